@@ -3,6 +3,7 @@
 // ReadFromStream with its own; the caller picks the kind's operations by
 // ObjType (see object_kinds.h), never by virtual dispatch.
 
+#include "model/inspector.h"
 #include "model/properties.h"
 #include "model/stream_io.h"
 
@@ -27,6 +28,9 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     // Image and name; the kind code has been consumed by GetObjectType.
     void ReadFromStream(StreamReader& stream);
+
+    // The study area's page: its caption and its name.
+    void Process(ObjectInspector& inspector);
 
     static const PropertyTable& Properties();
 };

@@ -30,6 +30,12 @@ void WriteObject(const TObjectBase& object, StreamWriter& stream)
         ops->write(object, stream);
 }
 
+void ProcessObject(TObjectBase& object, ObjectInspector& inspector, const PageContext& context)
+{
+    if (const KindOperations* ops = FindKind(object.ObjType))
+        ops->process(object, inspector, context);
+}
+
 std::unique_ptr<TObjectBase> ReadObject(StreamReader& stream)
 {
     const std::int32_t code = TObjectBase::GetObjectType(stream);

@@ -15,6 +15,8 @@ struct KindOperations {
     const PropertyTable& (*properties)();
     void (*write)(const TObjectBase&, StreamWriter&);
     void (*read)(TObjectBase&, StreamReader&);
+    // Builds the kind's inspector page (the unit's takes the reserve unit text).
+    void (*process)(TObjectBase&, ObjectInspector&, const PageContext&);
 };
 
 template <class T> KindOperations MakeKindOperations(std::int32_t code, const char* className)
@@ -26,6 +28,13 @@ template <class T> KindOperations MakeKindOperations(std::int32_t code, const ch
         &T::Properties,
         [](const TObjectBase& o, StreamWriter& s) { static_cast<const T&>(o).WriteToStream(s); },
         [](TObjectBase& o, StreamReader& s) { static_cast<T&>(o).ReadFromStream(s); },
+        [](TObjectBase& o, ObjectInspector& i, const PageContext& c) {
+            T& self = static_cast<T&>(o);
+            if constexpr (requires { self.Process(i, c.reserveUnit); })
+                self.Process(i, c.reserveUnit);
+            else
+                self.Process(i);
+        },
     };
 }
 
@@ -38,6 +47,9 @@ std::unique_ptr<TObjectBase> CreateObject(std::int32_t code);
 
 // Writes the object's record with its kind's writer; nothing for a non-kind.
 void WriteObject(const TObjectBase& object, StreamWriter& stream);
+
+// Builds the object's page with its kind's Process; nothing for a non-kind.
+void ProcessObject(TObjectBase& object, ObjectInspector& inspector, const PageContext& context = {});
 
 // The loader's protocol: read the code, create, set ObjType, read the rest.
 // Null when the code names no kind; throws StreamError on a bad record.

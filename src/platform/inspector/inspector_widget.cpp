@@ -1,0 +1,337 @@
+#include "platform/inspector/inspector_widget.h"
+
+#include "model/number_format.h"
+#include "model/object_base.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace platform {
+
+namespace {
+std::optional<double> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString numberText(double value) { return QString::fromStdString(FormatGeneral(value)); }
+
+QString displayText(const PropertyValue& value)
+{
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&value))
+        return numberText(*d);
+    if (const auto* s = std::get_if<std::string>(&value))
+        return QString::fromStdString(*s);
+    return {};
+}
+
+QColor colourOf(RowColour colour)
+{
+    switch (colour) {
+    case RowColour::Red: return Qt::red;
+    case RowColour::Gray: return Qt::gray;
+    case RowColour::Blue: return Qt::blue;
+    case RowColour::Default: break;
+    }
+    return {};
+}
+
+QString rangeText(const InspectorRow& row)
+{
+    if (row.min && row.max)
+        return QStringLiteral(" (from %1 to %2)").arg(numberText(*row.min), numberText(*row.max));
+    if (row.min)
+        return QStringLiteral(" (at least %1)").arg(numberText(*row.min));
+    if (row.max)
+        return QStringLiteral(" (at most %1)").arg(numberText(*row.max));
+    return {};
+}
+} // namespace
+
+NumberEdit::NumberEdit(std::optional<double> min, std::optional<double> max, std::optional<double> step,
+                       QWidget* parent)
+    : QAbstractSpinBox(parent), min_(min), max_(max), step_(step.value_or(1.0))
+{
+}
+
+void NumberEdit::stepBy(int steps)
+{
+    if (isReadOnly())
+        return;
+    double value = parseNumber(text()).value_or(0.0) + steps * step_;
+    if (min_)
+        value = std::max(value, *min_);
+    if (max_)
+        value = std::min(value, *max_);
+    // Through the shown text, so the value written is the one the row shows.
+    lineEdit()->setText(numberText(value));
+}
+
+QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QValidator::State NumberEdit::validate(QString& input, int&) const
+{
+    static const QRegularExpression partial(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d*)?([eE][+-]?\\d*)?\\s*$"));
+    if (!partial.match(input).hasMatch())
+        return QValidator::Invalid;
+    return parseNumber(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+InspectorWidget::InspectorWidget(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(true);
+    setColumnWidth(0, 150);
+}
+
+void InspectorWidget::Associate(TObjectBase& object)
+{
+    object_ = &object;
+    for (int i = 0; i < rowCount(); ++i)
+        load(i);
+}
+
+int InspectorWidget::AddRow(const InspectorRow& spec)
+{
+    const int index = rowCount();
+    Entry entry;
+    entry.spec = spec;
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(spec.caption)});
+    QFont font = item->font(0);
+    font.setBold(spec.bold);
+    item->setFont(0, font);
+    if (spec.colour != RowColour::Default)
+        item->setForeground(0, colourOf(spec.colour));
+    const bool hasParent = spec.parent >= 0 && spec.parent < index;
+    if (hasParent) {
+        QTreeWidgetItem* parentItem = rows_[static_cast<std::size_t>(spec.parent)].item;
+        parentItem->addChild(item);
+        parentItem->setExpanded(true);
+    } else {
+        addTopLevelItem(item);
+    }
+    entry.item = item;
+    rows_.push_back(std::move(entry));
+
+    if (!spec.property.empty()) {
+        QWidget* editor = makeEditor(index);
+        editor->setFont(font);
+        if (spec.colour != RowColour::Default) {
+            QPalette palette = editor->palette();
+            palette.setColor(QPalette::Text, colourOf(spec.colour));
+            palette.setColor(QPalette::ButtonText, colourOf(spec.colour));
+            editor->setPalette(palette);
+        }
+        rows_.back().editor = editor;
+        setItemWidget(item, 1, editor);
+        load(index);
+    }
+    return index;
+}
+
+QWidget* InspectorWidget::makeEditor(int index)
+{
+    const InspectorRow& spec = rows_[static_cast<std::size_t>(index)].spec;
+    switch (spec.kind) {
+    case RowKind::Text: {
+        auto* edit = new QLineEdit;
+        edit->setReadOnly(spec.readOnly);
+        edit->setFrame(false);
+        connect(edit, &QLineEdit::textChanged, this, [this, index](const QString& text) {
+            if (!loading_ && row(index).autoApply)
+                commit(index, text, false);
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, index, edit] { commit(index, edit->text(), true); });
+        return edit;
+    }
+    case RowKind::Spin:
+    case RowKind::Number: {
+        auto* edit = new NumberEdit(spec.min, spec.max, spec.step);
+        edit->setReadOnly(spec.readOnly);
+        edit->setFrame(false);
+        edit->setButtonSymbols(spec.kind == RowKind::Spin ? QAbstractSpinBox::UpDownArrows
+                                                          : QAbstractSpinBox::NoButtons);
+        connect(edit->editor(), &QLineEdit::textChanged, this, [this, index](const QString& text) {
+            if (!loading_ && row(index).autoApply)
+                commit(index, text, false);
+        });
+        connect(edit, &QAbstractSpinBox::editingFinished, this, [this, index, edit] { commit(index, edit->text(), true); });
+        return edit;
+    }
+    case RowKind::Combo: {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setFrame(false);
+        for (const std::string& line : spec.lines)
+            combo->addItem(QString::fromStdString(line));
+        if (spec.readOnly) {
+            combo->lineEdit()->setReadOnly(true);
+            combo->setEnabled(false);
+        }
+        connect(combo, &QComboBox::editTextChanged, this, [this, index](const QString& text) {
+            if (!loading_ && row(index).autoApply)
+                commit(index, text, false);
+        });
+        connect(combo, &QComboBox::textActivated, this, [this, index](const QString& text) {
+            if (!loading_)
+                commit(index, text, true);
+        });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, index, combo] { commit(index, combo->currentText(), true); });
+        return combo;
+    }
+    }
+    return nullptr;
+}
+
+QString InspectorWidget::valueText(int index) const
+{
+    QWidget* editor = rows_[static_cast<std::size_t>(index)].editor;
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        return edit->text();
+    if (auto* number = qobject_cast<NumberEdit*>(editor))
+        return number->text();
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return combo->currentText();
+    return {};
+}
+
+void InspectorWidget::load(int index)
+{
+    Entry& entry = rows_[static_cast<std::size_t>(index)];
+    if (!entry.editor)
+        return;
+    QString text;
+    if (object_) {
+        if (std::optional<PropertyValue> value = GetProperty(*object_, entry.spec.property))
+            text = displayText(*value);
+    }
+    loading_ = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(entry.editor))
+        edit->setText(text);
+    else if (auto* number = qobject_cast<NumberEdit*>(entry.editor))
+        number->editor()->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(entry.editor))
+        combo->setEditText(text);
+    loading_ = false;
+    setRejected(index, false);
+}
+
+std::optional<PropertyValue> InspectorWidget::parse(const Entry& entry, const QString& text, QString& reason) const
+{
+    const PropertyInfo* info = FindProperty(*object_, entry.spec.property);
+    if (!info)
+        return std::nullopt;
+    if (info->type == PropertyType::Text)
+        return PropertyValue(text.toStdString());
+    if (info->type == PropertyType::Shape)
+        return std::nullopt;
+    const QString caption = QString::fromStdString(entry.spec.caption);
+    const std::optional<double> number = parseNumber(text);
+    if (!number) {
+        reason = QStringLiteral("\"%1\" is not a number").arg(text);
+        return std::nullopt;
+    }
+    if ((entry.spec.min && *number < *entry.spec.min) || (entry.spec.max && *number > *entry.spec.max)) {
+        reason = QStringLiteral("%1 must be a number%2").arg(caption, rangeText(entry.spec));
+        return std::nullopt;
+    }
+    if (info->type == PropertyType::Integer) {
+        if (*number != std::trunc(*number) || *number < std::numeric_limits<std::int32_t>::min() ||
+            *number > std::numeric_limits<std::int32_t>::max()) {
+            reason = QStringLiteral("%1 must be a whole number%2").arg(caption, rangeText(entry.spec));
+            return std::nullopt;
+        }
+        return PropertyValue(static_cast<std::int32_t>(*number));
+    }
+    return PropertyValue(*number);
+}
+
+void InspectorWidget::commit(int index, const QString& text, bool finished)
+{
+    const Entry& entry = rows_[static_cast<std::size_t>(index)];
+    if (loading_ || !object_ || entry.spec.readOnly || entry.spec.property.empty())
+        return;
+    QString reason;
+    const std::optional<PropertyValue> value = parse(entry, text, reason);
+    if (!value) {
+        // Partial numbers are normal while typing; only a finished edit is marked.
+        if (finished && !reason.isEmpty())
+            setRejected(index, true, reason);
+        return;
+    }
+    setRejected(index, false);
+    if (GetProperty(*object_, entry.spec.property) == value)
+        return;
+    try {
+        SetProperty(*object_, entry.spec.property, *value);
+    } catch (const std::exception& error) {
+        setRejected(index, true, QString::fromUtf8(error.what()));
+        return;
+    }
+    emit edited(QString::fromStdString(entry.spec.property));
+}
+
+void InspectorWidget::setRejected(int index, bool rejected, const QString& reason)
+{
+    Entry& entry = rows_[static_cast<std::size_t>(index)];
+    if (entry.rejected == rejected && !rejected)
+        return;
+    entry.rejected = rejected;
+    if (!entry.editor)
+        return;
+    entry.editor->setToolTip(rejected ? reason : QString());
+    entry.editor->setStyleSheet(rejected ? QStringLiteral("background-color: #ffd0d0;") : QString());
+}
+
+int InspectorWidget::findRow(const QString& caption) const
+{
+    const std::string wanted = caption.toStdString();
+    for (int i = 0; i < rowCount(); ++i) {
+        if (rows_[static_cast<std::size_t>(i)].spec.caption == wanted)
+            return i;
+    }
+    return -1;
+}
+
+bool InspectorWidget::refresh(const QString& caption)
+{
+    const int index = findRow(caption);
+    if (index < 0)
+        return false;
+    load(index);
+    return true;
+}
+
+void InspectorWidget::Clear()
+{
+    object_ = nullptr;
+    rows_.clear();
+    clear();
+}
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+// The object inspector: a two-column grid of caption rows and value rows,
+// each value row bound by name to a property of the associated object.
+
+#include "model/inspector.h"
+#include "model/properties.h"
+
+#include <QAbstractSpinBox>
+#include <QString>
+#include <QTreeWidget>
+
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+
+namespace platform {
+
+// A number editor that shows the stored value as it is (no fixed decimals,
+// no clamping); only the spin buttons keep to the row's range.
+class NumberEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    NumberEdit(std::optional<double> min, std::optional<double> max, std::optional<double> step,
+               QWidget* parent = nullptr);
+
+    void stepBy(int steps) override;
+    QLineEdit* editor() const { return lineEdit(); }
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString&) const override {}
+
+private:
+    std::optional<double> min_;
+    std::optional<double> max_;
+    double step_;
+};
+
+class InspectorWidget : public QTreeWidget, public ObjectInspector {
+    Q_OBJECT
+public:
+    explicit InspectorWidget(QWidget* parent = nullptr);
+
+    void Associate(TObjectBase& object) override;
+    int AddRow(const InspectorRow& row) override;
+
+    // Removes every row and forgets the object.
+    void Clear();
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    const InspectorRow& row(int index) const { return rows_[static_cast<std::size_t>(index)].spec; }
+    // The row's editor (line edit, NumberEdit or combo box); null for caption rows.
+    QWidget* editor(int index) const { return rows_[static_cast<std::size_t>(index)].editor; }
+    // The text the row shows for its value.
+    QString valueText(int index) const;
+    // True while the row holds typed text that could not be written.
+    bool isRejected(int index) const { return rows_[static_cast<std::size_t>(index)].rejected; }
+
+    // The first row with this caption, or -1.
+    int findRow(const QString& caption) const;
+    // Shows the current value of the first row with this caption again; false when there is none.
+    bool refresh(const QString& caption);
+
+signals:
+    // After a value has been written into the object: the row's bound name as the page gave it.
+    void edited(const QString& property);
+
+private:
+    struct Entry {
+        InspectorRow spec;
+        QTreeWidgetItem* item = nullptr;
+        QWidget* editor = nullptr;
+        bool rejected = false;
+    };
+
+    QWidget* makeEditor(int index);
+    void load(int index);
+    void commit(int index, const QString& text, bool finished);
+    void setRejected(int index, bool rejected, const QString& reason = {});
+    std::optional<PropertyValue> parse(const Entry& entry, const QString& text, QString& reason) const;
+
+    TObjectBase* object_ = nullptr;
+    std::vector<Entry> rows_;
+    bool loading_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/inspector/inspector_widget.h"
+
+#include "model/object_base.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using platform::InspectorWidget;
+using platform::NumberEdit;
+
+namespace {
+// The study area's own properties serve as a text and an integer to bind to.
+struct Fixture {
+    TObjectBase object;
+    InspectorWidget widget;
+    QStringList emitted;
+
+    Fixture()
+    {
+        object.ObjName = "Area";
+        object.ObjImage = 3;
+        QObject::connect(&widget, &InspectorWidget::edited, [this](const QString& name) { emitted << name; });
+    }
+    QLineEdit* text(int row) { return qobject_cast<QLineEdit*>(widget.editor(row)); }
+    NumberEdit* number(int row) { return qobject_cast<NumberEdit*>(widget.editor(row)); }
+    QComboBox* combo(int row) { return qobject_cast<QComboBox*>(widget.editor(row)); }
+};
+} // namespace
+
+TEST(InspectorWidget, AutoApplyAndLeaveOnlyRowsWriteAndEmitOnce)
+{
+    Fixture f;
+    f.widget.Associate(f.object);
+    const int group = f.widget.AddRow(Row(RowKind::Text, "Group").Bold());
+    const int name = f.widget.AddRow(Row(RowKind::Text, "Name", group).Bind("objname").AutoApply());
+    const int image = f.widget.AddRow(Row(RowKind::Spin, "Image", group).Bind("ObjImage").Range(0, 10).Step(2));
+    EXPECT_EQ(f.widget.editor(group), nullptr);
+    EXPECT_EQ(f.widget.valueText(name), "Area");
+    EXPECT_EQ(f.widget.valueText(image), "3");
+
+    f.text(name)->setText("Renamed");
+    EXPECT_EQ(f.object.ObjName, "Renamed");
+    emit f.text(name)->editingFinished();  // leaving an unchanged editor writes nothing new
+
+    // Without auto-apply the value is written when the editor is left.
+    f.number(image)->stepBy(1);
+    EXPECT_EQ(f.object.ObjImage, 3);
+    emit f.number(image)->editingFinished();
+    EXPECT_EQ(f.object.ObjImage, 5);
+    EXPECT_EQ(f.emitted, (QStringList{"objname", "ObjImage"}));
+}
+
+TEST(InspectorWidget, RefusesReadOnlyAndInvalidEdits)
+{
+    Fixture f;
+    f.widget.Associate(f.object);
+    const int locked = f.widget.AddRow(Row(RowKind::Text, "Name").Bind("ObjName").ReadOnly().AutoApply());
+    const int image = f.widget.AddRow(Row(RowKind::Number, "Image").Bind("ObjImage").Range(0, 10).AutoApply());
+
+    f.text(locked)->setText("Changed");
+    emit f.text(locked)->editingFinished();
+    EXPECT_EQ(f.object.ObjName, "Area");
+
+    struct Case {
+        const char* typed;
+        bool rejected;
+    };
+    const Case cases[] = {{"11", true}, {"2.5", true}, {"-", true}, {"7", false}};
+    for (const Case& c : cases) {
+        f.number(image)->editor()->setText(c.typed);
+        emit f.number(image)->editingFinished();
+        EXPECT_EQ(f.widget.isRejected(image), c.rejected) << c.typed;
+    }
+    EXPECT_EQ(f.object.ObjImage, 7);
+    EXPECT_EQ(f.emitted, QStringList{"ObjImage"});
+}
+
+TEST(InspectorWidget, ShowsOutOfRangeValuesAsStoredAndStepsIntoRange)
+{
+    Fixture f;
+    f.object.ObjImage = 50;
+    f.widget.Associate(f.object);
+    const int image = f.widget.AddRow(Row(RowKind::Spin, "Image").Bind("ObjImage").Range(1, 10).AutoApply());
+    EXPECT_EQ(f.widget.valueText(image), "50");
+    EXPECT_EQ(f.object.ObjImage, 50);
+    f.number(image)->stepBy(-1);
+    EXPECT_EQ(f.object.ObjImage, 10);
+}
+
+TEST(InspectorWidget, ComboRowsWriteChosenOrTypedTextUnchanged)
+{
+    Fixture f;
+    f.object.ObjName = "Typed before";
+    f.widget.Associate(f.object);
+    const int choice = f.widget.AddRow(Row(RowKind::Combo, "Choice").Bind("ObjName").Lines({"Default", "Calculated"}));
+    EXPECT_EQ(f.widget.valueText(choice), "Typed before");  // a stored text off the list shows as it is
+    EXPECT_EQ(f.combo(choice)->count(), 2);
+
+    emit f.combo(choice)->textActivated("Calculated");
+    EXPECT_EQ(f.object.ObjName, "Calculated");
+
+    f.combo(choice)->setEditText("calculated ");
+    EXPECT_EQ(f.object.ObjName, "Calculated");  // no auto-apply: written when the editor is left
+    emit f.combo(choice)->lineEdit()->editingFinished();
+    EXPECT_EQ(f.object.ObjName, "calculated ");
+    EXPECT_EQ(f.emitted, (QStringList{"ObjName", "ObjName"}));
+}
+
+TEST(InspectorWidget, RefreshesTheFirstRowWithACaption)
+{
+    Fixture f;
+    f.widget.Associate(f.object);
+    f.widget.AddRow(Row(RowKind::Text, "Value").Bind("ObjName"));
+    f.widget.AddRow(Row(RowKind::Text, "Value").Bind("ObjName"));
+    f.object.ObjName = "Recomputed";
+    EXPECT_TRUE(f.widget.refresh("Value"));
+    EXPECT_FALSE(f.widget.refresh("value"));
+    EXPECT_EQ(f.widget.valueText(0), "Recomputed");
+    EXPECT_EQ(f.widget.valueText(1), "Area");
+    EXPECT_TRUE(f.emitted.isEmpty());
+
+    f.widget.Clear();
+    EXPECT_EQ(f.widget.rowCount(), 0);
+    EXPECT_EQ(f.widget.topLevelItemCount(), 0);
+}
