@@ -1,11 +1,24 @@
 #include "model/object_kinds.h"
 
+#include "model/object_borehole.h"
+#include "model/object_boundaries.h"
+#include "model/object_scenario.h"
+#include "model/object_unit.h"
+#include "model/object_wellfield.h"
+
 #include <array>
 
 namespace {
 // Add each kind here as it is built.
 const std::array kKinds = {
     MakeKindOperations<TObjectBase>(okStudyArea, "TObjectBase"),
+    MakeKindOperations<TObjectScenario>(okScenario, "TObjectScenario"),
+    MakeKindOperations<TObjectWellfield>(okWellfield, "TObjectWellfield"),
+    MakeKindOperations<TObjectUnit>(okUnit, "TObjectUnit"),
+    MakeKindOperations<TObjectBorehole>(okBorehole, "TObjectBorehole"),
+    MakeKindOperations<TObjectNoflow>(okNoflow, "TObjectNoflow"),
+    MakeKindOperations<TObjectRiver>(okRiver, "TObjectRiver"),
+    MakeKindOperations<TObjectWetland>(okWetland, "TObjectWetland"),
 };
 } // namespace
 
