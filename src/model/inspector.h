@@ -32,6 +32,8 @@ struct InspectorRow {
     RowColour colour = RowColour::Default;
     std::vector<std::string> lines; // the drop-down's list
 
+    bool operator==(const InspectorRow&) const = default;
+
     InspectorRow& Bind(std::string name) { property = std::move(name); return *this; }
     InspectorRow& ReadOnly() { readOnly = true; return *this; }
     InspectorRow& Range(double low, double high) { min = low; max = high; return *this; }

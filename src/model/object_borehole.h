@@ -55,6 +55,8 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
 
+    void Process(ObjectInspector& inspector);
+
     static const PropertyTable& Properties();
 
 private:

@@ -14,6 +14,8 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
 
+    void Process(ObjectInspector& inspector);
+
     static const PropertyTable& Properties();
 };
 
@@ -27,6 +29,8 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
 
+    void Process(ObjectInspector& inspector);
+
     static const PropertyTable& Properties();
 };
 
@@ -39,6 +43,8 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+
+    void Process(ObjectInspector& inspector);
 
     static const PropertyTable& Properties();
 };

@@ -4,4 +4,7 @@
 
 #include "model/object_base.h"
 
-class TObjectScenario : public TObjectBase {};
+class TObjectScenario : public TObjectBase {
+public:
+    void Process(ObjectInspector& inspector);
+};

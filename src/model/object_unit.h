@@ -87,5 +87,11 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
 
+    // Derives VostLevel, then builds the page; AUnit is the reserve unit text
+    // that six captions end in.
+    void Process(ObjectInspector& inspector, const std::string& AUnit);
+    // VostLevel from AquiferType and Indicator.
+    void CalcLevel();
+
     static const PropertyTable& Properties();
 };

@@ -26,5 +26,7 @@ public:
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
 
+    void Process(ObjectInspector& inspector);
+
     static const PropertyTable& Properties();
 };
