@@ -1,6 +1,7 @@
 #include "platform/inspector/inspector_widget.h"
 
-#include "model/object_base.h"
+#include "model/object_borehole.h"
+#include "model/object_kinds.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -124,4 +125,34 @@ TEST(InspectorWidget, RefreshesTheFirstRowWithACaption)
     f.widget.Clear();
     EXPECT_EQ(f.widget.rowCount(), 0);
     EXPECT_EQ(f.widget.topLevelItemCount(), 0);
+}
+
+TEST(InspectorWidget, EditsABoreholeThroughItsPage)
+{
+    TObjectBorehole bore;
+    bore.ObjType = okBorehole;
+    bore.ObjName = "BH1";
+    bore.ParVal = 12.5;
+    InspectorWidget widget;
+    QStringList emitted;
+    QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    ProcessObject(bore, widget);
+
+    EXPECT_EQ(widget.valueText(widget.findRow("Static Level (mbgl)")), "5");
+    EXPECT_EQ(widget.valueText(widget.findRow("Value")), "12.5");
+    EXPECT_EQ(widget.valueText(widget.findRow("Storativity")), "Default");
+
+    qobject_cast<QLineEdit*>(widget.editor(widget.findRow("Name")))->setText("BH2");
+    qobject_cast<NumberEdit*>(widget.editor(widget.findRow("Static Level (mbgl)")))->stepBy(3);
+    qobject_cast<NumberEdit*>(widget.editor(widget.findRow("X-Coord")))->stepBy(1);  // read-only
+    EXPECT_EQ(bore.ObjName, "BH2");
+    EXPECT_DOUBLE_EQ(bore.StatWL, 8);
+    EXPECT_DOUBLE_EQ(bore.X, 0);
+    EXPECT_EQ(emitted, (QStringList{"ObjName", "StatWL"}));
+
+    // Children of a group sit under its item.
+    QTreeWidgetItem* storativity = widget.topLevelItem(2);
+    ASSERT_EQ(storativity->text(0), "Storativity");
+    EXPECT_TRUE(storativity->isExpanded());
+    EXPECT_EQ(storativity->child(1)->text(0), "Calculated");
 }
