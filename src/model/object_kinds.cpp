@@ -1,11 +1,21 @@
 #include "model/object_kinds.h"
 
+#include "model/baseflow_methods.h"
+#include "model/recharge_methods.h"
+
 #include <array>
 
 namespace {
 // Add each kind here as it is built.
 const std::array kKinds = {
     MakeKindOperations<TObjectBase>(okStudyArea, "TObjectBase"),
+    MakeKindOperations<TObjectChloride>(okChloride, "TObjectChloride"),
+    MakeKindOperations<TObjectEarth>(okEarth, "TObjectEarth"),
+    MakeKindOperations<TObjectCRD>(okCRD, "TObjectCRD"),
+    MakeKindOperations<TObjectSVF>(okSVF, "TObjectSVF"),
+    MakeKindOperations<TObjectIsotope>(okIsotope, "TObjectIsotope"),
+    MakeKindOperations<TObjectHerold>(okHerold, "TObjectHerold"),
+    MakeKindOperations<TObjectBalance>(okBalance, "TObjectBalance"),
 };
 } // namespace
 
