@@ -1,10 +1,12 @@
 #include "model/object_kinds.h"
 
+#include "model/baseflow_methods.h"
 #include "model/object_borehole.h"
 #include "model/object_boundaries.h"
 #include "model/object_scenario.h"
 #include "model/object_unit.h"
 #include "model/object_wellfield.h"
+#include "model/recharge_methods.h"
 
 #include <array>
 
@@ -19,6 +21,13 @@ const std::array kKinds = {
     MakeKindOperations<TObjectNoflow>(okNoflow, "TObjectNoflow"),
     MakeKindOperations<TObjectRiver>(okRiver, "TObjectRiver"),
     MakeKindOperations<TObjectWetland>(okWetland, "TObjectWetland"),
+    MakeKindOperations<TObjectChloride>(okChloride, "TObjectChloride"),
+    MakeKindOperations<TObjectEarth>(okEarth, "TObjectEarth"),
+    MakeKindOperations<TObjectCRD>(okCRD, "TObjectCRD"),
+    MakeKindOperations<TObjectSVF>(okSVF, "TObjectSVF"),
+    MakeKindOperations<TObjectIsotope>(okIsotope, "TObjectIsotope"),
+    MakeKindOperations<TObjectHerold>(okHerold, "TObjectHerold"),
+    MakeKindOperations<TObjectBalance>(okBalance, "TObjectBalance"),
 };
 } // namespace
 
