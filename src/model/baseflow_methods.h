@@ -26,6 +26,8 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    // Recalculates first, so the page shows current results.
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 
 private:
@@ -45,5 +47,6 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };

@@ -24,6 +24,7 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
 
@@ -37,6 +38,7 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
 
@@ -83,6 +85,8 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    // Recalculates first, so the page shows current results.
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
 
@@ -98,6 +102,8 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    // Recalculates first, so the page shows current results.
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
 
@@ -116,5 +122,7 @@ public:
 
     void WriteToStream(StreamWriter& stream) const;
     void ReadFromStream(StreamReader& stream);
+    // Recalculates first, so the page shows current results.
+    void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };

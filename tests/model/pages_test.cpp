@@ -1,8 +1,10 @@
+#include "model/baseflow_methods.h"
 #include "model/object_borehole.h"
 #include "model/object_boundaries.h"
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
 #include "model/object_wellfield.h"
+#include "model/recharge_methods.h"
 
 #include "recording_inspector.h"
 
@@ -306,4 +308,158 @@ TEST(Pages, EveryBoundNameResolvesInItsKindsTable)
             }
         }
     }
+}
+
+TEST(Pages, MethodPages)
+{
+    auto input = [](const char* caption, const char* name, double min, double max) {
+        return Row(RowKind::Spin, caption).Bind(name).Range(min, max).AutoApply();
+    };
+    auto result = [](const char* caption, const char* name) {
+        return Row(RowKind::Spin, caption).Bind(name).ReadOnly().Colour(RowColour::Red);
+    };
+    struct Page {
+        std::int32_t code;
+        const char* caption;
+        std::vector<InspectorRow> rows;
+    };
+    const Page pages[] = {
+        {okChloride, "Chloride Method", {
+            input("Distance to Sea (km))", "SeaDist", 0, 10000).Step(100),
+            result("Estimated Rain Cl (mg/l)", "CalcCL"),
+            input("Rainfall Cl (mg/l)", "RainCL", 0, 1000).Step(0.1),
+            input("Borehole Cl (mg/l)", "BoreCL", 0, 10000),
+            result("Recharge (%)", "RechCL")}},
+        {okEarth, "EARTH Method", {
+            input("Recharge (%)", "RechERH", 0.1, 100).Step(0.1),
+            input("Resistance", "Resistance", 1, 10000).Step(1),
+            input("Specific Yield", "SYield", 0.0001, 1).Step(0.0001)}},
+        {okSVF, "SVF Method", {
+            input("Recharge (%)", "RechSVF", 0.1, 100).Step(0.1),
+            input("Specific Yield", "SYield", 0.0001, 1).Step(0.0001),
+            input("Inflow (m³/d)", "Inflow", 0, 86400).Step(10),
+            input("Outflow (m³/d)", "Outflow", 0, 86400).Step(10)}},
+        {okCRD, "CRD Method", {
+            result("Recharge (%)", "RechCRD"),
+            input("Fraction", "Fraction", 0.01, 1).Step(0.01),
+            input("Cutoff (mm/a)", "Cutoff", 1, 1000).Step(1),
+            input("Specific Yield", "SYield", 0.0001, 1).Step(0.0001),
+            input("Inflow (m³/d)", "Inflow", 0, 86400).Step(10),
+            input("Outflow (m³/d)", "Outflow", 0, 86400).Step(10)}},
+        {okIsotope, "Isotope Method", {
+            input("²H Difference from MWL", "Diff2H", 0, 1000).Step(0.1),
+            result("Recharge (%)", "RechISO")}},
+        {okHerold, "Herold Method", {
+            input("PG (%)", "PG", 0, 10).Step(0.1),
+            input("QGMax", "QGmax", 0, 10).Step(0.1),
+            input("Decay", "Decay", 0, 1).Step(0.01),
+            result("Baseflow (Mm³/a)", "GroundQ")}},
+        {okBalance, "Mass Balance Method", {
+            input("River (mg/l)", "RiverC", 0, 10000),
+            input("Runoff (mg/l)", "RunoffC", 0, 10000),
+            input("Groundwater (mg/l)", "GroundC", 0, 10000),
+            input("River Flow (Mm³/a)", "TotalQ", 0, 10000),
+            result("Baseflow (Mm³/a)", "GroundQ")}},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.caption);
+        auto object = CreateObject(p.code);
+        object->ObjType = p.code;
+        std::vector<Expected> table = {
+            At(Row(RowKind::Text, p.caption).Bold()),
+            Under(p.caption, Row(RowKind::Text, "Name").Bind("ObjName").AutoApply()),
+        };
+        for (const InspectorRow& row : p.rows)
+            table.push_back(Under(p.caption, row));
+        ExpectPage(Build(*object), table);
+    }
+}
+
+TEST(Pages, CaptionsTheEditHandlerResyncsAppearOnce)
+{
+    const std::pair<std::int32_t, std::vector<const char*>> lookups[] = {
+        {okChloride, {"Estimated Rain Cl (mg/l)", "Recharge (%)"}},
+        {okEarth, {"Recharge (%)", "Resistance", "Specific Yield"}},
+        {okCRD, {"Fraction", "Cutoff (mm/a)", "Specific Yield", "Inflow (m³/d)", "Outflow (m³/d)", "Recharge (%)"}},
+        {okSVF, {"Recharge (%)", "Specific Yield", "Inflow (m³/d)", "Outflow (m³/d)"}},
+        {okIsotope, {"Recharge (%)"}},
+        {okHerold, {"Baseflow (Mm³/a)"}},
+        {okBalance, {"Baseflow (Mm³/a)"}},
+    };
+    for (const auto& [code, captions] : lookups) {
+        auto object = CreateObject(code);
+        object->ObjType = code;
+        const RecordingInspector page = Build(*object);
+        for (const char* caption : captions)
+            EXPECT_EQ(page.count(caption), 1) << code << " " << caption;
+    }
+}
+
+TEST(Pages, EarthSvfCrdAndHeroldRecalculateWhileChlorideShowsStoredResults)
+{
+    TObjectEarth earth;
+    earth.ObjType = okEarth;
+    earth.Resistance = 2;
+    earth.RechERH = 10;
+    earth.SYield = 0.1;
+    earth.SetRainSize(3);
+    earth.SetLevelSize(1);
+    earth.GetRainArray() = {{36526, 100}, {36557, 40}, {36585, 70}};
+    earth.GetLevelArray() = {{36526, 10}};
+    earth.GetFitArray()[1].f = 7;  // stale, as after a load or a change elsewhere
+    Build(earth);
+    ASSERT_EQ(earth.GetFitArray().size(), 3u);
+    EXPECT_NEAR(earth.GetFitArray()[1].f, 5.1, 1e-9);
+
+    TObjectSVF svf;
+    svf.ObjType = okSVF;
+    svf.Area = 1;
+    svf.SYield = 0.1;
+    svf.RechSVF = 10;
+    svf.Inflow = 100;
+    svf.SetRainSize(2);
+    svf.SetLevelSize(3);
+    svf.GetRainArray() = {{36526, 100}, {36557, 0}};
+    svf.GetLevelArray() = {{36526, 20}, {36557, 25}, {36585, 30}};
+    svf.GetFitArray()[1].f = 7;
+    Build(svf);
+    ASSERT_EQ(svf.GetFitArray().size(), 2u);
+    EXPECT_NEAR(svf.GetFitArray()[1].f, 20.13, 1e-9);
+
+    TObjectCRD crd;
+    crd.ObjType = okCRD;
+    crd.Area = 1;
+    crd.MAP = 500;
+    crd.Cutoff = 600;
+    crd.Fraction = 0.1;
+    crd.SYield = 0.01;
+    crd.SetRainSize(3);
+    crd.SetLevelSize(1);
+    crd.GetRainArray() = {{36526, 100}, {36557, 50}, {36585, 80}};
+    crd.GetLevelArray() = {{36526, 20}};
+    crd.RechCRD = 99;
+    Build(crd);
+    EXPECT_DOUBLE_EQ(crd.RechCRD, 4.0);
+
+    TObjectHerold herold;
+    herold.ObjType = okHerold;
+    herold.QGmax = 10e6;
+    herold.PG = 50;
+    herold.Decay = 0.5;
+    herold.SetFlowSize(4);
+    herold.GetFlowArray() = {{36526, 5e6}, {36557, 30e6}, {36585, 20e6}, {36616, 8e6}};
+    herold.GroundQ = 1;
+    Build(herold);
+    EXPECT_DOUBLE_EQ(herold.GroundQ, 114.0);
+
+    TObjectChloride chloride;
+    chloride.ObjType = okChloride;
+    chloride.SeaDist = 50;
+    chloride.RainCL = 2;
+    chloride.BoreCL = 20;
+    chloride.CalcCL = 3;
+    chloride.RechCL = 42;
+    Build(chloride);
+    EXPECT_EQ(chloride.CalcCL, 3);
+    EXPECT_EQ(chloride.RechCL, 42);
 }

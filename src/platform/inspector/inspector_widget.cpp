@@ -250,6 +250,11 @@ std::optional<PropertyValue> InspectorWidget::parse(const Entry& entry, const QS
         return PropertyValue(text.toStdString());
     if (info->type == PropertyType::Shape)
         return std::nullopt;
+    // Text that still shows the stored value changes nothing, even where that
+    // value lies outside the range or has more digits than are shown.
+    const std::optional<PropertyValue> current = GetProperty(*object_, entry.spec.property);
+    if (current && text.trimmed() == displayText(*current))
+        return current;
     const QString caption = QString::fromStdString(entry.spec.caption);
     const std::optional<double> number = parseNumber(text);
     if (!number) {

@@ -2,6 +2,7 @@
 
 #include "model/object_borehole.h"
 #include "model/object_kinds.h"
+#include "model/recharge_methods.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,14 +81,22 @@ TEST(InspectorWidget, RefusesReadOnlyAndInvalidEdits)
 
 TEST(InspectorWidget, ShowsOutOfRangeValuesAsStoredAndStepsIntoRange)
 {
-    Fixture f;
-    f.object.ObjImage = 50;
-    f.widget.Associate(f.object);
-    const int image = f.widget.AddRow(Row(RowKind::Spin, "Image").Bind("ObjImage").Range(1, 10).AutoApply());
-    EXPECT_EQ(f.widget.valueText(image), "50");
-    EXPECT_EQ(f.object.ObjImage, 50);
-    f.number(image)->stepBy(-1);
-    EXPECT_EQ(f.object.ObjImage, 10);
+    // A new CRD object's fraction lies below its row's minimum 0.01.
+    TObjectCRD crd;
+    crd.ObjType = okCRD;
+    crd.Fraction = 0.001;
+    InspectorWidget widget;
+    ProcessObject(crd, widget);
+    const int fraction = widget.findRow("Fraction");
+    EXPECT_EQ(widget.valueText(fraction), "0.001");
+    EXPECT_EQ(crd.Fraction, 0.001);
+    auto* edit = qobject_cast<NumberEdit*>(widget.editor(fraction));
+    emit edit->editingFinished();  // leaving it untouched is no error
+    EXPECT_FALSE(widget.isRejected(fraction));
+    edit->stepBy(-1);
+    EXPECT_EQ(crd.Fraction, 0.01);
+    edit->stepBy(2);
+    EXPECT_EQ(crd.Fraction, 0.03);
 }
 
 TEST(InspectorWidget, ComboRowsWriteChosenOrTypedTextUnchanged)
