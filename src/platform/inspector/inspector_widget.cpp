@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -97,14 +98,17 @@ QValidator::State NumberEdit::validate(QString& input, int&) const
     return parseNumber(input) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-InspectorWidget::InspectorWidget(QWidget* parent) : QTreeWidget(parent)
+InspectorWidget::InspectorWidget(QWidget* parent) : QWidget(parent), tree_(new QTreeWidget(this))
 {
-    setColumnCount(2);
-    setHeaderHidden(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(true);
-    setColumnWidth(0, 150);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tree_);
+    tree_->setColumnCount(2);
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::NoSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->header()->setStretchLastSection(true);
+    tree_->setColumnWidth(0, 150);
 }
 
 void InspectorWidget::Associate(TObjectBase& object)
@@ -131,7 +135,7 @@ int InspectorWidget::AddRow(const InspectorRow& spec)
         parentItem->addChild(item);
         parentItem->setExpanded(true);
     } else {
-        addTopLevelItem(item);
+        tree_->addTopLevelItem(item);
     }
     entry.item = item;
     rows_.push_back(std::move(entry));
@@ -146,7 +150,7 @@ int InspectorWidget::AddRow(const InspectorRow& spec)
             editor->setPalette(palette);
         }
         rows_.back().editor = editor;
-        setItemWidget(item, 1, editor);
+        tree_->setItemWidget(item, 1, editor);
         load(index);
     }
     return index;
@@ -336,7 +340,7 @@ void InspectorWidget::Clear()
 {
     object_ = nullptr;
     rows_.clear();
-    clear();
+    tree_->clear();
 }
 
 } // namespace platform

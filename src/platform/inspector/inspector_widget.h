@@ -38,7 +38,9 @@ private:
     double step_;
 };
 
-class InspectorWidget : public QTreeWidget, public ObjectInspector {
+// Rows are added only through AddRow and removed only through Clear, so the
+// grid beneath always matches the rows it was built from.
+class InspectorWidget : public QWidget, public ObjectInspector {
     Q_OBJECT
 public:
     explicit InspectorWidget(QWidget* parent = nullptr);
@@ -46,8 +48,12 @@ public:
     void Associate(TObjectBase& object) override;
     int AddRow(const InspectorRow& row) override;
 
-    // Removes every row and forgets the object.
+    // Removes every row and forgets the object. The shell calls it before the
+    // object shown is released.
     void Clear();
+
+    // The grid, for looking at; change it only through this class.
+    const QTreeWidget* tree() const { return tree_; }
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     const InspectorRow& row(int index) const { return rows_[static_cast<std::size_t>(index)].spec; }
@@ -81,6 +87,7 @@ private:
     void setRejected(int index, bool rejected, const QString& reason = {});
     std::optional<PropertyValue> parse(const Entry& entry, const QString& text, QString& reason) const;
 
+    QTreeWidget* tree_;
     TObjectBase* object_ = nullptr;
     std::vector<Entry> rows_;
     bool loading_ = false;

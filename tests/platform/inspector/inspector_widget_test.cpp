@@ -133,7 +133,7 @@ TEST(InspectorWidget, RefreshesTheFirstRowWithACaption)
 
     f.widget.Clear();
     EXPECT_EQ(f.widget.rowCount(), 0);
-    EXPECT_EQ(f.widget.topLevelItemCount(), 0);
+    EXPECT_EQ(f.widget.tree()->topLevelItemCount(), 0);
 }
 
 TEST(InspectorWidget, EditsABoreholeThroughItsPage)
@@ -160,7 +160,7 @@ TEST(InspectorWidget, EditsABoreholeThroughItsPage)
     EXPECT_EQ(emitted, (QStringList{"ObjName", "StatWL"}));
 
     // Children of a group sit under its item.
-    QTreeWidgetItem* storativity = widget.topLevelItem(2);
+    QTreeWidgetItem* storativity = widget.tree()->topLevelItem(2);
     ASSERT_EQ(storativity->text(0), "Storativity");
     EXPECT_TRUE(storativity->isExpanded());
     EXPECT_EQ(storativity->child(1)->text(0), "Calculated");
