@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -69,6 +70,57 @@ TEST(ObjectRecord, RoundTripKeepsEveryStoredValue)
         }
         // Whatever the table does not reach (the curves) must come back too.
         EXPECT_EQ(Written(*copy), bytes);
+    }
+}
+
+// The stored fields of each kind in record order, as the layout lists them
+// (the unit's ClassEIC before ClassSLC). The writer and reader share one field
+// list, so only this catches a pair swapped in that list.
+TEST(ObjectRecord, FieldsAreStoredInLayoutOrder)
+{
+    const struct {
+        std::int32_t code;
+        const char* fields;
+    } cases[] = {
+        {okStudyArea, ""},
+        {okScenario, ""},
+        {okWellfield, "PumpSteps PumpHours DrawdownF DrawdownU BlowYieldF BlowYieldU PumpingF PumpingU AquiferF "
+                      "AquiferU RechargeF RechargeU AbsHigh RecHigh RecLow AbsLow"},
+        {okUnit, "WKT Zone Quat Scale Area Level DSL SYieldSel SYieldDef SYieldGRA SYieldCal ExistingUse FirmYield "
+                 "NormalYield RechargeSel RechargeDef RechargeGRA RechargeCal RechargeThr RechargeLim HydroMAP "
+                 "HydroMAR HydroMAE BaseSelect BaseDefault BaseHughes BasePitman BaseSchultz BaseVTonder "
+                 "BaseCalculate BaseNoFlow ET_Model ET_Extinct ET_Riparian ET_Jan ET_Feb ET_Mar ET_Apr ET_May "
+                 "ET_Jun ET_Jul ET_Aug ET_Sep ET_Oct ET_Nov ET_Dec RD_Pop RD_BHN RD_Dep CalBHN CalUSE CalBFV "
+                 "CalAAY CalNEW CalRDM CalOLD CalRES AquiferType Indicator VostLevel ClassEIC ClassSLC ClassWQC"},
+        {okBorehole, "WKT X Y Z Q QInc StatWL Strike Yield TSel TDef TCal SSel SDef SCal RadSel RadDef RadCal "
+                     "RadiusDD Micro Param ParVal ParMin ParMax ParAvg ParLast AbsHigh RecHigh RecLow AbsLow"},
+        {okNoflow, "WKT"},
+        {okRiver, "WKT T i"},
+        {okWetland, "WKT T i"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto object = Filled(c.code);
+        StreamWriter expected;
+        expected.writeInt32(object->ObjType);
+        expected.writeInt32(object->ObjImage);
+        expected.writeText(object->ObjName);
+        std::istringstream names(c.fields);
+        for (std::string name; names >> name;) {
+            const auto value = GetProperty(*object, name);
+            ASSERT_TRUE(value) << name;
+            if (const auto* i = std::get_if<std::int32_t>(&*value))
+                expected.writeInt32(*i);
+            else if (const auto* d = std::get_if<double>(&*value))
+                expected.writeDouble(*d);
+            else
+                expected.writeText(std::get<std::string>(*value));
+        }
+        if (const auto* b = dynamic_cast<const TObjectBorehole*>(object.get())) {
+            expected.writeValueSeries(b->GetHeadArray());
+            expected.writeValueSeries(b->GetRiskArray());
+        }
+        EXPECT_EQ(Written(*object), expected.bytes());
     }
 }
 
