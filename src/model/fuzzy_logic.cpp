@@ -101,8 +101,12 @@ void TFuzzyLogic::SizeMatrix(int rows, int fields)
 void TFuzzyLogic::LoadRules(const FuzzyRuleTable& ARuleTable)
 {
     for (int r = 0; r < FRows; ++r) {
+        if (const double* loaded = ARuleTable.loadedRow(r)) {
+            std::copy(loaded, loaded + FFields, &at(r, 0));
+            continue;
+        }
         for (int j = 0; j < FFields; ++j) {
-            const std::string text = ARuleTable.text(r, j);
+            const std::string_view text = ARuleTable.text(r, j);
             if (text == "Favourable")
                 at(r, j) = 1.0;
             else if (text == "Unfavourable")

@@ -1,16 +1,53 @@
 #include "model/fuzzy_tables.h"
 
-#include "model/properties.h"
-
 #include <charconv>
 #include <stdexcept>
 
-MemoryRuleTable::MemoryRuleTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::string>> rows)
-    : m_fieldNames(std::move(fieldNames)), m_rows(std::move(rows))
+namespace {
+// Field names compare without letter case, as the database does; ASCII is enough for them.
+bool sameName(std::string_view a, std::string_view b)
 {
-    for (const auto& row : m_rows) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
+        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+MemoryRuleTable::MemoryRuleTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::string>> rows)
+    : m_fieldNames(std::move(fieldNames))
+{
+    for (auto& row : rows) {
         if (row.size() != m_fieldNames.size())
             throw std::invalid_argument("rule row with the wrong number of fields");
+        std::vector<Cell> cells;
+        for (std::string& text : row) {
+            Cell c;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), c.number);
+            c.isNumber = !text.empty() && ec == std::errc() && end == text.data() + text.size();
+            c.text = std::move(text);
+            cells.push_back(std::move(c));
+        }
+        std::vector<double> loaded;
+        for (const Cell& c : cells) {
+            if (c.text == "Favourable")
+                loaded.push_back(1.0);
+            else if (c.text == "Unfavourable")
+                loaded.push_back(0.0);
+            else if (c.isNumber)
+                loaded.push_back(c.number);
+            else {
+                loaded.clear();
+                break;
+            }
+        }
+        m_rows.push_back(std::move(cells));
+        m_loaded.push_back(std::move(loaded));
     }
 }
 
@@ -21,23 +58,29 @@ std::string MemoryRuleTable::fieldName(int field) const
     return m_fieldNames[static_cast<std::size_t>(field)];
 }
 
-const std::string& MemoryRuleTable::cell(int row, int field) const
+const MemoryRuleTable::Cell& MemoryRuleTable::cell(int row, int field) const
 {
-    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size() || field < 0
+        || static_cast<std::size_t>(field) >= m_fieldNames.size())
         throw std::out_of_range("rule table has no cell " + std::to_string(row) + ", " + std::to_string(field));
     return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)];
 }
 
-std::string MemoryRuleTable::text(int row, int field) const { return cell(row, field); }
+std::string_view MemoryRuleTable::text(int row, int field) const { return cell(row, field).text; }
 
 double MemoryRuleTable::number(int row, int field) const
 {
-    const std::string& s = cell(row, field);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-        throw std::invalid_argument("\"" + s + "\" is not a valid floating point value");
-    return value;
+    const Cell& c = cell(row, field);
+    if (!c.isNumber)
+        throw std::invalid_argument("\"" + c.text + "\" is not a valid floating point value");
+    return c.number;
+}
+
+const double* MemoryRuleTable::loadedRow(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_loaded.size() || m_loaded[static_cast<std::size_t>(row)].empty())
+        return nullptr;
+    return m_loaded[static_cast<std::size_t>(row)].data();
 }
 
 FuzzyInputRow* MemoryInputTable::find(int id)
@@ -71,15 +114,15 @@ const FuzzyInputRow& MemoryInputTable::current() const
 double MemoryInputTable::number(std::string_view field) const
 {
     const FuzzyInputRow& row = current();
-    if (SameTextIgnoringCase(field, "X0"))
+    if (sameName(field, "X0"))
         return row.X0;
-    if (SameTextIgnoringCase(field, "X1"))
+    if (sameName(field, "X1"))
         return row.X1;
-    if (SameTextIgnoringCase(field, "Favourable"))
+    if (sameName(field, "Favourable"))
         return row.Favourable;
-    if (SameTextIgnoringCase(field, "Unfavourable"))
+    if (sameName(field, "Unfavourable"))
         return row.Unfavourable;
-    if (SameTextIgnoringCase(field, "ID"))
+    if (sameName(field, "ID"))
         return row.ID;
     throw std::invalid_argument("SusInputs: Field '" + std::string(field) + "' not found");
 }
@@ -87,11 +130,11 @@ double MemoryInputTable::number(std::string_view field) const
 std::string MemoryInputTable::text(std::string_view field) const
 {
     const FuzzyInputRow& row = current();
-    if (SameTextIgnoringCase(field, "Func"))
+    if (sameName(field, "Func"))
         return row.Func;
-    if (SameTextIgnoringCase(field, "Input"))
+    if (sameName(field, "Input"))
         return row.Input;
-    if (SameTextIgnoringCase(field, "Desc"))
+    if (sameName(field, "Desc"))
         return row.Desc;
     throw std::invalid_argument("SusInputs: Field '" + std::string(field) + "' not found");
 }

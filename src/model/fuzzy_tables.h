@@ -16,9 +16,14 @@ public:
     virtual int recordCount() const = 0;
     virtual int fieldCount() const = 0;
     virtual std::string fieldName(int field) const = 0;
-    virtual std::string text(int row, int field) const = 0;
+    // Valid until the next call on the table.
+    virtual std::string_view text(int row, int field) const = 0;
     // Throws when the field holds no number.
     virtual double number(int row, int field) const = 0;
+    // A table that keeps its rows ready may hand out a row's cells as the
+    // rating loads them ("Favourable" 1, "Unfavourable" 0, any other text as
+    // its number), fieldCount() of them; null means read the cells one by one.
+    virtual const double* loadedRow(int /*row*/) const { return nullptr; }
 };
 
 class FuzzyInputTable {
@@ -32,7 +37,8 @@ public:
     virtual std::string text(std::string_view field) const = 0;
 };
 
-// Rules held as text cells, numbers parsed in the C locale on demand.
+// Rules held as text cells; numbers are parsed (C locale) once, when the
+// table is made, because a well-field run rates hundreds of thousands of times.
 class MemoryRuleTable : public FuzzyRuleTable {
 public:
     MemoryRuleTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::string>> rows);
@@ -40,13 +46,22 @@ public:
     int recordCount() const override { return static_cast<int>(m_rows.size()); }
     int fieldCount() const override { return static_cast<int>(m_fieldNames.size()); }
     std::string fieldName(int field) const override;
-    std::string text(int row, int field) const override;
+    std::string_view text(int row, int field) const override;
     double number(int row, int field) const override;
+    const double* loadedRow(int row) const override;
 
 private:
-    const std::string& cell(int row, int field) const;
+    struct Cell {
+        std::string text;
+        bool isNumber = false;
+        double number = 0;
+    };
+    const Cell& cell(int row, int field) const;
     std::vector<std::string> m_fieldNames;
-    std::vector<std::vector<std::string>> m_rows;
+    std::vector<std::vector<Cell>> m_rows;
+    // Per row its loaded cells, or empty when a cell is neither word nor
+    // number (the rating then reads it and fails on it).
+    std::vector<std::vector<double>> m_loaded;
 };
 
 struct FuzzyInputRow {

@@ -45,6 +45,20 @@ MemoryInputTable standardInputs()
     });
 }
 
+// A table that offers no loaded rows, as a database table reads: cell by cell.
+class CellByCellRules : public FuzzyRuleTable {
+public:
+    explicit CellByCellRules(const FuzzyRuleTable& inner) : m_inner(inner) {}
+    int recordCount() const override { return m_inner.recordCount(); }
+    int fieldCount() const override { return m_inner.fieldCount(); }
+    std::string fieldName(int field) const override { return m_inner.fieldName(field); }
+    std::string_view text(int row, int field) const override { return m_inner.text(row, field); }
+    double number(int row, int field) const override { return m_inner.number(row, field); }
+
+private:
+    const FuzzyRuleTable& m_inner;
+};
+
 // x for a wanted cosine membership on limits F = 0, U = K (smaller favourable).
 double cosineInputFor(double mu) { return std::acos(2 * mu - 1); }
 
@@ -148,6 +162,7 @@ TEST(FuzzyRating, FullRuleTable)
         {"blow yield 16.5 on the power curve", {0.136, 16.5, 0.15, 0.15, 35}, 2.1},
     };
     const MemoryRuleTable rules = fullRuleTable();
+    const CellByCellRules cellByCell(rules);
     TFuzzyLogic fuzzy;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +172,7 @@ TEST(FuzzyRating, FullRuleTable)
         EXPECT_DOUBLE_EQ(fuzzy.CalcFuzzyRisk(rules, inputs), c.risk);
         EXPECT_EQ(fuzzy.rowCount(), 32);
         EXPECT_EQ(fuzzy.columnCount(), 8);
+        EXPECT_DOUBLE_EQ(fuzzy.CalcFuzzyRisk(cellByCell, inputs), c.risk);
     }
 }
 
@@ -190,6 +206,9 @@ TEST(FuzzyRating, ErrorsNameTheInput)
     // No rules read no inputs.
     MemoryInputTable none;
     EXPECT_DOUBLE_EQ(fuzzy.CalcFuzzyRisk(MemoryRuleTable(kRuleFields, {}), none), 100.0);
+
+    // Rules without even a weight column assert nothing.
+    EXPECT_THROW(fuzzy.CalcFuzzyRisk(MemoryRuleTable({}, {{}}), none), FuzzyError);
 
     // A rule cell that is neither word nor number fails in the table.
     MemoryRuleTable bad({"Drawdown", "Weight"}, {{"Favorable", "0.5"}});
