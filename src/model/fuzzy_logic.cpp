@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -125,10 +125,11 @@ void TFuzzyLogic::EvaluateInputs(const FuzzyRuleTable& ARuleTable, FuzzyInputTab
     const int inputs = FFields - 1;
     FMembership.assign(static_cast<std::size_t>(std::max(inputs, 0)), 0.0);
     for (int j = 0; j < inputs; ++j) {
-        const std::string name = ARuleTable.fieldName(j);
-        const std::string which = "Fuzzy input \"" + name + "\" (ID = " + std::to_string(j) + ")";
+        const auto which = [&] {
+            return "Fuzzy input \"" + ARuleTable.fieldName(j) + "\" (ID = " + std::to_string(j) + ")";
+        };
         if (!AInputTable.selectRow(j))
-            throw FuzzyError(which + " has no row in the input table");
+            throw FuzzyError(which() + " has no row in the input table");
         const double X0 = AInputTable.number("X0");
         const double X1 = AInputTable.number("X1");
         const double F = AInputTable.number("Favourable");
@@ -138,7 +139,7 @@ void TFuzzyLogic::EvaluateInputs(const FuzzyRuleTable& ARuleTable, FuzzyInputTab
             FMembership[static_cast<std::size_t>(j)] =
                 func == "Power" ? PowerMembership(X0, X1, F, U) : CosineMembership(X0, X1, F, U);
         } catch (const FuzzyError& e) {
-            throw FuzzyError(which + ": " + e.what());
+            throw FuzzyError(which() + ": " + e.what());
         }
     }
     for (int r = 0; r < FRows; ++r) {
@@ -179,8 +180,10 @@ void TFuzzyLogic::WriteMatrix(const std::string& AFileName) const
         for (int r = 0; r < FRows; ++r) {
             std::string line;
             for (int c = 0; c < FColumns; ++c) {
-                std::snprintf(buffer, sizeof buffer, "%.2f,", cell(r, c));
-                line += buffer;
+                // to_chars: "." whatever locale the process runs in.
+                const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell(r, c), std::chars_format::fixed, 2);
+                line.append(buffer, result.ptr);
+                line += ',';
             }
             line += '\n';
             out << line;
