@@ -389,6 +389,40 @@ void Shape::setFieldNull(std::string_view field)
     layer_->shapeFlagsChanged();
 }
 
+void Shape::copyFieldsFrom(const OGRFeature& source, const std::vector<int>& fieldMap)
+{
+    const int count = std::min(source.GetFieldCount(), static_cast<int>(fieldMap.size()));
+    for (int i = 0; i < count; ++i) {
+        const int target = fieldMap[static_cast<std::size_t>(i)];
+        if (target < 0 || target >= static_cast<int>(layer_->fields().size()))
+            continue;
+        if (!source.IsFieldSetAndNotNull(i)) {
+            feature_->SetFieldNull(target);
+            continue;
+        }
+        const OGRFieldType from = source.GetFieldDefnRef(i)->GetType();
+        switch (layer_->fields()[static_cast<std::size_t>(target)].type) {
+        case FieldType::Number:
+        case FieldType::Float:
+            feature_->SetField(target, source.GetFieldAsDouble(i));
+            break;
+        case FieldType::Boolean:
+            feature_->SetField(target, source.GetFieldAsInteger(i) ? 1 : 0);
+            break;
+        case FieldType::Date:
+            if (from == OFTDate || from == OFTDateTime)
+                feature_->SetField(target, source.GetRawFieldRef(i));
+            else
+                feature_->SetField(target, source.GetFieldAsString(i));
+            break;
+        case FieldType::String:
+            feature_->SetField(target, source.GetFieldAsString(i));
+            break;
+        }
+    }
+    layer_->shapeFlagsChanged();
+}
+
 // --- flags and parameters ---
 
 void Shape::setSelected(bool selected)

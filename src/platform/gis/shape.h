@@ -107,6 +107,9 @@ public:
 
     // The attribute record (layer's field order; used by queries and writers).
     const OGRFeature& feature() const { return *feature_; }
+    // Copies values from a record of another definition: fieldMap[i] is the
+    // layer's field index for the source's field i (-1: skipped). Used by readers.
+    void copyFieldsFrom(const OGRFeature& source, const std::vector<int>& fieldMap);
 
 private:
     friend class LayerVector;
