@@ -143,13 +143,15 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     return layer;
 }
 
-// Drivers preferred for the extensions the program offers; others are found by scanning.
+// The writers by extension: the formats the export offers and GDAL's common
+// vector formats. Extensions shared with non-layer files (.txt, .xml) are left out.
 const std::map<std::string, std::string>& PreferredWriters()
 {
     static const std::map<std::string, std::string> writers = {
         {"shp", "ESRI Shapefile"}, {"mif", "MapInfo File"}, {"tab", "MapInfo File"}, {"dxf", "DXF"},
         {"kml", "KML"}, {"gml", "GML"}, {"gpx", "GPX"}, {"csv", "CSV"}, {"gpkg", "GPKG"},
-        {"geojson", "GeoJSON"}, {"json", "GeoJSON"},
+        {"geojson", "GeoJSON"}, {"json", "GeoJSON"}, {"fgb", "FlatGeobuf"},
+        {"gmt", "OGR_GMT"},
     };
     return writers;
 }
@@ -338,18 +340,6 @@ std::string WriterForPath(const std::string& path)
             return it->second;
         if (extension == "kml" && CanWriteVector(manager->GetDriverByName("LIBKML")))
             return "LIBKML";
-    }
-    for (int i = 0; i < manager->GetDriverCount(); ++i) {
-        GDALDriver* d = manager->GetDriver(i);
-        if (!CanWriteVector(d))
-            continue;
-        const char* extensions = d->GetMetadataItem(GDAL_DMD_EXTENSIONS);
-        if (!extensions)
-            continue;
-        const CPLStringList list(CSLTokenizeString2(extensions, " ", 0));
-        for (int k = 0; k < list.size(); ++k)
-            if (Lower(list[k]) == extension)
-                return d->GetDescription();
     }
     return {};
 }
