@@ -230,8 +230,9 @@ TEST(GisLayer, OwnDrawingParametersAndCopies)
     for (const auto& c : charts) {
         ChartValues parsed;
         EXPECT_EQ(ParseChartValues(c.text, parsed), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(parsed.values, c.values) << c.text;
+        }
     }
 }
 
