@@ -252,6 +252,20 @@ std::vector<std::string> Companions(const std::string& extension)
     return {};
 }
 
+DatasetPtr OpenVector(const std::string& file)
+{
+    // Comma-separated points carry their position in X/Y (or lon/lat) columns.
+    CPLStringList options;
+    if (Lower(fs::path(file).extension().string()) == ".csv") {
+        options.SetNameValue("X_POSSIBLE_NAMES", "X,Lon*,Long*,Easting");
+        options.SetNameValue("Y_POSSIBLE_NAMES", "Y,Lat*,Northing");
+        options.SetNameValue("KEEP_GEOM_COLUMNS", "YES");
+        options.SetNameValue("AUTODETECT_TYPE", "YES");
+    }
+    return DatasetPtr(static_cast<GDALDataset*>(
+        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.List(), nullptr)));
+}
+
 }  // namespace
 
 std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
@@ -259,8 +273,7 @@ std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
     platform::EnsureGdalRegistered();
     const auto [file, className] = SplitClass(path);
     QuietErrors quiet;
-    DatasetPtr dataset(static_cast<GDALDataset*>(
-        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    DatasetPtr dataset = OpenVector(file);
     if (!dataset) {
         const std::string reason = LastError();
         throw GisError(reason.empty() ? "No driver reads the file " + file : reason);
@@ -278,8 +291,7 @@ std::unique_ptr<Layer> OpenLayer(const std::string& path)
         throw GisError("The file " + file + " does not exist");
     {
         QuietErrors quiet;
-        DatasetPtr dataset(static_cast<GDALDataset*>(
-            GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+        DatasetPtr dataset = OpenVector(file);
         if (dataset && dataset->GetLayerCount() > 0)
             return ReadVector(*dataset, file, className);
     }
@@ -409,26 +421,32 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         CPLStringList datasetOptions;
         if (extension == "mif")
             datasetOptions.SetNameValue("FORMAT", "MIF");
+        if (driverName == "GPX")
+            datasetOptions.SetNameValue("GPX_USE_EXTENSIONS", "YES");
         DatasetPtr dataset(driver->Create(staged.string().c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
         if (!dataset)
             throw GisError("Cannot create " + path + ": " + LastError());
         CPLStringList layerOptions;
-        if (driverName == "CSV")
-            layerOptions.SetNameValue("GEOMETRY", fileType == ShapeType::Point ? "AS_XY" : "AS_WKT");
+        if (driverName == "CSV") {
+            // Points as X and Y columns unless the layer has fields of those names.
+            const bool xy = fileType == ShapeType::Point && layer.fieldIndex("X") < 0 && layer.fieldIndex("Y") < 0;
+            layerOptions.SetNameValue("GEOMETRY", xy ? "AS_XY" : "AS_WKT");
+        }
         std::unique_ptr<OGRSpatialReference> srs(targetCs.ogr() ? targetCs.ogr()->Clone() : nullptr);
         const std::string layerName = layer.name().empty() ? target.stem().string() : target.stem().string();
         OGRLayer* out = dataset->CreateLayer(layerName.c_str(), srs.get(), geometryType, layerOptions.List());
         if (!out)
             throw GisError("Cannot create a layer in " + path + ": " + LastError());
 
-        // Fields in the layer's order; their written names may be shortened by the format.
+        // Fields in the layer's order; their written names may be shortened by the
+        // format. Formats with fixed fields (DXF) keep only the geometry.
         std::vector<int> fieldMap;
         for (const FieldInfo& info : layer.fields()) {
             const int before = out->GetLayerDefn()->GetFieldCount();
-            if (out->CreateField(WriterField(info).get(), TRUE) != OGRERR_NONE)
-                throw GisError("Cannot write the field \"" + info.name + "\" to " + path + ": " + LastError());
-            fieldMap.push_back(out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
+            const bool created = out->CreateField(WriterField(info).get(), TRUE) == OGRERR_NONE;
+            fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
         }
+        CPLErrorReset();
 
         for (const auto& [shape, geometry] : chosen) {
             OGRFeature feature(out->GetLayerDefn());

@@ -81,6 +81,39 @@ TEST(GisLayerFiles, RoundTripsKeepShapesAttributesAndSystem)
     EXPECT_TRUE(back->cs().isGeographic());
 }
 
+TEST(GisLayerFiles, EveryOfferedWriterReadsBackItsPoints)
+{
+    QTemporaryDir dir;
+    LayerVector sites("sites");
+    sites.setCs(CoordinateSystem::FromEpsg(4326));
+    sites.addField("SiteName", FieldType::String, 100);
+    sites.addField("X", FieldType::Float, 0, 8);
+    for (Point p : {Point{28.25, -25.5}, Point{28.75, -26.125}}) {
+        Shape& s = sites.createShape(ShapeType::Point);
+        s.addPoint(p);
+        s.setField("SiteName", "S");
+        s.setFieldNumber("X", p.x);
+    }
+    for (const char* name : {"s.shp", "s.mif", "s.tab", "s.dxf", "s.kml", "s.gml", "s.gpx", "s.csv", "s.gpkg", "s.geojson"}) {
+        const std::string path = Path(dir, name);
+        ASSERT_EQ(SaveLayer(sites, path), 2) << name;
+        const auto back = OpenVectorLayer(path);
+        ASSERT_EQ(back->shapeCount(), 2) << name;
+        ASSERT_EQ(back->shapeAt(1).type(), ShapeType::Point) << name;
+        EXPECT_NEAR(back->shapeAt(1).parts()[0][0].x, 28.75, 1e-6) << name;
+        EXPECT_NEAR(back->shapeAt(1).parts()[0][0].y, -26.125, 1e-6) << name;
+    }
+    // Without fields called X and Y the comma-separated points carry X and Y columns.
+    LayerVector plain("plain");
+    plain.createShape(ShapeType::Point).addPoint({28.75, -26.125});
+    const std::string csv = Path(dir, "p.csv");
+    ASSERT_EQ(SaveLayer(plain, csv), 1);
+    const auto back = OpenVectorLayer(csv);
+    ASSERT_EQ(back->shapeCount(), 1);
+    EXPECT_EQ(back->shapeAt(0).parts()[0][0], (Point{28.75, -26.125}));
+    EXPECT_EQ(back->shapeAt(0).fieldText("X"), "28.75");
+}
+
 TEST(GisLayerFiles, ExportWithExtentClippingShapeTypeQueryAndTargetSystem)
 {
     QTemporaryDir dir;
