@@ -115,7 +115,8 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     auto layer = std::make_unique<LayerVector>(fs::path(path).stem().string());
     layer->setPath(path);
     layer->setCs(CoordinateSystem::FromOgr(source->GetSpatialRef()));
-    layer->setSupportedShapes(SupportedBy(source->GetGeomType()));
+    const std::set<ShapeType> supported = SupportedBy(source->GetGeomType());
+    layer->setSupportedShapes(supported);
 
     OGRFeatureDefn* defn = source->GetLayerDefn();
     std::vector<int> map(static_cast<std::size_t>(defn->GetFieldCount()), -1);
@@ -127,8 +128,8 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
         map[static_cast<std::size_t>(i)] = layer->fieldIndex(info.name);
     }
 
-    const ShapeType layerType = *SupportedBy(source->GetGeomType()).begin();
-    const bool single = SupportedBy(source->GetGeomType()).size() == 1;
+    const ShapeType layerType = *supported.begin();
+    const bool single = supported.size() == 1;
     source->ResetReading();
     for (auto& feature : *source) {
         const OGRGeometry* geometry = feature->GetGeometryRef();
@@ -189,8 +190,6 @@ std::unique_ptr<OGRGeometry> OfKind(std::unique_ptr<OGRGeometry> geometry, Shape
         }
     if (parts.empty())
         return nullptr;
-    if (type == ShapeType::Polygon)  // rebuilt from the kept polygons' rings
-        return BuildGeometry(type, parts);
     return BuildGeometry(type, parts);
 }
 
@@ -433,7 +432,7 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
             layerOptions.SetNameValue("GEOMETRY", xy ? "AS_XY" : "AS_WKT");
         }
         std::unique_ptr<OGRSpatialReference> srs(targetCs.ogr() ? targetCs.ogr()->Clone() : nullptr);
-        const std::string layerName = layer.name().empty() ? target.stem().string() : target.stem().string();
+        const std::string layerName = target.stem().string();
         OGRLayer* out = dataset->CreateLayer(layerName.c_str(), srs.get(), geometryType, layerOptions.List());
         if (!out)
             throw GisError("Cannot create a layer in " + path + ": " + LastError());
