@@ -406,15 +406,15 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
         if (!s.borehole)
             continue;
         Rng rng(Rng::SeedOf(s.name, 2));
-        const double sy = std::clamp(s.borehole->S * 5.0, 0.004, 0.02);
+        const double sy = std::clamp(s.borehole->S * 10.0, 0.01, 0.04);
         bool wellField = false;
         for (const auto& p : sites)
             wellField = wellField || (p.type == "P" && p.catchment == s.catchment);
         double depth = s.level;
         const int day = 12 + static_cast<int>(Rng::SeedOf(s.name) % 6);
         for (int k = 0; k < kMonths; ++k) {
-            const double recharge = 0.22 * std::max(0.0, siteRain(s, k) - 40.0) / 1000.0;
-            depth = std::max(1.0, depth + 0.05 * (s.level + 1.2 - depth) - recharge / sy);
+            const double recharge = 0.08 * std::max(0.0, siteRain(s, k) - 40.0) / 1000.0;
+            depth = std::max(1.0, depth + 0.06 * (s.level + 2.5 - depth) - recharge / sy);
             if (k < 3)
                 continue;
             double pumping = 0;
@@ -461,11 +461,22 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
                 concentration *= 1.1;
             const auto ion = [&](double base) { return base * concentration * std::exp(rng.Normal(0, 0.07)); };
             const double ca = ion(w.Ca), mg = ion(w.Mg), na = ion(w.Na), k2 = ion(w.K);
-            const double hco3 = ion(w.HCO3), cl = ion(w.Cl), so4 = ion(w.SO4);
-            const double no3 = ion(w.NO3) * (std::string(w.name) == "Nitrate" ? 1 + 0.04 * years : 1.0);
+            double hco3 = ion(w.HCO3), cl = ion(w.Cl), so4 = ion(w.SO4);
+            double no3 = ion(w.NO3) * (std::string(w.name) == "Nitrate" ? 1 + 0.04 * years : 1.0);
             const double f = w.F * std::exp(rng.Normal(0, 0.05));
             const double ph = w.pH + rng.Normal(0, 0.08);
-            const double palk = ph > 8.3 ? Round((ph - 8.3) * 60.0, 1) : 0.0;
+            double palk = ph > 8.3 ? (ph - 8.3) * 60.0 : 0.0;
+            // Anions scaled so the ion balance error stays within a good
+            // laboratory's few per cent.
+            const double cationMeq = ca / 20.04 + mg / 12.155 + na / 22.99 + k2 / 39.10;
+            const double anionMeq = hco3 / 61.018 + palk / 30.005 + cl / 35.45 + so4 / 48.03 + no3 / 62.0 + f / 19.0;
+            const double error = std::clamp(rng.Normal(0, 0.015), -0.04, 0.04);
+            const double balance = cationMeq * (1 - error) / (1 + error) / anionMeq;
+            hco3 *= balance;
+            palk = Round(palk * balance, 1);
+            cl *= balance;
+            so4 *= balance;
+            no3 *= balance;
             const double tds = ca + mg + na + k2 + cl + so4 + no3 + f + 0.4917 * hco3 + 18.0;
             chemSheet.rows.push_back({{"SiteName", s.name},
                                       {"DateTimeMeas", At(YearOfMonth(k), month, 8 + static_cast<int>(rng.Uniform(0, 6)), 10, 30)},
