@@ -1,0 +1,313 @@
+// The sample monitoring workbook, read the way the workbook import reads it:
+// through GDAL's XLSX driver with the first row as column names.
+#include "program_folder_paths.h"
+
+#include "model/day_count.h"
+#include "platform/gdal_init.h"
+#include "program_folder.h"
+#include "sqlite_db.h"
+
+#include <cpl_conv.h>
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cell {
+    bool set = false;
+    std::string text;
+    double number = 0;  // numbers as they are; dates as day counts
+};
+
+struct Worksheet {
+    std::string name;
+    std::vector<std::pair<std::string, OGRFieldType>> fields;
+    std::vector<std::map<std::string, Cell>> rows;
+
+    std::vector<const std::map<std::string, Cell>*> RowsOf(const std::string& site) const
+    {
+        std::vector<const std::map<std::string, Cell>*> result;
+        for (const auto& row : rows)
+            if (row.at("SiteName").text == site)
+                result.push_back(&row);
+        return result;
+    }
+};
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+class SampleWorkbook : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::EnsureGdalRegistered();
+        const std::string path = ProgramDir() + "/Samples/Monitoring.xlsx";
+        CPLSetThreadLocalConfigOption("OGR_XLSX_HEADERS", "FORCE");
+        std::unique_ptr<GDALDataset> ds(
+            GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        CPLSetThreadLocalConfigOption("OGR_XLSX_HEADERS", nullptr);
+        ASSERT_TRUE(ds) << path;
+        for (auto* layer : ds->GetLayers()) {
+            Worksheet sheet;
+            sheet.name = layer->GetName();
+            OGRFeatureDefn* defn = layer->GetLayerDefn();
+            for (int i = 0; i < defn->GetFieldCount(); ++i)
+                sheet.fields.emplace_back(defn->GetFieldDefn(i)->GetNameRef(), defn->GetFieldDefn(i)->GetType());
+            for (auto& feature : *layer) {
+                std::map<std::string, Cell> row;
+                for (int i = 0; i < defn->GetFieldCount(); ++i) {
+                    Cell cell;
+                    cell.set = feature->IsFieldSetAndNotNull(i);
+                    cell.text = feature->GetFieldAsString(i);
+                    const OGRFieldType type = defn->GetFieldDefn(i)->GetType();
+                    if (cell.set && (type == OFTDate || type == OFTDateTime)) {
+                        int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
+                        float s = 0;
+                        feature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz);
+                        cell.number = EncodeDate(y, mo, d) + (h * 3600 + mi * 60 + s) / 86400.0;
+                    } else if (cell.set && type != OFTString) {
+                        cell.number = feature->GetFieldAsDouble(i);
+                    }
+                    row[sheet.fields[i].first] = cell;
+                }
+                sheet.rows.push_back(std::move(row));
+            }
+            sheets_.push_back(std::move(sheet));
+        }
+    }
+    static void TearDownTestSuite() { sheets_.clear(); }
+
+    static const Worksheet& Sheet(const std::string& name)
+    {
+        for (const auto& sheet : sheets_)
+            if (sheet.name == name)
+                return sheet;
+        throw std::runtime_error("no worksheet " + name);
+    }
+    static std::map<std::string, std::string> SiteTypes()
+    {
+        std::map<std::string, std::string> types;
+        for (const auto& row : Sheet("Site Info").rows)
+            types[row.at("SiteName").text] = row.at("SiteType").text;
+        return types;
+    }
+
+    static inline std::vector<Worksheet> sheets_;
+};
+
+TEST_F(SampleWorkbook, HasTheFourteenWorksheetsShapedLikeTheMonitoringTables)
+{
+    datagen::Database schema(":memory:");
+    schema.Exec(datagen::SchemaSection(datagen::ReadTextFile(DataSourceDir() + "/schema.sql"), "monitoring"));
+    const std::vector<std::string> tables = {
+        "Site Info",       "Site Standard", "Time Chemistry", "Time Waterlevel", "Time Rainfall",
+        "Time Flow",       "Time Discharge", "Meter Discharge", "Time File",      "BH Info",
+        "BH Params",       "BH Geology",    "BH Yield",        "Pump Test"};
+    ASSERT_EQ(sheets_.size(), tables.size());
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table);
+        const Worksheet& sheet = Sheet(table);
+        EXPECT_FALSE(sheet.rows.empty()) << "every table gets rows";
+        const auto columns = schema.Columns(table);
+        ASSERT_EQ(sheet.fields.size(), columns.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const auto& [name, declared] = columns[i];
+            const auto& [field, type] = sheet.fields[i];
+            EXPECT_EQ(field, name);
+            bool anySet = false;
+            for (const auto& row : sheet.rows)
+                anySet = anySet || row.at(field).set;
+            // A value the declared type cannot take would fail the import.
+            if (declared == "FLOAT" && anySet) {
+                EXPECT_TRUE(type == OFTReal || type == OFTInteger || type == OFTInteger64) << field;
+            }
+            if (declared == "DATE" && anySet) {
+                EXPECT_TRUE(type == OFTDate || type == OFTDateTime) << field;
+            }
+            if (declared.rfind("TEXT(", 0) == 0) {
+                const size_t width = std::stoul(declared.substr(5));
+                for (const auto& row : sheet.rows) {
+                    EXPECT_LE(row.at(field).text.size(), width) << field << " '" << row.at(field).text << "'";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SampleWorkbook, SitesOfEveryTypeLieInsideTheSampleCatchments)
+{
+    platform::EnsureGdalRegistered();
+    const std::string layerPath = ProgramDir() + "/Database/[QUAT].shp";
+    std::unique_ptr<GDALDataset> quat(
+        GDALDataset::Open(layerPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(quat);
+    const Worksheet& info = Sheet("Site Info");
+    EXPECT_GE(info.rows.size(), 25u);
+    std::set<std::string> names, types, standards;
+    for (const auto& row : Sheet("Site Standard").rows)
+        standards.insert(row.at("Standard").text);
+    for (const auto& row : info.rows) {
+        const std::string name = row.at("SiteName").text;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(names.insert(name).second);
+        types.insert(row.at("SiteType").text);
+        const std::string standard = row.at("Standard").text;
+        EXPECT_TRUE(standard.empty() || Upper(standard) == "DEFAULT" || standards.count(standard)) << standard;
+        OGRPoint point(row.at("Xcoord").number, row.at("Ycoord").number);
+        int containing = 0;
+        for (auto& feature : *quat->GetLayer(0))
+            containing += feature->GetGeometryRef()->Contains(&point);
+        EXPECT_EQ(containing, 1);
+        EXPECT_GT(row.at("Zcoord").number, 0);
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"B", "P", "S", "R", "G"}));
+    EXPECT_GE(standards.size(), 2u) << "site-specific standards";
+
+    // Every row of the other sheets belongs to a known site.
+    for (const auto& sheet : sheets_)
+        for (const auto& row : sheet.rows) {
+            EXPECT_TRUE(!row.count("SiteName") || names.count(row.at("SiteName").text)) << sheet.name;
+            EXPECT_TRUE(!row.count("ObsSiteName") || names.count(row.at("ObsSiteName").text)) << sheet.name;
+        }
+}
+
+TEST_F(SampleWorkbook, EveryBoreholeHasItsHydraulicValuesAndTenYearsOfMonthlyLevels)
+{
+    std::map<std::string, const std::map<std::string, Cell>*> info;
+    for (const auto& row : Sheet("BH Info").rows)
+        info[row.at("SiteName").text] = &row;
+    for (const auto& [site, type] : SiteTypes()) {
+        if (type != "B" && type != "P")
+            continue;
+        SCOPED_TRACE(site);
+        ASSERT_TRUE(info.count(site));
+        const auto& bh = *info.at(site);
+        EXPECT_GT(bh.at("T m2/d").number, 0);
+        EXPECT_GT(bh.at("S").number, 0);
+        EXPECT_LT(bh.at("S").number, 0.3);
+        EXPECT_GT(bh.at("BlowYield L/s").number, 0);
+        EXPECT_GT(bh.at("StaticLevel mbgl").number, 0);
+        EXPECT_GT(bh.at("WaterStrike mbgl").number, bh.at("StaticLevel mbgl").number);
+        if (type == "P") {
+            EXPECT_GT(bh.at("Abstraction L/s").number, 0);
+        }
+
+        const auto levels = Sheet("Time Waterlevel").RowsOf(site);
+        ASSERT_GE(levels.size(), 110u);
+        double first = 1e9, last = 0;
+        for (const auto* row : levels) {
+            first = std::min(first, row->at("DateTimeMeas").number);
+            last = std::max(last, row->at("DateTimeMeas").number);
+            EXPECT_GT(row->at("WaterLevel mbgl").number, 0);
+        }
+        EXPECT_GE(last - first, 10 * 365.0);
+        EXPECT_FALSE(Sheet("BH Geology").RowsOf(site).empty());
+        EXPECT_FALSE(Sheet("BH Yield").RowsOf(site).empty());
+    }
+}
+
+TEST_F(SampleWorkbook, GaugesAndMetersHaveTheirSeries)
+{
+    for (const auto& [site, type] : SiteTypes()) {
+        SCOPED_TRACE(site);
+        if (type == "R") {
+            EXPECT_GE(Sheet("Time Rainfall").RowsOf(site).size(), 120u);
+        }
+        if (type == "G") {
+            EXPECT_GE(Sheet("Time Flow").RowsOf(site).size(), 120u);
+        }
+        if (type != "P")
+            continue;
+        // The discharge rebuild needs readings that only grow with time.
+        auto readings = Sheet("Meter Discharge").RowsOf(site);
+        ASSERT_GE(readings.size(), 120u);
+        std::sort(readings.begin(), readings.end(), [](auto* a, auto* b) {
+            return a->at("DateTimeMeas").number < b->at("DateTimeMeas").number;
+        });
+        for (size_t i = 1; i < readings.size(); ++i) {
+            EXPECT_GT(readings[i]->at("DateTimeMeas").number, readings[i - 1]->at("DateTimeMeas").number);
+            EXPECT_GE(readings[i]->at("MeterReading").number, readings[i - 1]->at("MeterReading").number);
+            EXPECT_GT(readings[i]->at("ConversionFactor").number, 0);
+        }
+        EXPECT_GE(Sheet("Time Discharge").RowsOf(site).size(), 120u);
+    }
+}
+
+TEST_F(SampleWorkbook, ChemistryBalancesAndSomeSitesExceedTheReferenceStandard)
+{
+    const Worksheet& chem = Sheet("Time Chemistry");
+    // The Piper diagram's columns, in milligrams per milliequivalent.
+    const std::map<std::string, double> cations = {{"Ca mg/l", 20.04}, {"Mg mg/l", 12.155}, {"Na mg/l", 22.99}, {"K mg/l", 39.10}};
+    const std::map<std::string, double> anions = {{"MAlk mg/L", 61.018}, {"PAlk mg/L", 30.005}, {"Cl mg/l", 35.45}, {"SO4 mg/l", 48.03},
+                                                {"NO3 mg/l", 62.0}, {"F mg/l", 19.0}};
+    std::set<std::string> sampled;
+    for (const auto& row : chem.rows) {
+        double plus = 0, minus = 0;
+        for (const auto& [field, mgPerMeq] : cations)
+            plus += row.at(field).number / mgPerMeq;
+        for (const auto& [field, mgPerMeq] : anions)
+            minus += row.at(field).number / mgPerMeq;
+        EXPECT_LT(std::fabs(plus - minus) / (plus + minus), 0.05) << row.at("SiteName").text;
+        sampled.insert(row.at("SiteName").text);
+    }
+    EXPECT_GE(sampled.size(), 15u);
+
+    // Evaluate each site's maximum against the reference standard, found by
+    // the upper-cased first word of the column name.
+    datagen::Database reference(ProgramDir() + "/Karvelin.sqlite");
+    int exceed = 0, warning = 0, comply = 0;
+    for (const auto& [field, type] : chem.fields) {
+        if (field == "Flag" || field == "SiteName" || field == "DateTimeMeas")
+            continue;
+        const std::string key = Upper(field.substr(0, field.find(' ')));
+        sqlite3_stmt* statement = reference.Prepare("SELECT RecHigh, AbsHigh FROM [Standard] WHERE [Parameter]=?");
+        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW) << key;
+        const double recHigh = sqlite3_column_double(statement, 0), absHigh = sqlite3_column_double(statement, 1);
+        sqlite3_finalize(statement);
+        if (recHigh < 0)
+            continue;
+        for (const auto& site : sampled) {
+            double highest = 0;
+            for (const auto* row : chem.RowsOf(site))
+                highest = std::max(highest, row->at(field).number);
+            exceed += highest > absHigh;
+            warning += highest > recHigh && highest <= absHigh;
+            comply += highest <= recHigh;
+        }
+    }
+    EXPECT_GE(exceed, 2);
+    EXPECT_GE(warning, 2);
+    EXPECT_GT(comply, exceed + warning);
+}
+
+TEST_F(SampleWorkbook, PumpingTestDrawdownGrowsWhileTheRateHolds)
+{
+    std::map<std::string, std::vector<std::pair<double, double>>> series;  // observation hole: (time, level)
+    for (const auto& row : Sheet("Pump Test").rows)
+        if (row.at("PumpMethod").text == "C")
+            series[row.at("ObsSiteName").text].emplace_back(row.at("DateTimeMeas").number,
+                                                           row.at("WaterLevel mbgl").number);
+    ASSERT_GE(series.size(), 2u);
+    for (auto& [obs, points] : series) {
+        std::sort(points.begin(), points.end());
+        ASSERT_GE(points.size(), 10u) << obs;
+        EXPECT_GT(points.back().second, points.front().second + 0.5) << obs;
+    }
+}
+
+} // namespace
