@@ -17,7 +17,7 @@ constexpr double kSquareMetresPerKm2 = 1000000.0;
 // long chain of dependent operations, and interleaving several chains keeps the
 // processor busy. Every rate is still computed exactly as alone; rates beyond
 // the one that ends the search are discarded.
-constexpr int kLanes = 8;
+constexpr int kLanes = 16;
 
 // ((E/2 + a) / E) with the rise a limited first to at most E/2, then to at least -E/2.
 struct EtBase {
