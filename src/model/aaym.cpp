@@ -95,7 +95,8 @@ inline TransientMonth StepMonth(const Factor& factor, double previous, double gw
 }
 
 const char* const kInputNames[] = {"PH_Area", "GW_h", "GW_Sy", "GW_dH", "RE_Percent", "RE_Limit", "ET_Ext",
-    "ET_Rip", "ET_Pow"};
+    "ET_Rip", "ET_Pow", "ET_Jan", "ET_Feb", "ET_Mar", "ET_Apr", "ET_May", "ET_Jun", "ET_Jul", "ET_Aug", "ET_Sep",
+    "ET_Oct", "ET_Nov", "ET_Dec"};
 
 } // namespace
 
@@ -123,7 +124,9 @@ std::string TAAYM::Validate() const
 {
     const TQuat& q = Quat;
     const double inputs[] = {q.PH_Area, q.GW_h, q.GW_Sy, q.GW_dH, q.RE_Percent, q.RE_Limit, q.ET_Ext, q.ET_Rip,
-        q.ET_Pow};
+        q.ET_Pow, q.ET_Jan, q.ET_Feb, q.ET_Mar, q.ET_Apr, q.ET_May, q.ET_Jun, q.ET_Jul, q.ET_Aug, q.ET_Sep, q.ET_Oct,
+        q.ET_Nov, q.ET_Dec};
+    static_assert(std::size(inputs) == std::size(kInputNames));
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         if (!std::isfinite(inputs[i]))
             return std::string(kInputNames[i]) + " is not a finite number";
@@ -139,6 +142,14 @@ std::string TAAYM::Validate() const
         if (series->size() != n)
             return "the series are not all as long as the rainfall record";
     }
+    // A value that is not a number would make every level NaN, and a NaN level
+    // never reaches the failure depth.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(q.TS_Rainfall[i].f))
+            return "the rainfall of month " + std::to_string(i + 1) + " is not a finite number";
+        if (!std::isfinite(q.TS_AmbientQb[i].f))
+            return "the baseflow of month " + std::to_string(i + 1) + " is not a finite number";
+    }
     const int first = YearOf(q.TS_Rainfall.front().t);
     int current = first;
     for (const TTimeSeries& month : q.TS_Rainfall)
@@ -149,6 +160,8 @@ std::string TAAYM::Validate() const
         return "the unit area PH_Area is not above 0";
     if (!(q.GW_Sy > 0))
         return "the specific yield GW_Sy is not above 0";
+    if (q.ET_Pow < 0)
+        return "the evapotranspiration exponent ET_Pow is below 0";
     if (q.ET_Ext == 0 && q.ET_Pow != 0)
         return "the extinction depth ET_Ext is 0 with a non-zero exponent ET_Pow";
     return {};

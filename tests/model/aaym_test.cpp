@@ -325,6 +325,10 @@ TEST(AquiferYield, InputsOutsideTheLimitsAreRefusedWithoutSearching)
          }},
         {"GW_dH", [](TAAYM& m) { m.Quat.GW_dH = std::numeric_limits<double>::quiet_NaN(); }},
         {"GW_dH", [](TAAYM& m) { m.Quat.GW_dH = std::numeric_limits<double>::infinity(); }},
+        {"ET_Pow", [](TAAYM& m) { m.Quat.ET_Pow = -1; }},
+        {"ET_Mar", [](TAAYM& m) { m.Quat.ET_Mar = std::numeric_limits<double>::quiet_NaN(); }},
+        {"rainfall of month 5", [](TAAYM& m) { m.Quat.TS_Rainfall[4].f = std::numeric_limits<double>::quiet_NaN(); }},
+        {"baseflow of month 1", [](TAAYM& m) { m.Quat.TS_AmbientQb[0].f = std::numeric_limits<double>::infinity(); }},
         {"as long as", [](TAAYM& m) { m.Quat.TS_TransHy.pop_back(); }},
     };
     for (const Case& c : cases) {
