@@ -393,3 +393,139 @@ TEST(AquiferYield, SteadyEvapotranspirationFollowsTheLevel)
         EXPECT_NEAR(q.TS_SteadyHd[23].f, 10, 1e-12);
     }
 }
+
+namespace {
+
+// The yield search told month by month for one rate after the other, with the
+// plain divisions and pow, to hold the model's faster search against.
+struct SearchResult {
+    double firmYield = 0;
+    std::vector<TValueSeries> yieldCurve, assuranceCurve;
+    std::vector<std::vector<double>> work, trans;  // Hd, Qr, Qe, Qb, Qn, Qp
+    std::vector<double> lastLevels;
+    bool cut = false;
+};
+
+SearchResult SearchOneRateAfterTheOther(const TQuat& q)
+{
+    const std::size_t n = q.TS_Rainfall.size();
+    const double e = q.ET_Ext;
+    auto factor = [&](double value, double rise) {
+        const double a = std::max(std::min(rise, e / 2), -e / 2);
+        return value * std::pow((e / 2 + a) / e, q.ET_Pow);
+    };
+    SearchResult r;
+    r.work.assign(6, std::vector<double>(n, 0.0));
+    r.trans.assign(6, std::vector<double>(n, 0.0));
+    r.lastLevels.assign(n, 0.0);
+    const double depth = q.GW_Hm + q.GW_dH;
+    double qp = 0;
+    for (;;) {
+        qp += 259.2;
+        const int firstYear = YearOf(q.TS_Rainfall[0].t);
+        int year = firstYear, failedMonths = 0, failedYears = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double qr = q.TS_SteadyQr[i].f;
+            double qe = q.TS_SteadyQe[i].f;
+            double qb = q.TS_SteadyQb[i].f;
+            const double previous = i == 0 ? q.GW_h : r.lastLevels[i - 1];
+            qe = factor(qe, q.GW_h - previous);
+            if (qr - qe - qb - qp < 0) {
+                qe = qr - qb - qp;
+                if (qe < 0) {
+                    qe = 0;
+                    if (qr - qb < 0) {
+                        qb = qr;
+                        r.cut = true;
+                    }
+                }
+            }
+            const double h = previous - (qr - qe - qb - qp) / (q.GW_Sy * q.PH_Area * 1e6);
+            r.lastLevels[i] = h;
+            if (YearOf(q.TS_Rainfall[i].t) > year) {
+                year = YearOf(q.TS_Rainfall[i].t);
+                if (failedMonths > 0) {
+                    ++failedYears;
+                    failedMonths = 0;
+                }
+            }
+            if (h >= depth)
+                ++failedMonths;
+            if (failedYears == 0) {
+                const double values[] = {h, qr, qe, qb, qe + qb + qp};
+                for (int s = 0; s < 5; ++s)
+                    r.work[static_cast<std::size_t>(s)][i] = values[s];
+                std::fill(r.work[5].begin(), r.work[5].end(), qp);
+            }
+        }
+        if (failedYears == 0)
+            r.trans = r.work;
+        const int evaluated = year - firstYear;
+        const double ratio = 1 - static_cast<double>(failedYears) / evaluated;
+        if (qp * ratio == qp)
+            r.firmYield = qp;
+        r.yieldCurve.push_back({qp, qp * ratio});
+        r.assuranceCurve.push_back({qp, ratio * 100});
+        if (10 * failedYears > 9 * evaluated)
+            return r;
+    }
+}
+
+} // namespace
+
+TEST(AquiferYield, SearchMatchesOneRateAfterTheOther)
+{
+    for (double power : {0.0, 1.0, 2.5}) {
+        SCOPED_TRACE(power);
+        TAAYM model;
+        TQuat& q = model.Quat;
+        q.PH_Area = 20;
+        q.GW_Sy = 0.02;
+        q.GW_h = 8;
+        q.GW_dH = 1.5;
+        q.RE_Percent = 8;
+        q.RE_Limit = 10;
+        q.ET_Rip = 3;
+        q.ET_Ext = 4;
+        q.ET_Pow = power;
+        double* byMonth[] = {&q.ET_Jan, &q.ET_Feb, &q.ET_Mar, &q.ET_Apr, &q.ET_May, &q.ET_Jun, &q.ET_Jul,
+            &q.ET_Aug, &q.ET_Sep, &q.ET_Oct, &q.ET_Nov, &q.ET_Dec};
+        for (int m = 0; m < 12; ++m)
+            *byMonth[m] = 60 + 8 * std::abs(m - 6);
+        std::vector<int> years;
+        for (int y = 0; y < 12; ++y)
+            years.push_back(1980 + y);
+        // Wet summers, dry winters and some dry years: rates fail in some
+        // years and not in others, and some months run short.
+        std::vector<double> rainfall;
+        for (int y = 0; y < 12; ++y)
+            for (int m = 0; m < 12; ++m)
+                rainfall.push_back((y % 4 == 3 ? 0.3 : 1.0) * (m < 6 ? 90 + 13 * ((y * 7 + m * 5) % 9) : 4.0 * (m % 3)));
+        LoadRainfall(model, years, rainfall);
+        for (std::size_t i = 0; i < q.TS_AmbientQb.size(); ++i)
+            q.TS_AmbientQb[i].f = i % 12 == 2 ? 4e5 : 2e4;
+
+        model.Run();
+        const SearchResult expected = SearchOneRateAfterTheOther(q);
+
+        ASSERT_EQ(q.TS_TransQa.size(), expected.assuranceCurve.size());
+        EXPECT_GT(q.TS_TransQa.size(), 20u);
+        EXPECT_NEAR(q.GW_Q, expected.firmYield, 1e-6);
+        for (std::size_t k = 0; k < expected.assuranceCurve.size(); ++k) {
+            EXPECT_NEAR(q.TS_TransQa[k].y, expected.assuranceCurve[k].y, 1e-9);
+            EXPECT_NEAR(q.TS_TransQy[k].y, expected.yieldCurve[k].y, 1e-6);
+        }
+        const TTimeSeriesArray* work[] = {&q.TS_TempHd, &q.TS_TempQr, &q.TS_TempQe, &q.TS_TempQb, &q.TS_TempQn,
+            &q.TS_TempQp};
+        const TTimeSeriesArray* trans[] = {&q.TS_TransHd, &q.TS_TransQr, &q.TS_TransQe, &q.TS_TransQb,
+            &q.TS_TransQn, &q.TS_TransQp};
+        for (std::size_t s = 0; s < 6; ++s) {
+            for (std::size_t i = 0; i < q.TS_Rainfall.size(); ++i) {
+                EXPECT_NEAR((*work[s])[i].f, expected.work[s][i], 1e-6 * (1 + std::abs(expected.work[s][i])));
+                EXPECT_NEAR((*trans[s])[i].f, expected.trans[s][i], 1e-6 * (1 + std::abs(expected.trans[s][i])));
+            }
+        }
+        for (std::size_t i = 0; i < q.TS_Rainfall.size(); ++i)
+            EXPECT_NEAR(q.TS_TransHy[i].f, expected.lastLevels[i], 1e-9);
+    }
+}
