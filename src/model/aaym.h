@@ -5,6 +5,7 @@
 #include "model/series.h"
 
 #include <string>
+#include <vector>
 
 struct TQuat {
     bool SY_Check = false;
@@ -102,8 +103,35 @@ public:
 
     TQuat Quat;
 
+    // The yield search stops after this many pumping rates even when the
+    // assurance is still 10 % or more (a very large GW_dH would run for hours).
+    static constexpr int MaxSearchPasses = 1000000;
+
     // Sets the length of the 28 dated series; values become 0, kept entries keep their dates.
     void SetArraySize(int ASize);
     // Recharge, ambient, steady, transient; the TBaseflowModification code.
+    // On input that Validate refuses it returns 0 at once with every result 0.
     int Run();
+    // Why the inputs in Quat cannot be run, as text; empty when they can.
+    std::string Validate() const;
+    // Whether the last Run stopped its search at MaxSearchPasses.
+    bool SearchCapped() const { return FSearchCapped; }
+
+private:
+    double SeriesMean(const TTimeSeriesArray& series) const;
+    double MonthEvaporation(double date) const;
+    double EvaporationFactor(double value, double rise) const;
+    void StampDates(int i);
+    void BuildRecharge();
+    bool RunAmbient();
+    bool RunSteady();
+    bool RunTransient();
+
+    void ClearResults();
+    template <class Factor> bool Search(const Factor& factor);
+
+    bool FSearchCapped = false;
+    // Work buffers of the search, kept between runs to avoid reallocation.
+    std::vector<double> FLevels, FRecharge, FEvaporation, FBaseflow;
+    std::vector<unsigned char> FNewYear;
 };

@@ -48,9 +48,11 @@ double EncodeDate(int year, int month, int day)
 
 CalendarDate DecodeDate(double dayCount)
 {
-    if (!std::isfinite(dayCount))
+    // Counts past any calendar (NaN, infinities, far beyond year 200,000) give
+    // the epoch, as the integer conversion would be undefined.
+    if (!(std::fabs(dayCount) < 1e8))
         return CalendarDate{};
-    return civilFromDays(static_cast<std::int64_t>(std::floor(dayCount)) + kEpochFromUnix);
+    return civilFromDays(static_cast<std::int64_t>(std::trunc(dayCount)) + kEpochFromUnix);
 }
 
 int YearOf(double dayCount) { return DecodeDate(dayCount).year; }

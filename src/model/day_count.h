@@ -14,7 +14,8 @@ struct CalendarDate {
 bool IsValidDate(int year, int month, int day);
 // Whole day count of a calendar date (1899-12-30 gives 0).
 double EncodeDate(int year, int month, int day);
-// The calendar date of the day a count falls in (the fraction is dropped).
+// The calendar date of a count; the fraction is the time of day on either
+// side of the epoch (-1.25 is 06:00 on 1899-12-29), so it is dropped.
 CalendarDate DecodeDate(double dayCount);
 int YearOf(double dayCount);
 int MonthOf(double dayCount);
