@@ -1,0 +1,43 @@
+// Start-up: splash, busy cursor, the windows, the pause, then the message loop.
+#include "app/app_context.h"
+#include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/ribbon_table.h"
+#include "platform/ribbon/ribbon.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QThread>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Numbers in files and logs always use "." (see the conventions).
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+    auto* splash = new TfrmSplash;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName(QStringLiteral("Karvelin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Karvelin"));
+
+    TfrmMain window(AppContext::ForRunningProgram());
+
+    QThread::msleep(4000);
+    window.Ribbon()->setActiveTab(QString::fromLatin1(kTabSpatial));
+    splash->close();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    window.showMaximized();
+    if (window.TerminationRequested())
+        return 1;
+    const int code = QApplication::exec();
+    delete splash;
+    return code;
+}
