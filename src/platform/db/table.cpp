@@ -292,7 +292,9 @@ QString Table::asString(int index) const
     const QVariant v = value(index);
     if (v.isNull())
         return QString();
-    if (field(index).type.kind == ColumnKind::Date && v.typeId() == QMetaType::Double)
+    // Whole day counts come back as integers (the DATE column's numeric affinity).
+    const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
+    if (field(index).type.kind == ColumnKind::Date && number)
         return DateText(v.toDouble());
     if (v.typeId() == QMetaType::Double)
         return QString::fromStdString(FormatGeneral(v.toDouble()));
