@@ -3,6 +3,8 @@
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/ribbon_table.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/qt_dialogs.h"
 #include "platform/ribbon/ribbon.h"
 
 #include <QApplication>
@@ -26,7 +28,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Karvelin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Karvelin"));
 
-    TfrmMain window(AppContext::ForRunningProgram());
+    platform::QtDialogs dialogs;
+    TdmMain dm(dialogs);
+    TfrmMain window(AppContext::ForRunningProgram(dialogs, dm));
+    dialogs.setParent(&window);
 
     QThread::msleep(4000);
     window.Ribbon()->setActiveTab(QString::fromLatin1(kTabSpatial));

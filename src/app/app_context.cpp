@@ -2,20 +2,17 @@
 
 #include "app/settings_files.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
-AppContext AppContext::ForRunningProgram()
+AppContext AppContext::ForRunningProgram(platform::Dialogs& dialogs, TdmMain& dm)
 {
     AppContext context;
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     context.programFolder = exe.absolutePath();
     context.executableName = exe.fileName();
     context.userSettingsFolder = SettingsFiles::DefaultUserFolder();
-    context.showError = [](const QString& text) {
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Error"), text,
-                              QMessageBox::Ok);
-    };
+    context.dialogs = &dialogs;
+    context.dm = &dm;
     return context;
 }

@@ -1,6 +1,8 @@
 #include "app/frm_main.h"
 
 #include "app/ribbon_table.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 
@@ -346,16 +348,19 @@ void TfrmMain::FormShow()
     try {
         const QString catchment = FAppPath + QStringLiteral("Database/[QUAT].shp");
         if (!QFile::exists(catchment)) {
-            FContext.showError(catchment + QStringLiteral(" does not exist!") + QChar(10) + kTerminate);
+            ShowError(catchment + QStringLiteral(" does not exist!") + QChar(10) + kTerminate);
+            // The program ends at once: nothing more is opened or connected.
             RequestTermination();
+            return;
         }
         CatchmentLayerOpen(catchment);
-        DatabasesConnectAtStart();
+        FContext.dm->DatabaseDisconnectAccess();
+        FContext.dm->DatabaseConnectMain(FAppPath + QStringLiteral("Karvelin.sqlite"));
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
         FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
         TreeRootCreate();
     } catch (...) {
-        FContext.showError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
+        ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
         RequestTermination();
     }
 }
@@ -371,7 +376,15 @@ void TfrmMain::FormClose()
     if (FClosed)
         return;
     FClosed = true;
-    DatabasesDisconnect();
+    if (FContext.dm) {
+        FContext.dm->DatabaseDisconnectAccess();
+        FContext.dm->DatabaseDisconnectMain();
+    }
+}
+
+void TfrmMain::ShowError(const QString& text)
+{
+    FContext.dialogs->showMessage(platform::MessageIcon::Error, text);
 }
 
 void TfrmMain::RequestTermination()
@@ -383,13 +396,6 @@ void TfrmMain::RequestTermination()
 
 // The map component opens the catchment layer here once it exists.
 void TfrmMain::CatchmentLayerOpen(const QString& path) { (void)path; }
-
-// The data module disconnects the monitoring database and connects the
-// reference database "Karvelin.sqlite" here once it exists.
-void TfrmMain::DatabasesConnectAtStart() {}
-
-// The data module disconnects the monitoring, then the reference database.
-void TfrmMain::DatabasesDisconnect() {}
 
 // The map component's protected-layer list takes ProtectedLayerNames() here.
 void TfrmMain::ProtectLayers() {}
@@ -473,8 +479,7 @@ void TfrmMain::RunCommand(const std::function<void()>& command) noexcept
         message = demangled(abi::__cxa_current_exception_type()) + QStringLiteral(": unknown error");
     }
     try {
-        if (FContext.showError)
-            FContext.showError(message);
+        ShowError(message);
     } catch (...) {
         // A failing message box must not take the program down from a slot.
     }

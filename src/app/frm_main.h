@@ -111,13 +111,12 @@ private:
     void SaveLayout() const;
     void ApplyTabVisibility();
     void RequestTermination();
+    void ShowError(const QString& text);
     void OnRecentItemClicked(int index);
 
-    // First-showing steps that belong to the map component and the data module;
-    // each throws on failure, which ends the program.
+    // First-showing steps that belong to the map component; each throws on
+    // failure, which ends the program.
     void CatchmentLayerOpen(const QString& path);
-    void DatabasesConnectAtStart();
-    void DatabasesDisconnect();
     void ProtectLayers();
 
     AppContext FContext;

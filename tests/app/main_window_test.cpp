@@ -23,8 +23,9 @@ TEST(MainWindow, NormalFirstShowing)
     window.cx_pctMain->setCurrentWidget(window.cx_tshLog);
     window.FormShow();
 
-    EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
     EXPECT_FALSE(window.TerminationRequested());
+    EXPECT_TRUE(folder.dm.adoMain.connected());
+    EXPECT_FALSE(folder.dm.adoAccess.connected());
     EXPECT_EQ(window.Ribbon()->activeTab(), QStringLiteral("Spatial"));
     EXPECT_EQ(window.cx_pctMain->currentWidget(), window.cx_tshSpatial);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Karvelin"));
@@ -56,15 +57,46 @@ TEST(MainWindow, NormalFirstShowing)
     EXPECT_EQ(window.FTree->topLevel().size(), 1u);
 }
 
-TEST(MainWindow, MissingCatchmentNamesThePathAndEnds)
+TEST(MainWindow, MissingCatchmentNamesThePathAndEndsWithoutConnecting)
 {
-    ProgramFolder folder(false);
+    ProgramFolder folder({.catchment = false});
+    folder.dialogs->expectMessage(platform::MessageIcon::Error,
+                                  folder.path() + QStringLiteral("/Database/[QUAT].shp does not exist!\n"
+                                                                 "Application wil terminate shortly..."));
     TfrmMain window(folder.context());
     window.FormShow();
-    ASSERT_GE(folder.messages().size(), 1);
-    EXPECT_EQ(folder.messages().front(), folder.path() + QStringLiteral("/Database/[QUAT].shp does not exist!\n"
-                                                                         "Application wil terminate shortly..."));
+    EXPECT_TRUE(folder.dialogs->allAnswered());
     EXPECT_TRUE(window.TerminationRequested());
+    EXPECT_FALSE(folder.dm.adoMain.connected());
+    EXPECT_TRUE(window.FTree->topLevel().empty());
+}
+
+TEST(MainWindow, BrokenReferenceDatabaseIsReportedAndEnds)
+{
+    for (const bool present : {false, true}) {
+        ProgramFolder folder({.reference = false});
+        const QString reference = folder.file(QStringLiteral("Karvelin.sqlite"));
+        if (present)
+            folder.write(QStringLiteral("Karvelin.sqlite"), "this is not a database, only some text");
+        folder.dialogs->expectMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + reference)
+            .expectMessage(platform::MessageIcon::Error, QStringLiteral("A database connection error occured!\n"
+                                                                        "Application wil terminate shortly..."));
+        TfrmMain window(folder.context());
+        window.FormShow();
+        EXPECT_TRUE(folder.dialogs->allAnswered()) << "file present: " << present;
+        EXPECT_TRUE(window.TerminationRequested());
+        EXPECT_FALSE(folder.dm.adoMain.connected());
+    }
+}
+
+TEST(MainWindow, ClosingDisconnectsTheDatabases)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    window.FormShow();
+    ASSERT_TRUE(folder.dm.adoMain.connected());
+    window.close();
+    EXPECT_FALSE(folder.dm.adoMain.connected());
 }
 
 TEST(MainWindow, PagesDocksAndPanels)
@@ -108,27 +140,42 @@ TEST(BusyCursor, OneLevelOfNestingEndsOnTheDefault)
     EXPECT_EQ(TfrmMain::ScreenCursor(), Qt::ArrowCursor);
 }
 
+namespace {
+class FailingDialogs final : public platform::Dialogs {
+public:
+    void showMessage(platform::MessageIcon, const QString&) override { throw std::runtime_error("no display"); }
+    bool askYesNo(const QString&) override { return false; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, QString*) override { return {}; }
+};
+} // namespace
+
 TEST(CommandGuard, FailureRestoresCursorAndProgressAndShowsTheMessage)
 {
     ProgramFolder folder;
     TfrmMain window(folder.context());
     window.cx_prbStatusProgress->setRange(0, 10);
+    folder.dialogs->expectMessage(platform::MessageIcon::Error, QStringLiteral("std::runtime_error: disk full"));
     window.RunCommand([&window] {
         window.CursorSet(Qt::WaitCursor);
         window.cx_prbStatusProgress->setValue(7);
         throw std::runtime_error("disk full");
     });
+    EXPECT_TRUE(folder.dialogs->allAnswered());
     EXPECT_EQ(TfrmMain::ScreenCursor(), Qt::ArrowCursor);
     EXPECT_EQ(window.cx_prbStatusProgress->value(), 0);
-    ASSERT_EQ(folder.messages().size(), 1);
-    EXPECT_EQ(folder.messages().front(), QStringLiteral("std::runtime_error: disk full"));
 
-    // Not a standard exception, and a message box that fails itself.
+    // Not a standard exception.
+    folder.dialogs->expectMessage(platform::MessageIcon::Error, QStringLiteral("int: unknown error"));
     window.RunCommand([] { throw 42; });
-    EXPECT_EQ(folder.messages().size(), 2);
-    AppContext failing = folder.context();
-    failing.showError = [](const QString&) { throw std::runtime_error("no display"); };
-    TfrmMain other(failing);
+    EXPECT_TRUE(folder.dialogs->allAnswered());
+
+    // A message box that fails itself.
+    FailingDialogs failing;
+    AppContext context = folder.context();
+    context.dialogs = &failing;
+    TfrmMain other(context);
     EXPECT_NO_THROW(other.RunCommand([] { throw std::logic_error("x"); }));
 
     // A command that succeeds leaves its own balanced cursor alone.
@@ -137,7 +184,6 @@ TEST(CommandGuard, FailureRestoresCursorAndProgressAndShowsTheMessage)
         window.CursorReset();
     });
     EXPECT_EQ(TfrmMain::ScreenCursor(), Qt::ArrowCursor);
-    EXPECT_EQ(folder.messages().size(), 2);
 }
 
 TEST(MapMouse, InsideExcludesTheRightAndBottomEdges)

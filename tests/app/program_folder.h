@@ -1,27 +1,39 @@
 #pragma once
-// A temporary program folder for assembling the main window, with the user's
-// settings store moved into it and the error messages collected.
+// A temporary program folder for assembling the main window: the catchment
+// file and a reference database in it, the user's settings store moved into
+// it, scripted dialogs that fail the test on any unexpected prompt, and a
+// data module over them.
 
 #include "app/app_context.h"
+#include "database/database_fixtures.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 class ProgramFolder {
 public:
-    explicit ProgramFolder(bool withCatchment = true)
+    struct Contents {
+        bool catchment = true;
+        bool reference = true;
+    };
+
+    ProgramFolder() : ProgramFolder(Contents{}) {}
+    explicit ProgramFolder(Contents contents)
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("user"));
         QDir(m_dir.path()).mkpath(QStringLiteral("program/Database"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userFolder());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder());
-        if (withCatchment)
+        if (contents.catchment)
             write(QStringLiteral("Database/[QUAT].shp"), QByteArray());
+        if (contents.reference)
+            WriteReferenceDatabase(file(QStringLiteral("Karvelin.sqlite")));
     }
 
     QString path() const { return m_dir.path() + QStringLiteral("/program"); }
@@ -31,7 +43,7 @@ public:
     void write(const QString& name, const QByteArray& content) const
     {
         QFile f(file(name));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
 
@@ -41,13 +53,14 @@ public:
         c.programFolder = path();
         c.executableName = QStringLiteral("karvelin");
         c.userSettingsFolder = userFolder() + QStringLiteral("/config");
-        c.showError = [messages = m_messages](const QString& text) { messages->append(text); };
+        c.dialogs = dialogs.get();
+        c.dm = &dm;
         return c;
     }
 
-    QStringList& messages() { return *m_messages; }
+    std::unique_ptr<platform::ScriptedDialogs> dialogs = MakeScriptedDialogs();
+    TdmMain dm{*dialogs};
 
 private:
     QTemporaryDir m_dir;
-    std::shared_ptr<QStringList> m_messages = std::make_shared<QStringList>();
 };

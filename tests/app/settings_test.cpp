@@ -140,7 +140,6 @@ TEST(OptionValues, UnreadableValuesKeepTheirDefaults)
                                               "[dx_cmbStatusUndefined]\nColorValue=nocolour\n");
     TfrmMain window(folder.context());
     expectDefaults(window);
-    EXPECT_TRUE(folder.messages().isEmpty());
 }
 
 TEST(OptionValues, ProgramFolderThatCannotBeWrittenSendsThemToTheUserFolder)
