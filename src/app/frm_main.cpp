@@ -144,8 +144,9 @@ QWidget* TfrmMain::BuildSpatialPage()
         page->addDockWidget(area, d);
         return d;
     };
-    dock(QStringLiteral("Legend"), placeholder(QStringLiteral("gisLegend"), page), Qt::RightDockWidgetArea);
-    dock(QStringLiteral("Attributes"), placeholder(QStringLiteral("gisAttributes"), page), Qt::RightDockWidgetArea);
+    auto* legend = dock(QStringLiteral("Legend"), placeholder(QStringLiteral("gisLegend"), page), Qt::RightDockWidgetArea);
+    auto* attributes =
+        dock(QStringLiteral("Attributes"), placeholder(QStringLiteral("gisAttributes"), page), Qt::RightDockWidgetArea);
     auto* select = new QWidget(page);
     select->setObjectName(QStringLiteral("dx_pnlSelect"));
     auto* selectLayout = new QVBoxLayout(select);
@@ -153,7 +154,9 @@ QWidget* TfrmMain::BuildSpatialPage()
     lbxResult = new QListWidget(select);
     lbxResult->setObjectName(QStringLiteral("lbxResult"));
     selectLayout->addWidget(lbxResult);
-    dock(QStringLiteral("Selection"), select, Qt::RightDockWidgetArea);
+    auto* selection = dock(QStringLiteral("Selection"), select, Qt::RightDockWidgetArea);
+    page->resizeDocks({legend, attributes, selection}, {200, 200, 200}, Qt::Vertical);
+    page->resizeDocks({legend}, {240}, Qt::Horizontal);
     return page;
 }
 
@@ -237,6 +240,8 @@ void TfrmMain::BuildDocks()
     auto* treeDock = dock(QStringLiteral("Object Tree"), vstTree);
     auto* inspectorDock = dock(QStringLiteral("Object Inspector"), nxtInspector);
     splitDockWidget(treeDock, inspectorDock, Qt::Vertical);
+    resizeDocks({treeDock, inspectorDock}, {300, 300}, Qt::Vertical);
+    resizeDocks({treeDock}, {260}, Qt::Horizontal);
 }
 
 void TfrmMain::BuildStatusBar()
