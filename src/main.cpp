@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <clocale>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
-    auto* splash = new TfrmSplash;
+    auto splash = std::make_unique<TfrmSplash>();
     splash->show();
     splash->repaint();
     QApplication::processEvents();
@@ -42,7 +43,5 @@ int main(int argc, char** argv)
     window.showMaximized();
     if (window.TerminationRequested())
         return 1;
-    const int code = QApplication::exec();
-    delete splash;
-    return code;
+    return QApplication::exec();
 }

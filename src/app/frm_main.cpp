@@ -290,12 +290,16 @@ void TfrmMain::RestoreLayout()
     const QByteArray state = ini.value(QStringLiteral("dx_barManager/State")).toByteArray();
     if (!state.isEmpty())
         restoreState(state);
+    const QByteArray page = ini.value(QStringLiteral("dx_barManager/SpatialState")).toByteArray();
+    if (!page.isEmpty())
+        static_cast<QMainWindow*>(cx_tshSpatial)->restoreState(page);
 }
 
 void TfrmMain::SaveLayout() const
 {
     QSettings ini(FSettings.WritePath(kMenuIni), QSettings::IniFormat);
     ini.setValue(QStringLiteral("dx_barManager/State"), saveState());
+    ini.setValue(QStringLiteral("dx_barManager/SpatialState"), static_cast<QMainWindow*>(cx_tshSpatial)->saveState());
     ini.sync();
 }
 

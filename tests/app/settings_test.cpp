@@ -7,6 +7,7 @@
 #include "program_folder.h"
 
 #include <QColor>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
@@ -159,4 +160,19 @@ TEST(OptionValues, ProgramFolderThatCannotBeWrittenSendsThemToTheUserFolder)
     EXPECT_EQ(files.ReadPath(QStringLiteral("Props.ini")), context.userSettingsFolder + QStringLiteral("/Props.ini"));
     TfrmMain again(context);
     EXPECT_EQ(again.Ribbon()->value(QStringLiteral("cx_sedMapPieSize")), 40);
+}
+
+TEST(ToolbarLayout, DockPlacesSurviveARestart)
+{
+    ProgramFolder folder;
+    {
+        TfrmMain window(folder.context());
+        auto* inspector = window.findChild<QDockWidget*>(QStringLiteral("Object Inspector"));
+        ASSERT_NE(inspector, nullptr);
+        window.addDockWidget(Qt::RightDockWidgetArea, inspector);
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Menu.ini"))));
+    TfrmMain again(folder.context());
+    auto* inspector = again.findChild<QDockWidget*>(QStringLiteral("Object Inspector"));
+    EXPECT_EQ(again.dockWidgetArea(inspector), Qt::RightDockWidgetArea);
 }
