@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
@@ -363,6 +364,8 @@ void TfrmMain::FormShow()
             return;
         }
         CatchmentLayerOpen(catchment);
+        if (!FContext.dm)
+            throw std::logic_error("the window has no data module");
         FContext.dm->DatabaseDisconnectAccess();
         FContext.dm->DatabaseConnectMain(FAppPath + QStringLiteral("Karvelin.sqlite"));
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
@@ -393,7 +396,8 @@ void TfrmMain::FormClose()
 
 void TfrmMain::ShowError(const QString& text)
 {
-    FContext.dialogs->showMessage(platform::MessageIcon::Error, text);
+    if (FContext.dialogs)
+        FContext.dialogs->showMessage(platform::MessageIcon::Error, text);
 }
 
 void TfrmMain::RequestTermination()
