@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 
+#include "app/hint_timing.h"
 #include "app/ribbon_table.h"
 #include "database/dm_main.h"
 #include "platform/dialogs/dialogs.h"
@@ -332,6 +333,8 @@ void TfrmMain::FormCreate()
     ApplyTabVisibility();
     FAppPath = QDir(FContext.programFolder).absolutePath() + QLatin1Char('/');
     pelMRU->SetRegistryPath(kRegistryPath);
+    HintTimingInstall();
+    HintTimingApply(this);
     FCursor = Qt::ArrowCursor;
     FHideUnselectedData = false;
     FPriTable.clear();

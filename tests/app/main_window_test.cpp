@@ -5,6 +5,8 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -113,6 +115,9 @@ TEST(MainWindow, PagesDocksAndPanels)
         EXPECT_NE(window.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     for (const char* dock : {"Object Tree", "Object Inspector", "Legend", "Attributes", "Selection"})
         EXPECT_NE(window.findChild<QDockWidget*>(QString::fromLatin1(dock)), nullptr) << dock;
+    // Hints: shown after 50 ms, hidden after 2000 ms.
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 50);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("dx_btnYieldRun"))->toolTipDuration(), 2000);
     EXPECT_GE(window.minimumWidth(), 1024);
     EXPECT_GE(window.minimumHeight(), 720);
 }
