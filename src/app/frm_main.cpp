@@ -1,0 +1,514 @@
+#include "app/frm_main.h"
+
+#include "app/hint_timing.h"
+#include "app/ribbon_table.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDockWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+
+const QString kMenuIni = QStringLiteral("Menu.ini");
+const QString kPropsIni = QStringLiteral("Props.ini");
+const QString kRegistryPath = QStringLiteral("Software\\Karvelin");
+const QString kTerminate = QStringLiteral("Application wil terminate shortly...");
+
+QString demangled(const std::type_info* type)
+{
+    if (!type)
+        return QStringLiteral("Exception");
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : type->name());
+}
+
+QWidget* placeholder(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(AppContext context, QWidget* parent)
+    : QMainWindow(parent), FContext(std::move(context)),
+      FSettings(FContext.programFolder, FContext.userSettingsFolder)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Karvelin"));
+    setMinimumSize(1024, 720);
+
+    pelMRU = new TpelDevExpressMRU(this);
+    BuildRibbon();
+    BuildPages();
+    BuildDocks();
+    BuildStatusBar();
+    pelMRU->SetParentMenuItem(FRibbon->extraPane());
+    connect(FRibbon->extraPane(), &ribbon::ExtraPane::itemClicked, this, &TfrmMain::OnRecentItemClicked);
+
+    // The stores restore before the creation handler runs.
+    FOptions = std::make_unique<OptionStore>(*FRibbon, FSettings, kPropsIni);
+    FOptions->Restore();
+    RestoreLayout();
+    connect(FRibbon, &ribbon::Ribbon::valueChanged, this, [this](const QString& key) {
+        const ribbon::ItemSpec* spec = FRibbon->item(key);
+        if (spec && spec->stored && !FOptions->Restoring())
+            FOptions->Save();
+    });
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // FormDestroy: the option values, the layout, then the recent files.
+    FOptions->Save();
+    SaveLayout();
+    delete pelMRU;
+    pelMRU = nullptr;
+}
+
+// ------------------------------------------------------------------ building
+
+void TfrmMain::BuildRibbon()
+{
+    FRibbon = new ribbon::Ribbon(this);
+    std::vector<ribbon::Ribbon::Entry> entries;
+    for (const RibbonRow& row : RibbonTable()) {
+        std::function<void()> handler;
+        if (row.handler) {
+            auto member = row.handler;
+            handler = [this, member] { RunCommand([this, member] { (this->*member)(); }); };
+        }
+        entries.push_back({row.spec, handler});
+    }
+    FRibbon->build(entries);
+    setMenuWidget(FRibbon);
+}
+
+QWidget* TfrmMain::BuildSpatialPage()
+{
+    // The map page holds its own docks, so it is a window of its own.
+    auto* page = new QMainWindow;
+    page->setObjectName(QStringLiteral("cx_tshSpatial"));
+    page->setWindowFlags(Qt::Widget);
+    page->setCentralWidget(placeholder(QStringLiteral("gisMap"), page));
+
+    dx_stbMap = new QStatusBar(page);
+    dx_stbMap->setObjectName(QStringLiteral("dx_stbMap"));
+    dx_stbMap->setSizeGripEnabled(false);
+    for (const char* caption : {"System", "Layer", "Topo", "Scale", "Coordinate"}) {
+        dx_stbMap->addWidget(new QLabel(QString::fromLatin1(caption), dx_stbMap));
+        auto* value = new QLabel(dx_stbMap);
+        value->setMinimumWidth(90);
+        dx_stbMap->addWidget(value);
+    }
+    page->setStatusBar(dx_stbMap);
+
+    auto dock = [page](const QString& caption, QWidget* content, Qt::DockWidgetArea area) {
+        auto* d = new QDockWidget(caption, page);
+        d->setObjectName(caption);
+        d->setWidget(content);
+        page->addDockWidget(area, d);
+        return d;
+    };
+    auto* legend = dock(QStringLiteral("Legend"), placeholder(QStringLiteral("gisLegend"), page), Qt::RightDockWidgetArea);
+    auto* attributes =
+        dock(QStringLiteral("Attributes"), placeholder(QStringLiteral("gisAttributes"), page), Qt::RightDockWidgetArea);
+    auto* select = new QWidget(page);
+    select->setObjectName(QStringLiteral("dx_pnlSelect"));
+    auto* selectLayout = new QVBoxLayout(select);
+    selectLayout->setContentsMargins(0, 0, 0, 0);
+    lbxResult = new QListWidget(select);
+    lbxResult->setObjectName(QStringLiteral("lbxResult"));
+    selectLayout->addWidget(lbxResult);
+    auto* selection = dock(QStringLiteral("Selection"), select, Qt::RightDockWidgetArea);
+    page->resizeDocks({legend, attributes, selection}, {200, 200, 200}, Qt::Vertical);
+    page->resizeDocks({legend}, {240}, Qt::Horizontal);
+    return page;
+}
+
+void TfrmMain::BuildPages()
+{
+    cx_pctMain = new QTabWidget(this);
+    cx_pctMain->setObjectName(QStringLiteral("cx_pctMain"));
+    cx_pctMain->setTabPosition(QTabWidget::South);
+
+    cx_tshSpatial = BuildSpatialPage();
+
+    cx_tshChart = new QWidget;
+    cx_tshChart->setObjectName(QStringLiteral("cx_tshChart"));
+    auto* chart = new QVBoxLayout(cx_tshChart);
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->addWidget(FRibbon->toolbar(QStringLiteral("Chart Toolbar")));
+    chart->addWidget(placeholder(QStringLiteral("Chart"), cx_tshChart), 1);
+
+    cx_tshData = new QWidget;
+    cx_tshData->setObjectName(QStringLiteral("cx_tshData"));
+    auto* data = new QVBoxLayout(cx_tshData);
+    data->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    auto* tables = new QComboBox(cx_tshData);
+    tables->setObjectName(QStringLiteral("cx_cmbData"));
+    tables->setPlaceholderText(QStringLiteral("Select Table"));
+    tables->setMaxVisibleItems(15);
+    tables->setMinimumWidth(200);
+    bar->addWidget(tables);
+    bar->addWidget(placeholder(QStringLiteral("cx_navData"), cx_tshData), 1);
+    data->addLayout(bar);
+    auto* grid = new QTableView(cx_tshData);
+    grid->setObjectName(QStringLiteral("grdData"));
+    data->addWidget(grid, 1);
+
+    cx_tshLog = new QWidget;
+    cx_tshLog->setObjectName(QStringLiteral("cx_tshLog"));
+    auto* log = new QVBoxLayout(cx_tshLog);
+    log->setContentsMargins(0, 0, 0, 0);
+    log->addWidget(FRibbon->toolbar(QStringLiteral("Log Toolbar")));
+    auto* split = new QSplitter(Qt::Horizontal, cx_tshLog);
+    memLogPri = new QPlainTextEdit(split);
+    memLogPri->setObjectName(QStringLiteral("memLogPri"));
+    memLogPri->setReadOnly(true);
+    memLogPri->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLogSec = new QPlainTextEdit(split);
+    memLogSec->setObjectName(QStringLiteral("memLogSec"));
+    memLogSec->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log->addWidget(split, 1);
+
+    cx_pctMain->addTab(cx_tshSpatial, QStringLiteral("Spatial"));
+    cx_pctMain->addTab(cx_tshChart, QStringLiteral("Chart"));
+    cx_pctMain->addTab(cx_tshData, QStringLiteral("Data"));
+    cx_pctMain->addTab(cx_tshLog, QStringLiteral("Log"));
+    setCentralWidget(cx_pctMain);
+}
+
+void TfrmMain::BuildDocks()
+{
+    FTree = new tree::ObjectTreeModel(this);
+    connect(FTree, &tree::ObjectTreeModel::nodeRemoved, this, [this](tree::Node* node) {
+        if (FNode == node)
+            FNode = nullptr;
+    });
+    vstTree = new QTreeView(this);
+    vstTree->setObjectName(QStringLiteral("vstTree"));
+    vstTree->setModel(FTree);
+    vstTree->setHeaderHidden(true);
+    vstTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    vstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    nxtInspector = placeholder(QStringLiteral("nxtInspector"), this);
+
+    auto dock = [this](const QString& caption, QWidget* content) {
+        auto* d = new QDockWidget(caption, this);
+        d->setObjectName(caption);
+        d->setWidget(content);
+        addDockWidget(Qt::LeftDockWidgetArea, d);
+        return d;
+    };
+    auto* treeDock = dock(QStringLiteral("Object Tree"), vstTree);
+    auto* inspectorDock = dock(QStringLiteral("Object Inspector"), nxtInspector);
+    splitDockWidget(treeDock, inspectorDock, Qt::Vertical);
+    resizeDocks({treeDock, inspectorDock}, {300, 300}, Qt::Vertical);
+    resizeDocks({treeDock}, {260}, Qt::Horizontal);
+}
+
+void TfrmMain::BuildStatusBar()
+{
+    dx_stbMain = statusBar();
+    dx_stbMain->setObjectName(QStringLiteral("dx_stbMain"));
+    const struct {
+        const char* text;
+        int width;
+    } panels[] = {{"Project", 55}, {"None", 365}, {"Database", 70}, {"None", 365}};
+    for (const auto& p : panels) {
+        auto* label = new QLabel(QString::fromLatin1(p.text), dx_stbMain);
+        label->setMinimumWidth(p.width);
+        dx_stbMain->addWidget(label);
+        FStatusPanels << label;
+    }
+    auto* progressBar = new QToolBar(dx_stbMain);
+    cx_prbStatusProgress = new QProgressBar(progressBar);
+    cx_prbStatusProgress->setObjectName(QStringLiteral("cx_prbStatusProgress"));
+    cx_prbStatusProgress->setFormat(QStringLiteral("Progress"));
+    cx_prbStatusProgress->setFixedWidth(150);
+    cx_prbStatusProgress->setValue(0);
+    progressBar->addWidget(cx_prbStatusProgress);
+    dx_stbMain->addWidget(progressBar);
+}
+
+QString TfrmMain::StatusPanel(int index) const
+{
+    return index >= 0 && index < FStatusPanels.size() ? FStatusPanels[index]->text() : QString();
+}
+
+void TfrmMain::SetStatusPanel(int index, const QString& text)
+{
+    if (index >= 0 && index < FStatusPanels.size())
+        FStatusPanels[index]->setText(text);
+}
+
+// ------------------------------------------------------------------ settings
+
+void TfrmMain::RestoreLayout()
+{
+    const QString path = FSettings.ReadPath(kMenuIni);
+    if (!QFile::exists(path))
+        return;
+    QSettings ini(path, QSettings::IniFormat);
+    const QByteArray state = ini.value(QStringLiteral("dx_barManager/State")).toByteArray();
+    if (!state.isEmpty())
+        restoreState(state);
+    const QByteArray page = ini.value(QStringLiteral("dx_barManager/SpatialState")).toByteArray();
+    if (!page.isEmpty())
+        static_cast<QMainWindow*>(cx_tshSpatial)->restoreState(page);
+}
+
+void TfrmMain::SaveLayout() const
+{
+    QSettings ini(FSettings.WritePath(kMenuIni), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("dx_barManager/State"), saveState());
+    ini.setValue(QStringLiteral("dx_barManager/SpatialState"), static_cast<QMainWindow*>(cx_tshSpatial)->saveState());
+    ini.sync();
+}
+
+void TfrmMain::ApplyTabVisibility()
+{
+    const QString base = QFileInfo(FContext.executableName).completeBaseName();
+    const TabVisibility tabs =
+        ReadTabVisibility(QDir(FContext.programFolder).filePath(base + QStringLiteral(".ini")));
+    FRibbon->setTabVisible(QString::fromLatin1(kTabMonitoring), tabs.Monitoring);
+    FRibbon->setTabVisible(QString::fromLatin1(kTabAquifer), tabs.Aquifer);
+    FRibbon->setTabVisible(QString::fromLatin1(kTabWellField), tabs.WellField);
+    FRibbon->setTabVisible(QString::fromLatin1(kTabOptions), tabs.Options);
+}
+
+// ------------------------------------------------------------------ life
+
+const QStringList& TfrmMain::ProtectedLayerNames()
+{
+    static const QStringList names = {
+        QStringLiteral("[QUAT]"),     QStringLiteral("[DATA]"),  QStringLiteral("[UNIT]"),
+        QStringLiteral("[BOREHOLE]"), QStringLiteral("[NOFLOW]"), QStringLiteral("[RIVER]"),
+        QStringLiteral("[WETLAND]"),
+    };
+    return names;
+}
+
+void TfrmMain::FormCreate()
+{
+    ApplyTabVisibility();
+    FAppPath = QDir(FContext.programFolder).absolutePath() + QLatin1Char('/');
+    pelMRU->SetRegistryPath(kRegistryPath);
+    HintTimingInstall();
+    HintTimingApply(this);
+    FCursor = Qt::ArrowCursor;
+    FHideUnselectedData = false;
+    FPriTable.clear();
+    FPriField.clear();
+    FSecTable.clear();
+    FSecField.clear();
+    ProtectLayers();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown)
+        FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    if (FShown)
+        return;
+    FShown = true;
+    FRibbon->setActiveTab(QString::fromLatin1(kTabSpatial));
+    cx_pctMain->setCurrentWidget(cx_tshSpatial);
+    try {
+        const QString catchment = FAppPath + QStringLiteral("Database/[QUAT].shp");
+        if (!QFile::exists(catchment)) {
+            ShowError(catchment + QStringLiteral(" does not exist!") + QChar(10) + kTerminate);
+            // The program ends at once: nothing more is opened or connected.
+            RequestTermination();
+            return;
+        }
+        CatchmentLayerOpen(catchment);
+        if (!FContext.dm)
+            throw std::logic_error("the window has no data module");
+        FContext.dm->DatabaseDisconnectAccess();
+        FContext.dm->DatabaseConnectMain(FAppPath + QStringLiteral("Karvelin.sqlite"));
+        FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
+        FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
+        TreeRootCreate();
+    } catch (...) {
+        ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
+        RequestTermination();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    if (FContext.dm) {
+        FContext.dm->DatabaseDisconnectAccess();
+        FContext.dm->DatabaseDisconnectMain();
+    }
+}
+
+void TfrmMain::ShowError(const QString& text)
+{
+    if (FContext.dialogs)
+        FContext.dialogs->showMessage(platform::MessageIcon::Error, text);
+}
+
+void TfrmMain::RequestTermination()
+{
+    FTerminateRequested = true;
+    // Inside the message loop this ends it; before it, the start-up checks the flag.
+    QCoreApplication::exit(1);
+}
+
+// The map component opens the catchment layer here once it exists.
+void TfrmMain::CatchmentLayerOpen(const QString& path) { (void)path; }
+
+// The map component's protected-layer list takes ProtectedLayerNames() here.
+void TfrmMain::ProtectLayers() {}
+
+void TfrmMain::OnRecentItemClicked(int index)
+{
+    // Opening a project is not part of the window yet; a vanished file still
+    // leaves the list.
+    RunCommand([this, index] {
+        const QString name = pelMRU->GetItem(index);
+        if (!name.isEmpty() && !QFile::exists(name))
+            pelMRU->RemoveItem(name);
+    });
+}
+
+// ------------------------------------------------------------------ tree
+
+void TfrmMain::TreeRootCreate()
+{
+    auto root = std::make_unique<TObjectBase>();
+    root->ObjType = 0;
+    root->ObjImage = 0;
+    root->ObjName = "Study Area";
+    tree::Node* node = FTree->addChild(nullptr, std::move(root), tree::CheckType::None);
+    vstTree->selectionModel()->select(FTree->indexFromNode(node), QItemSelectionModel::ClearAndSelect);
+    vstTree->viewport()->update();
+}
+
+// ------------------------------------------------------------------ cursor and guard
+
+Qt::CursorShape TfrmMain::ScreenCursor()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+void TfrmMain::ShowScreenCursor(Qt::CursorShape cursor)
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (cursor != Qt::ArrowCursor)
+        QGuiApplication::setOverrideCursor(QCursor(cursor));
+}
+
+void TfrmMain::CursorSet(Qt::CursorShape cursor)
+{
+    FCursor = ScreenCursor();
+    ShowScreenCursor(cursor);
+}
+
+void TfrmMain::CursorReset()
+{
+    ShowScreenCursor(FCursor);
+    FCursor = Qt::ArrowCursor;
+}
+
+void TfrmMain::RunCommand(const std::function<void()>& command) noexcept
+{
+    const Qt::CursorShape screen = ScreenCursor();
+    const Qt::CursorShape saved = FCursor;
+    struct Restore {
+        TfrmMain* window;
+        Qt::CursorShape screen;
+        Qt::CursorShape saved;
+        ~Restore()
+        {
+            window->FCursor = saved;
+            if (ScreenCursor() != screen)
+                ShowScreenCursor(screen);
+            if (window->cx_prbStatusProgress)
+                window->cx_prbStatusProgress->setValue(window->cx_prbStatusProgress->minimum());
+        }
+    } restore{this, screen, saved};
+    QString message;
+    try {
+        command();
+        return;
+    } catch (const std::exception& e) {
+        message = demangled(&typeid(e)) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        message = demangled(abi::__cxa_current_exception_type()) + QStringLiteral(": unknown error");
+    }
+    try {
+        ShowError(message);
+    } catch (...) {
+        // A failing message box must not take the program down from a slot.
+    }
+}
+
+bool TfrmMain::MapMouseInside(const QWidget* viewer, const QPoint& screenPoint)
+{
+    if (!viewer)
+        return false;
+    const QPoint topLeft = viewer->mapToGlobal(QPoint(0, 0));
+    const QPoint bottomRight = viewer->mapToGlobal(QPoint(viewer->width(), viewer->height()));
+    return screenPoint.x() >= topLeft.x() && screenPoint.y() >= topLeft.y() && screenPoint.x() < bottomRight.x() &&
+           screenPoint.y() < bottomRight.y();
+}
+
+bool TfrmMain::MapMouseInside(const QWidget* viewer) { return MapMouseInside(viewer, QCursor::pos()); }

@@ -1,0 +1,130 @@
+#pragma once
+// The main window: the ribbon over the page control, the object tree and
+// inspector on the left, the status bar, the settings kept between runs and
+// the start and end of its life. The workflows add their handlers to it.
+
+#include "app/app_context.h"
+#include "app/option_store.h"
+#include "app/pel_devexpress_mru.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+
+namespace ribbon {
+class Ribbon;
+}
+namespace tree {
+class ObjectTreeModel;
+struct Node;
+}
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the option values and toolbar layout, then runs FormCreate.
+    explicit TfrmMain(AppContext context, QWidget* parent = nullptr);
+    // FormDestroy: writes the settings.
+    ~TfrmMain() override;
+
+    // ---- life of the window
+    void FormCreate();
+    // The first showing; runs once, from the first show event or directly.
+    void FormShow();
+    // Closing: the databases are disconnected.
+    void FormClose();
+    bool TerminationRequested() const { return FTerminateRequested; }
+
+    // ---- the busy cursor, one saved level
+    void CursorSet(Qt::CursorShape cursor);
+    void CursorReset();
+    static Qt::CursorShape ScreenCursor();
+    static void ShowScreenCursor(Qt::CursorShape cursor);
+
+    // Runs one user command: the cursor and progress bar come back as they
+    // were on every exit path, and an exception is shown as a message. Never throws.
+    void RunCommand(const std::function<void()>& command) noexcept;
+
+    // True when the screen point lies inside the viewer's client rectangle
+    // (the right and bottom edges are outside).
+    static bool MapMouseInside(const QWidget* viewer, const QPoint& screenPoint);
+    static bool MapMouseInside(const QWidget* viewer);
+
+    // ---- the tree's root
+    void TreeRootCreate();
+
+    // ---- parts of the window, by their component names
+    ribbon::Ribbon* Ribbon() const { return FRibbon; }
+    TpelDevExpressMRU* pelMRU = nullptr;
+    QTabWidget* cx_pctMain = nullptr;
+    QWidget* cx_tshSpatial = nullptr;
+    QWidget* cx_tshChart = nullptr;
+    QWidget* cx_tshData = nullptr;
+    QWidget* cx_tshLog = nullptr;
+    QTreeView* vstTree = nullptr;
+    tree::ObjectTreeModel* FTree = nullptr;
+    QWidget* nxtInspector = nullptr;
+    QListWidget* lbxResult = nullptr;
+    QPlainTextEdit* memLogPri = nullptr;
+    QPlainTextEdit* memLogSec = nullptr;
+    QStatusBar* dx_stbMain = nullptr;
+    QStatusBar* dx_stbMap = nullptr;
+    QProgressBar* cx_prbStatusProgress = nullptr;
+
+    // Status panel text by index (1: project path, 3: database path).
+    QString StatusPanel(int index) const;
+    void SetStatusPanel(int index, const QString& text);
+
+    // ---- fields
+    QString FAppPath;  // the program folder, ending with the separator
+    Qt::CursorShape FCursor = Qt::ArrowCursor;
+    bool FHideUnselectedData = false;
+    QString FPriTable, FPriField, FSecTable, FSecField;
+    tree::Node* FNode = nullptr;
+    // The program's own layers, protected from removal, in this order.
+    static const QStringList& ProtectedLayerNames();
+
+    const AppContext& Context() const { return FContext; }
+    OptionStore& Options() { return *FOptions; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildRibbon();
+    void BuildPages();
+    QWidget* BuildSpatialPage();
+    void BuildDocks();
+    void BuildStatusBar();
+    void RestoreLayout();
+    void SaveLayout() const;
+    void ApplyTabVisibility();
+    void RequestTermination();
+    void ShowError(const QString& text);
+    void OnRecentItemClicked(int index);
+
+    // First-showing steps that belong to the map component; each throws on
+    // failure, which ends the program.
+    void CatchmentLayerOpen(const QString& path);
+    void ProtectLayers();
+
+    AppContext FContext;
+    SettingsFiles FSettings;
+    ribbon::Ribbon* FRibbon = nullptr;
+    std::unique_ptr<OptionStore> FOptions;
+    QList<QLabel*> FStatusPanels;
+    bool FShown = false;
+    bool FClosed = false;
+    bool FTerminateRequested = false;
+};

@@ -1,0 +1,310 @@
+#include "app/ribbon_table.h"
+
+#include "app/frm_main.h"
+
+#include <QColor>
+
+namespace {
+
+using ribbon::ItemSpec;
+using ribbon::Kind;
+using ribbon::Place;
+
+class Table {
+public:
+    void tab(const char* caption) { at(Place::Tab, caption); }
+    void menuGroup(const char* caption) { at(Place::ApplicationMenu, ""), m_group = caption, m_groupName.clear(); }
+    void popup(const char* name) { at(Place::Popup, name); }
+    void toolbar(const char* caption, const char* name = "") { at(Place::Toolbar, caption), m_groupName = name; }
+    void group(const char* caption, const char* name = "")
+    {
+        m_group = QString::fromUtf8(caption);
+        m_groupName = QString::fromUtf8(name);
+    }
+
+    ItemSpec& add(Kind kind, const char* name, const char* caption, const char* handler = "")
+    {
+        RibbonRow row;
+        row.spec.place = m_place;
+        row.spec.container = m_container;
+        row.spec.group = m_group;
+        row.spec.groupName = m_groupName;
+        row.spec.name = QString::fromUtf8(name);
+        row.spec.caption = QString::fromUtf8(caption);
+        row.spec.kind = kind;
+        row.spec.handlerName = QString::fromUtf8(handler);
+        m_rows.push_back(std::move(row));
+        return m_rows.back().spec;
+    }
+    ItemSpec& button(const char* name, const char* caption, const char* handler)
+    {
+        return add(Kind::Button, name, caption, handler);
+    }
+    ItemSpec& toggle(const char* name, const char* caption, const char* handler, bool down = false, int group = 0)
+    {
+        ItemSpec& s = add(Kind::CheckButton, name, caption, handler);
+        s.checked = down;
+        s.exclusiveGroup = group;
+        return s;
+    }
+    ItemSpec& tick(const char* name, const char* caption, const char* handler, bool ticked)
+    {
+        ItemSpec& s = add(Kind::CheckBox, name, caption, handler);
+        s.checked = ticked;
+        return s;
+    }
+    ItemSpec& list(const char* name, const char* caption, const char* handler, QStringList entries = {},
+                   int index = -1)
+    {
+        ItemSpec& s = add(Kind::List, name, caption, handler);
+        s.entries = std::move(entries);
+        if (index >= 0)
+            s.defaultValue = index;
+        return s;
+    }
+    ItemSpec& spin(const char* name, const char* caption, const char* handler, int value)
+    {
+        ItemSpec& s = add(Kind::SpinEdit, name, caption, handler);
+        s.minimum = 1;
+        s.maximum = 100;
+        s.defaultValue = value;
+        return s;
+    }
+    ItemSpec& colour(const char* name, const char* caption, QColor value)
+    {
+        ItemSpec& s = add(Kind::ColourCombo, name, caption);
+        s.defaultValue = value;
+        s.stored = true;
+        return s;
+    }
+    ItemSpec& label(const char* name, const char* caption, const char* ownKey = "")
+    {
+        ItemSpec& s = add(Kind::Label, name, caption);
+        s.ownKey = QString::fromUtf8(ownKey);
+        return s;
+    }
+    // The window's handler of the last row.
+    void on(void (TfrmMain::*handler)()) { m_rows.back().handler = handler; }
+
+    std::vector<RibbonRow> take() { return std::move(m_rows); }
+
+private:
+    void at(Place place, const char* container)
+    {
+        m_place = place;
+        m_container = QString::fromUtf8(container);
+        m_group.clear();
+        m_groupName.clear();
+    }
+    std::vector<RibbonRow> m_rows;
+    Place m_place = Place::Tab;
+    QString m_container, m_group, m_groupName;
+};
+
+std::vector<RibbonRow> build()
+{
+    Table t;
+
+    // ------------------------------------------------------------ "Spatial"
+    t.tab(kTabSpatial);
+    t.group("System");
+    t.button("dx_btnSystemCoord", "Coord", "dx_btnSystemCoordClick");
+    t.group("View");
+    t.toggle("dx_barView2D3D", "2D/3D", "dx_barView2D3DClick");
+    t.tick("cx_cbxViewArrow", "Arrow", "cx_cbxViewArrowChange", true).stored = true;
+    t.tick("cx_cbxViewMinimap", "Minimap", "cx_cbxViewMinimapChange", true).stored = true;
+    t.tick("cx_cbxViewScale", "Scale", "cx_cbxViewScaleChange", true).stored = true;
+    t.group("Hints");
+    t.list("cx_cmbHintField", "Field", "cx_cbxHintsShowChange");
+    t.tick("cx_cbxHintsShow", "Show Hints", "cx_cbxHintsShowChange", false);
+    t.group("Search");
+    t.list("cx_cmbSearchField", "Field", "");
+    t.list("cx_cmbSearchOperator", "Operator", "", {"=", "<>", ">", "<", ">=", "<="}, 0);
+    t.add(Kind::TextEdit, "cx_edtSearchValue", "Value");
+    t.tick("cx_cbxSearchExtent", "Extent", "", false).stored = true;
+    t.tick("cx_cbxSearchZoom", "Zoom", "", false).stored = true;
+    t.button("dx_btnSearchFind", "Find", "dx_btnSearchFindClick");
+    t.group("Coordinate Converter");
+    t.button("dx_btnConverterInputSystem", "Input System", "dx_btnConverterInputSystemClick");
+    t.add(Kind::FilePicker, "cx_cmbConverterInputFile", "Input", "cx_cmbConverterInputFilePropertiesCloseUp");
+    t.list("dx_cmbConverterFileFormat", "Format", "",
+           {"x,y,z,name", "y,x,z,name", "lon,lat,z,name", "lat,lon,z,name"}, 0);
+    t.button("dx_btnConverterOutputSystem", "Output System", "dx_btnConverterOutputSystemClick");
+    t.add(Kind::TextEdit, "cx_edtConverterOutputFile", "Output");
+    t.button("dx_btnConverterConversion", "Perform Conversion", "dx_btnConverterConversionClick");
+    t.group("Export");
+    t.button("dx_btnExportClipboard", "Clipboard", "dx_btnExportClipboardClick");
+    t.button("dx_btnExportPrinter", "Printer", "dx_btnExportPrinterClick");
+
+    // --------------------------------------------------------- "Monitoring"
+    t.tab(kTabMonitoring);
+    t.group("Parameter", "dx_barMonitorParams");
+    t.add(Kind::LargeButton, "dx_btnParamSelect", "Select", "dx_btnParamSelectClick");
+    t.toggle("dx_btnParamMin", "Min", "dx_btnParamMinClick", false, 1);
+    t.toggle("dx_btnParamMax", "Max", "dx_btnParamMaxClick", false, 1);
+    t.toggle("dx_btnParamAvg", "Avg", "dx_btnParamAvgClick", false, 1);
+    t.toggle("dx_btnParamLast", "Last", "dx_btnParamLastClick", true, 1);
+    t.toggle("dx_btnParamLabel", "Label", "dx_btnParamLabelClick");
+    t.group("Date", "dx_barMonitorDate");
+    t.add(Kind::DateCombo, "dx_cmbDateStart", "Start", "dx_cmbDateStartCloseUp");
+    t.add(Kind::DateCombo, "dx_cmbDateStop", "Stop", "dx_cmbDateStopCloseUp");
+    t.tick("cx_cbxDateFilter", "Filtered", "cx_cbxDateFilterChange", false);
+    t.group("Evaluate", "dx_barMonitorEvaluate");
+    t.toggle("dx_btnEvaluateStandard", "Standard", "dx_btnEvaluateStandardClick");
+    t.toggle("dx_btnEvaluteRelative", "Relative", "dx_btnEvaluteRelativeClick");
+    t.toggle("dx_btnEvaluateValue", "Value", "dx_btnEvaluateValueClick");
+    t.group("Chart", "dx_barMonitorChart");
+    t.button("dx_btnChartLine", "Line / Bar", "dx_btnChartLineClick");
+    t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Line");
+    t.tick("cx_cbxChartLineStd", "Show Standard", "", true).stored = true;
+    t.toggle("dx_btnChartParam", "Add", "dx_btnChartParamClick");
+    t.button("dx_btnChartPie", "Pie", "dx_btnChartPieClick");
+    t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Pie");
+    t.tick("cx_cbxChartPiePercentage", "Percentage", "", false).stored = true;
+    t.toggle("dx_btnChartPieSpatial", "Spatial View", "dx_btnChartPieSpatialClick");
+    t.button("dx_btnChartRadar", "Radar", "dx_btnChartRadarClick");
+    t.button("dx_btnChartPiper", "Piper", "dx_btnChartPiperClick");
+    t.label("cx_lblChartOptions", "Plot Options :");
+    t.tick("cx_cbxChartGrid", "Show grid lines", "", true).stored = true;
+    t.tick("cx_cbxChartProportional", "Proportional EC", "", false).stored = true;
+
+    // ------------------------------------------------------ "Aquifer Yield"
+    t.tab(kTabAquifer);
+    t.group("Yield");
+    t.button("dx_btnYieldRun", "Run", "dx_btnYieldRunClick");
+    t.button("dx_btnYieldExport", "Export", "dx_btnYieldExportClick");
+    t.group("Graph");
+    t.button("dx_btnGraphRecharge", "Rainfall Recharge", "dx_btnGraphRechargeClick");
+    t.button("dx_btnGraphAmbient", "Ambient State", "dx_btnGraphAmbientClick");
+    t.button("dx_btnGraphSteady", "Steady State", "dx_btnGraphSteadyClick");
+    t.button("dx_btnGraphTransient", "Transient State", "dx_btnGraphTransientClick");
+    t.button("dx_btnGraphYield", "Firm Yield", "dx_btnGraphYieldClick");
+
+    // --------------------------------------------------------- "Well Field"
+    t.tab(kTabWellField);
+    t.group("Parameters");
+    t.label("cx_txParamsSelect", "Select  Parameter:");
+    t.list("dx_cmbParamsSelect", "", "dx_cmbParamsSelectChange", {"Drawdown (mbgl)", "Sustainability Risk (%)"}, 0);
+    t.toggle("dx_btnParamsMin", "Min", "dx_btnParamsMinClick", false, 2);
+    t.toggle("dx_btnParamsMax", "Max", "dx_btnParamsMaxClick", false, 2);
+    t.toggle("dx_btnParamsAvg", "Avg", "dx_btnParamsAvgClick", false, 2);
+    t.toggle("dx_btnParamsLast", "Last", "dx_btnParamsLastClick", true, 2);
+    t.toggle("dx_btnParamsLabel", "Label", "dx_btnParamsLabelClick");
+    t.toggle("dx_btnParamsRisk", "Risk", "");
+    t.group("Model");
+    t.button("dx_btnWellfieldPump", "Pump Schedule", "dx_btnWellfieldPumpClick").startEnabled = false;
+    t.button("dx_btnWellfiedRun", "Run", "dx_btnWellfiedRunClick");
+    t.button("dx_btnWellfieldExport", "Export", "dx_btnWellfieldExportClick");
+    t.group("Evaluation");
+    t.toggle("dx_btnEvalStandard", "Standard", "dx_btnEvalStandardClick");
+    t.toggle("dx_btnEvalRelative", "Relative", "dx_btnEvalRelativeClick");
+    t.toggle("dx_btnEvalValue", "Value", "dx_btnEvalValueClick");
+    t.group("Charts");
+    t.button("dx_btnChartsLine", "Line", "dx_btnChartsLineClick");
+    t.group("Zones");
+    t.button("dx_btnZoneRefresh", "Refresh", "dx_btnZoneRefreshClick");
+
+    // ------------------------------------------------------------ "Options"
+    t.tab(kTabOptions);
+    t.group("Data");
+    t.spin("cx_sedMapPointMin", "Min Point", "cx_sedMapPointMinChange", 8).stored = true;
+    t.spin("cx_sedMapPointMax", "Max Point", "cx_sedMapPointMaxChange", 25).stored = true;
+    t.spin("cx_sedMapPieSize", "Pie Size    ", "", 35).stored = true;
+    t.group("Config");
+    t.tick("cx_cbxConfigRebuild", "Rebuild on Connect", "", true).stored = true;
+    t.list("dx_cmbConfigUnit", "Reserve Unit", "dx_cmbConfigUnitCloseUp", {"Mm³/a", "m³/d", "l/s"}, 0).stored = true;
+    t.group("Status");
+    t.colour("dx_cmbStatusPointComply", "Point: Comply", QColor(0, 255, 0));
+    t.colour("dx_cmbStatusPointWarning", "Point: Warning", QColor(255, 255, 0));
+    t.colour("dx_cmbStatusPointExceed", "Point: Exceed     ", QColor(255, 0, 0));
+    t.colour("dx_cmbStatusAreaComply", "Area: Comply", QColor(185, 255, 185));
+    t.colour("dx_cmbStatusAreaWarning", "Area: Warning", QColor(255, 255, 185));
+    t.colour("dx_cmbStatusAreaExceed", "Area: Exceed     ", QColor(255, 185, 185));
+    t.colour("dx_cmbStatusUndefined", "No Data", QColor(255, 255, 255));
+
+    // --------------------------------------------------- application menu
+    t.menuGroup("Project");
+    t.button("", "New", "");
+    t.button("", "Open", "");
+    t.button("", "Save...", "");
+    t.button("", "Save As...", "");
+    t.button("", "Export", "");
+    t.menuGroup("Database");
+    t.button("dx_btnDatabaseConnect", "Connect...", "dx_btnDatabaseConnectClick");
+    t.button("dx_btnDatabaseClose", "Close", "dx_btnDatabaseCloseClick");
+    t.button("dx_btnDatabaseRebuild", "Rebuild", "dx_btnDatabaseRebuildClick");
+    t.menuGroup("Utilities");
+    t.button("", "Chart Office", "dx_btnUtilityChartClick");
+    t.button("", "Dbq Query", "dx_btnUtilityQueryClick");
+    t.button("", "Unit Converter", "dx_btnUtilityConvertClick");
+    t.menuGroup("Help");
+    t.button("", "Help", "dx_btnHelpFileClick");
+
+    // -------------------------------------------------- object tree menu
+    t.popup("dx_popTree");
+    t.group("Add");
+    t.button("dx_btnTreeScenario", "Scenario » [Study Area]", "dx_btnTreeScenarioClick");
+    t.button("dx_btnTreeWellField", "Well Field » [Quat/Unit]", "dx_btnTreeWellFieldClick").startEnabled = false;
+    t.group("Delineate / Create");
+    t.button("dx_btnTreeDelineateQuat", "Quaternary » [Scenario]", "dx_btnTreeDelineateQuatClick").startEnabled = false;
+    t.button("dx_btnTreeDelineateUnit", "Unit of Analysis » [Scenario]", "dx_btnTreeDelineateUnitClick")
+        .startEnabled = false;
+    t.button("dx_btnTreeDelineateBorehole", "Borehole » [Well Field]", "dx_btnTreeDelineateBoreholeClick")
+        .startEnabled = false;
+    t.button("dx_btnTreeDelineateNoflow", "No-Flow » [Well Field]", "dx_btnTreeDelineateNoflowClick")
+        .startEnabled = false;
+    t.button("dx_btnTreeDelineateRiver", "River » [Well Field]", "dx_btnTreeDelineateRiverClick").startEnabled = false;
+    t.button("dx_btnTreeDelineateWetland", "Wetland » [Well Field]", "dx_btnTreeDelineateWetlandClick")
+        .startEnabled = false;
+    t.group("Tools");
+    t.add(Kind::SubMenu, "dx_btnTreeRecharge", "Recharge").startEnabled = false;
+    const char* recharge[][2] = {
+        {"Chloride Method » [Quat/Unit]", "dx_btnTreeRechargeCLClick"},
+        {"EARTH Method » [Quat/Unit]", "dx_btnTreeRechargeEARTHClick"},
+        {"Saturated Volume Fluctuation » [Quat/Unit]", "dx_btnTreeRechargeSVFClick"},
+        {"Cumulative Rainfall Departure » [Quat/Unit]", "dx_btnTreeRechargeCRDClick"},
+        {"Istotope Method » [Quat/Unit]", "dx_btnTreeRechargeIsotopesClick"},
+    };
+    for (const auto& item : recharge)
+        t.button("", item[0], item[1]).parent = QStringLiteral("dx_btnTreeRecharge");
+    t.add(Kind::SubMenu, "dx_btnTreeBaseflow", "Baseflow").startEnabled = false;
+    t.button("", "Herold Method » [Quat/Unit]", "dx_btnTreeBaseflowHeroldClick").parent =
+        QStringLiteral("dx_btnTreeBaseflow");
+    t.button("", "Mass Balance » [Quat/Unit]", "dx_btnTreeBaseflowMassClick").parent =
+        QStringLiteral("dx_btnTreeBaseflow");
+    t.group("Protection Zones");
+    t.toggle("dx_btnTreeZoneRadius", "Radius of Influence", "dx_btnTreeZoneRadiusClick").startEnabled = false;
+    t.toggle("dx_btnTreeZoneFracture", "Fracture Radius", "dx_btnTreeZoneFractureClick").startEnabled = false;
+    t.toggle("dx_btnTreeZoneRiver", "River Buffer", "dx_btnTreeZoneRiverClick").startEnabled = false;
+    t.toggle("dx_btnTreeZoneWetland", "Wetland Buffer", "dx_btnTreeZoneWetlandClick").startEnabled = false;
+    t.group("Delete");
+    t.button("dx_btnTreeDeleteSelected", "Delete Selected", "dx_btnTreeDeleteSelectedClick");
+    t.button("dx_btnTreeDeleteAll", "Delete All", "dx_btnTreeDeleteAllClick");
+
+    // ------------------------------------------------------- legend menu
+    t.popup("dx_popLegend");
+    t.button("dx_btnLayerExport", "Export Layer", "dx_btnLayerExportClick");
+
+    // ---------------------------------------------------- page toolbars
+    t.toolbar("Chart Toolbar", "dx_barChartToolbar");
+    t.button("dx_btnChartOffice", "New Button", "dx_btnChartOfficeClick");
+    t.toolbar("Log Toolbar");
+    t.group("Primary");
+    t.button("", "Clear primary log", "dx_btnLogPriClearClick");
+    t.button("", "Save primary log", "dx_btnLogPriSaveClick");
+    t.button("", "Load primary log", "dx_btnLogPriOpenClick");
+    t.group("Secondary");
+    t.button("", "Clear secondary log", "dx_btnLogSecClearClick");
+    t.button("", "Save secondary log", "dx_btnLogSecSaveClick");
+    t.button("", "Open secondary log", "dx_btnLogSecOpenClick");
+
+    return t.take();
+}
+
+} // namespace
+
+const std::vector<RibbonRow>& RibbonTable()
+{
+    static const std::vector<RibbonRow> table = build();
+    return table;
+}

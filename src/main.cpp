@@ -1,0 +1,47 @@
+// Start-up: splash, busy cursor, the windows, the pause, then the message loop.
+#include "app/app_context.h"
+#include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/ribbon_table.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/qt_dialogs.h"
+#include "platform/ribbon/ribbon.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QThread>
+
+#include <clocale>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Numbers in files and logs always use "." (see the conventions).
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName(QStringLiteral("Karvelin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Karvelin"));
+
+    platform::QtDialogs dialogs;
+    TdmMain dm(dialogs);
+    TfrmMain window(AppContext::ForRunningProgram(dialogs, dm));
+    dialogs.setParent(&window);
+
+    QThread::msleep(4000);
+    window.Ribbon()->setActiveTab(QString::fromLatin1(kTabSpatial));
+    splash->close();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    window.showMaximized();
+    if (window.TerminationRequested())
+        return 1;
+    return QApplication::exec();
+}

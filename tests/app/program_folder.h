@@ -1,0 +1,66 @@
+#pragma once
+// A temporary program folder for assembling the main window: the catchment
+// file and a reference database in it, the user's settings store moved into
+// it, scripted dialogs that fail the test on any unexpected prompt, and a
+// data module over them.
+
+#include "app/app_context.h"
+#include "database/database_fixtures.h"
+#include "database/dm_main.h"
+#include "platform/dialogs/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ProgramFolder {
+public:
+    struct Contents {
+        bool catchment = true;
+        bool reference = true;
+    };
+
+    ProgramFolder() : ProgramFolder(Contents{}) {}
+    explicit ProgramFolder(Contents contents)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("user"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("program/Database"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userFolder());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder());
+        if (contents.catchment)
+            write(QStringLiteral("Database/[QUAT].shp"), QByteArray());
+        if (contents.reference)
+            WriteReferenceDatabase(file(QStringLiteral("Karvelin.sqlite")));
+    }
+
+    QString path() const { return m_dir.path() + QStringLiteral("/program"); }
+    QString userFolder() const { return m_dir.path() + QStringLiteral("/user"); }
+    QString file(const QString& name) const { return path() + QLatin1Char('/') + name; }
+
+    void write(const QString& name, const QByteArray& content) const
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    AppContext context()
+    {
+        AppContext c;
+        c.programFolder = path();
+        c.executableName = QStringLiteral("karvelin");
+        c.userSettingsFolder = userFolder() + QStringLiteral("/config");
+        c.dialogs = dialogs.get();
+        c.dm = &dm;
+        return c;
+    }
+
+    std::unique_ptr<platform::ScriptedDialogs> dialogs = MakeScriptedDialogs();
+    TdmMain dm{*dialogs};
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,204 @@
+#include "database_fixtures.h"
+
+#include "model/day_count.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+using platform::MessageIcon;
+using Kind = workbook::SheetColumn::Kind;
+
+namespace {
+
+QByteArray Digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+struct WorkbookImport : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<platform::ScriptedDialogs> dialogs = MakeScriptedDialogs();
+    TdmMain dm{*dialogs};
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Rows of one column of a table in row order, as text.
+    QStringList column(const QString& table, const QString& field)
+    {
+        db::Table* t = dm.GetTable(table);
+        QStringList values;
+        for (t->first(); !t->eof(); t->next())
+            values.append(t->value(field).isNull() ? "null" : t->asString(field));
+        return values;
+    }
+
+    QStringList folderEntries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+const QDateTime kMarch1At9(QDate(2015, 3, 1), QTime(9, 0), Qt::UTC);
+
+std::vector<Sheet> GoodSheets()
+{
+    return {
+        {"Site Info",
+         {{"SiteName"}, {"AltName"}, {"Xcoord", Kind::Number}, {"Remarks"}},
+         {{"BH1", "Borehole one", 18.5, "dropped"}, {"Dam's Well", QVariant(), 19.25, "x"}}},
+        {"Time Waterlevel",
+         {{"SiteName"}, {"DateTimeMeas", Kind::DateTime}, {"WaterLevel mbgl", Kind::Number}, {"Flag"}},
+         {{"BH1", kMarch1At9, 12.5, "A"}, {"BH1", kMarch1At9.addDays(1), QVariant(), QVariant()}}},
+        {"Time Rainfall",
+         {{"SiteName"}, {"DateTimeMeas", Kind::Number}, {"Rainfall mm", Kind::Number}},
+         {{"R1", 42064.0, 3.0}}},
+        {"Time Flow",
+         {{"SiteName"}, {"DateTimeMeas"}, {"Flow m3"}},
+         {{"F1", "2015/03/01", "4.5"}, {"F1", "2015/03/02 06:00", ""}}},
+        {"Time Chemistry",
+         {{"SiteName"}, {"DateTimeMeas", Kind::DateTime}, {"Ec mS/m", Kind::Number}, {"Ca mg/L", Kind::Number},
+          {"Mg mg/L", Kind::Number}},
+         {{"BH1", kMarch1At9, 55.0, 10.0, 4.0}}},
+    };
+}
+
+TEST_F(WorkbookImport, MakesTheDatabaseBesideTheWorkbookWithEveryTable)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    const QString made = dm.ImportWorkbook(workbookPath);
+    EXPECT_EQ(made, path("wells.sqlite"));
+    EXPECT_TRUE(db::IsOwnDatabaseFile(made));
+    EXPECT_EQ(dm.adoAccess.path(), made);
+    EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
+    EXPECT_EQ(dm.adoAccess.tableNames().size(), 14);
+
+    // Extra sheet columns are dropped, missing ones stay null.
+    EXPECT_EQ(dm.tblSiteInfo.fieldIndex("Remarks"), -1);
+    EXPECT_EQ(column("Site Info", "SiteName"), QStringList({"BH1", "Dam's Well"}));
+    EXPECT_EQ(column("Site Info", "Comment"), QStringList({"null", "null"}));
+    EXPECT_EQ(column("Site Info", "Xcoord"), QStringList({"18.5", "19.25"}));
+
+    // A date cell, a serial number and a date text all become day counts; an empty cell null.
+    const double march1 = EncodeDate(2015, 3, 1);
+    dm.tblTimeWL.first();
+    EXPECT_DOUBLE_EQ(dm.tblTimeWL.asFloat("DateTimeMeas"), march1 + 0.375);
+    EXPECT_EQ(column("Time Waterlevel", "WaterLevel mbgl"), QStringList({"12.5", "null"}));
+    dm.tblTimeRain.first();
+    EXPECT_EQ(dm.tblTimeRain.asFloat("DateTimeMeas"), march1);
+    EXPECT_EQ(column("Time Flow", "DateTimeMeas"), QStringList({"2015/03/01", "2015/03/02 06:00:00"}));
+    EXPECT_EQ(column("Time Flow", "Flow m3"), QStringList({"4.5", "null"}));
+
+    // Chemistry parameters became columns; "Ec mS/m" filled the fixed column.
+    const QStringList chem = dm.adoAccess.fieldNames("Time Chemistry");
+    EXPECT_EQ(chem.mid(8), QStringList({"Ca mg/L", "Mg mg/L"}));
+    EXPECT_EQ(column("Time Chemistry", "EC mS/m"), QStringList({"55"}));
+    EXPECT_EQ(column("Time Chemistry", "Mg mg/L"), QStringList({"4"}));
+    EXPECT_EQ(dm.tblPumpTest.recordCount(), 0);
+}
+
+TEST_F(WorkbookImport, LowerCaseChemistrySheetAddsNoColumnsButItsRowsAreCopied)
+{
+    const QString workbookPath = path("lower.xlsx");
+    WriteWorkbook(workbookPath, {{"time chemistry",
+                                  {{"SiteName"}, {"pH", Kind::Number}, {"Ca mg/L", Kind::Number}},
+                                  {{"BH1", 7.5, 3.0}, {"BH2", 8.0, 4.0}}}});
+    dm.ImportWorkbook(workbookPath);
+    EXPECT_EQ(dm.adoAccess.fieldNames("Time Chemistry").size(), 8);
+    EXPECT_EQ(column("Time Chemistry", "pH"), QStringList({"7.5", "8"}));
+}
+
+TEST_F(WorkbookImport, AValueItsColumnCannotTakeLeavesTheOldDatabaseAsItWas)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    const QString made = dm.ImportWorkbook(workbookPath);
+    dm.DatabaseDisconnectAccess();
+    const QByteArray before = Digest(made);
+
+    QFile::remove(workbookPath);
+    std::vector<Sheet> bad = GoodSheets();
+    bad[1] = {"Time Waterlevel",
+              {{"SiteName"}, {"DateTimeMeas"}, {"WaterLevel mbgl"}},
+              {{"BH9", "2016/01/01", "3"}, {"BH9", "2016/01/02", "<0.1"}}};
+    WriteWorkbook(workbookPath, bad);
+    dialogs->expectMessage(MessageIcon::None,
+                           "EDatabaseError:Sheet \"Time Waterlevel\", row 3: \"<0.1\" is not a valid floating point "
+                           "value for the column [WaterLevel mbgl]");
+    try {
+        dm.ImportWorkbook(workbookPath);
+        ADD_FAILURE() << "imported";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("was not imported")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(dm.adoAccess.connected());
+    EXPECT_EQ(Digest(made), before);
+    EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
+}
+
+TEST_F(WorkbookImport, AFileThisProgramDidNotMakeIsNeverReplaced)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    const QString foreign = path("wells.sqlite");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's file");
+    }
+    EXPECT_THROW(dm.ImportWorkbook(workbookPath), db::Error);
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("someone else's file"));
+    EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
+}
+
+TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
+{
+    // Not a workbook at all.
+    const QString notWorkbook = path("notes.xlsx");
+    {
+        QFile f(notWorkbook);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain text");
+    }
+    dialogs->expectMessage(MessageIcon::None, "Unable to connect to database " + notWorkbook);
+    EXPECT_THROW(dm.ImportWorkbook(notWorkbook), db::Error);
+
+    // A sheet with one column twice (ignoring case) is refused by name.
+    const QString twice = path("twice.xlsx");
+    WriteWorkbook(twice, {{"Site Info", {{"SiteName"}, {"sitename"}}, {{"A", "B"}}}});
+    dialogs->expectMessage(MessageIcon::None,
+                           "EDatabaseError:The sheet \"Site Info\" has the column \"sitename\" more than once");
+    EXPECT_THROW(dm.ImportWorkbook(twice), db::Error);
+    EXPECT_EQ(folderEntries(), QStringList({"notes.xlsx", "twice.xlsx"}));
+}
+
+TEST_F(WorkbookImport, TablesGoBackToAWorkbook)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    dm.ImportWorkbook(workbookPath);
+    const QString exported = path("export.xlsx");
+    dm.DatabaseAccessToExcel(exported);
+    workbook::Reader reader(exported);
+    // Tables with rows come back as sheets of the same names.
+    for (const char* name : {"Site Info", "Time Waterlevel", "Time Rainfall", "Time Flow", "Time Chemistry"})
+        EXPECT_GE(reader.findSheet(name, Qt::CaseSensitive), 0) << name;
+    const int sheet = reader.findSheet("Time Waterlevel", Qt::CaseSensitive);
+    ASSERT_GE(sheet, 0);
+    QVariantList row;
+    reader.rewind(sheet);
+    ASSERT_TRUE(reader.nextRow(sheet, row));
+    EXPECT_EQ(row[0].toString(), "BH1");
+    EXPECT_EQ(row[1].toDateTime(), kMarch1At9);
+    EXPECT_EQ(row[2].toDouble(), 12.5);
+}
+
+} // namespace

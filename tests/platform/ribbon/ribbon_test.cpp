@@ -1,0 +1,98 @@
+// The ribbon built from a small table: handlers, start states, values and
+// the checks on the table itself.
+#include "platform/ribbon/ribbon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using ribbon::ItemSpec;
+using ribbon::Kind;
+using ribbon::Place;
+
+namespace {
+ItemSpec spec(const char* tab, const char* name, const char* caption, Kind kind)
+{
+    ItemSpec s;
+    s.place = Place::Tab;
+    s.container = QString::fromLatin1(tab);
+    s.group = QStringLiteral("G");
+    s.name = QString::fromLatin1(name);
+    s.caption = QString::fromLatin1(caption);
+    s.kind = kind;
+    return s;
+}
+} // namespace
+
+TEST(Ribbon, HandlersStartStatesAndValues)
+{
+    int runs = 0;
+    int ticks = 0;
+    ItemSpec off = spec("T", "off", "Off", Kind::Button);
+    off.startEnabled = false;
+    ItemSpec box = spec("T", "box", "Box", Kind::CheckBox);
+    box.checked = true;
+    ItemSpec list = spec("U", "list", "List", Kind::List);
+    list.entries = QStringList({"a", "b"});
+    list.defaultValue = 1;
+    list.stored = true;
+    ItemSpec colour = spec("U", "colour", "Colour", Kind::ColourCombo);
+    colour.defaultValue = QColor(1, 2, 3);
+    ribbon::Ribbon r;
+    r.build({{spec("T", "run", "Run", Kind::Button), [&runs] { ++runs; }},
+             {spec("T", "idle", "Idle", Kind::Button), {}},
+             {off, [&runs] { ++runs; }},
+             {box, [&ticks] { ++ticks; }},
+             {list, {}},
+             {colour, {}}});
+
+    EXPECT_EQ(r.tabCaptions(), QStringList({"T", "U"}));
+    r.action("run")->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(r.action("idle")->isEnabled());
+    EXPECT_FALSE(r.action("off")->isEnabled());
+
+    // The check box widget and its action are one.
+    auto* widget = r.findChild<QCheckBox*>(QStringLiteral("box"));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isChecked());
+    int changed = 0;
+    QObject::connect(&r, &ribbon::Ribbon::valueChanged, [&changed](const QString&) { ++changed; });
+    widget->setChecked(false);
+    EXPECT_FALSE(r.value("box").toBool());
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(changed, 1);
+
+    EXPECT_EQ(r.value("list"), 1);
+    EXPECT_TRUE(r.editor("list")->isEnabled());   // stored: editable without a handler
+    EXPECT_FALSE(r.editor("colour")->isEnabled()); // neither stored nor handled
+    EXPECT_EQ(r.value("colour"), QColor(1, 2, 3));
+    r.setValue("colour", QColor(255, 0, 0));
+    EXPECT_EQ(r.value("colour"), QColor(255, 0, 0));
+    r.setValue("colour", QColor(1, 2, 3));
+    EXPECT_EQ(r.value("colour"), QColor(1, 2, 3));
+
+    r.setTabVisible("U", false);
+    EXPECT_FALSE(r.isTabVisible("U"));
+    r.setActiveTab("T");
+    EXPECT_EQ(r.activeTab(), QStringLiteral("T"));
+    r.setGroupCaption("G", "Renamed");
+    EXPECT_EQ(r.groupCaption("G"), QStringLiteral("Renamed"));
+}
+
+TEST(Ribbon, TableErrorsAreRefused)
+{
+    ribbon::Ribbon twice;
+    EXPECT_THROW(twice.build({{spec("T", "same", "A", Kind::Button), {}}, {spec("T", "same", "B", Kind::Button), {}}}),
+                 std::logic_error);
+    ItemSpec orphan = spec("", "", "Sub", Kind::Button);
+    orphan.place = Place::Popup;
+    orphan.container = QStringLiteral("pop");
+    orphan.parent = QStringLiteral("missing");
+    ribbon::Ribbon r;
+    EXPECT_THROW(r.build({{orphan, {}}}), std::logic_error);
+}
