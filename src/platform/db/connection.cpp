@@ -118,12 +118,13 @@ void Connection::open(const QString& path)
         throw Error(QStringLiteral("%1: %2").arg(path, failure));
     }
     connected_ = true;
+    ++generation_;
 }
 
 void Connection::close()
 {
     for (Dataset* dataset : std::vector<Dataset*>(datasets_))
-        dataset->close();
+        dataset->release();
     QSqlDatabase database = this->database();
     if (database.isOpen())
         database.close();

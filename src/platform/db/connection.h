@@ -45,6 +45,8 @@ public:
     // Closing a closed connection does nothing.
     void close();
     bool connected() const { return connected_; }
+    // Grows with every open, so holders of schema facts know when to forget them.
+    int generation() const { return generation_; }
     QString path() const { return path_; }
     QSqlDatabase database() const;
 
@@ -71,6 +73,7 @@ private:
     QString name_;
     QString path_;
     bool connected_ = false;
+    int generation_ = 0;
     std::vector<Dataset*> datasets_;
 };
 
@@ -84,6 +87,8 @@ public:
     virtual void close() = 0;
 
 protected:
+    // Called when the connection closes: let go of everything tied to it.
+    virtual void release() { close(); }
     friend class Connection;
     void setConnection(Connection* connection);
     Connection* connection() const { return connection_; }
