@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+struct sqlite3;
+
 namespace db {
 
 // Marks the database files this program makes (PRAGMA application_id);
@@ -49,6 +51,8 @@ public:
     int generation() const { return generation_; }
     QString path() const { return path_; }
     QSqlDatabase database() const;
+    // The SQLite handle under Qt's driver, for the bulk paths Qt SQL makes slow.
+    sqlite3* handle() const;
 
     // Table names in the order the file lists them, without SQLite's own.
     QStringList tableNames() const;
