@@ -30,7 +30,7 @@ struct SiteStatisticsTest : ::testing::Test {
                        "('BH1', :feb, 50), ('BH1', :d20, -1), ('BH1', :d21, NULL),"
                        "('BH2', :d10, -0.5), ('BH2', :d11, -1.5),"
                        "('NONE', :d10, -1), ('NONE', :d11, -1),"
-                       "('Dam''s Well', :d5, 7), ('Dam''s Well', :d6, 8)");
+                       "('Dam''s Well', :d6, 8), ('Dam''s Well', :d5, 7)");
         insert.setParameter("d1", kMarch1);
         insert.setParameter("d5", kMarch1 + 4);
         insert.setParameter("d6", kMarch1 + 5);
@@ -57,9 +57,9 @@ TEST_F(SiteStatisticsTest, ValuesInsideTheWindow)
         {"bh1", 10, 12, 11, 11}, // text compares without case
         {"BH2", -0.5, -0.5, -0.5, -0.5},
         {"NONE", 0, 0, 0, 0}, // nothing qualifies: 0
-        {"Dam's Well", 7, 8, 7.5, 8},
+        {"Dam's Well", 7, 8, 7.5, 7}, // last in row order, not in date order
         {"nowhere", 0, 0, 0, 0},
-        {"", -0.5, 12, (10 + 12 + 11 - 0.5 + 7 + 8) / 6.0, 8}, // all sites
+        {"", -0.5, 12, (10 + 12 + 11 - 0.5 + 7 + 8) / 6.0, 7}, // all sites
     };
     const QString t = "Time Waterlevel";
     const QString p = "WaterLevel mbgl";
