@@ -152,8 +152,25 @@ bool TdmMain::DatabaseExceltoAccess(const QString& AFileName)
         workbook::Reader reader(AFileName);
         adoAccess.beginTransaction();
         started = true;
+        // Indexes are rebuilt once after the copy: keeping them up to date row
+        // by row costs more than the copy itself on large sheets.
+        QStringList names;
+        QStringList indexes;
+        {
+            db::Query query(&adoAccess);
+            query.addLine(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+            query.open();
+            for (; !query.eof(); query.next()) {
+                names.append(query.value(0).toString());
+                indexes.append(query.value(1).toString());
+            }
+        }
+        for (const QString& name : names)
+            adoAccess.exec(QStringLiteral("DROP INDEX ") + db::Bracket(name));
         for (const schema::MonitoringTable& table : schema::MonitoringTables())
             CopySheetToTable(QString::fromStdString(table.name), reader);
+        for (const QString& index : indexes)
+            adoAccess.exec(index);
         adoAccess.commit();
         return true;
     } catch (const std::exception& failure) {

@@ -175,10 +175,19 @@ bool IsDated(const MonitoringTable& table)
 std::vector<std::string> MonitoringIndexStatements()
 {
     std::vector<std::string> statements;
-    for (const MonitoringTable& table : MonitoringTables())
-        if (IsDated(table))
-            statements.push_back("CREATE INDEX [" + table.name + " by site and date] ON [" + table.name +
-                                 "] ([SiteName], [DateTimeMeas])");
+    for (const MonitoringTable& table : MonitoringTables()) {
+        if (!IsDated(table))
+            continue;
+        // A table with one value column carries it in the index too, so the
+        // site statistics read the index alone.
+        std::vector<std::string> values;
+        for (const Field& field : table.fields)
+            if (field.type == FieldType::Float)
+                values.push_back(field.name);
+        const std::string extra = values.size() == 1 ? ", [" + values[0] + "]" : "";
+        statements.push_back("CREATE INDEX [" + table.name + " by site and date] ON [" + table.name +
+                             "] ([SiteName], [DateTimeMeas]" + extra + ")");
+    }
     return statements;
 }
 

@@ -55,7 +55,8 @@ std::string ReferenceCreateStatement(const ReferenceTable& table);
 
 // Whether the table has SiteName and DateTimeMeas.
 bool IsDated(const MonitoringTable& table);
-// Indexes on ([SiteName], [DateTimeMeas]) of every dated monitoring table.
+// Indexes on ([SiteName], [DateTimeMeas]) of every dated monitoring table,
+// followed by the value column in tables that have only one.
 std::vector<std::string> MonitoringIndexStatements();
 // Indexes on the lookup columns of the reference tables.
 std::vector<std::string> ReferenceIndexStatements();

@@ -7,17 +7,58 @@ SiteStatistics::SiteStatistics(db::Connection& connection) : connection_(connect
 
 QString SiteStatistics::SqlBracket(const QString& AName) { return QLatin1Char('[') + AName + QLatin1Char(']'); }
 
-QString SiteStatistics::checkedTable(const QString& table) const
+void SiteStatistics::forgetIfReconnected() const
 {
-    const QString real = connection_.findTable(table);
-    if (real.isEmpty())
-        throw db::Error(QStringLiteral("The table [%1] does not exist in the monitoring database").arg(table));
-    return db::Bracket(real);
+    if (generation_ == connection_.generation())
+        return;
+    columns_.clear();
+    const_cast<SiteStatistics*>(this)->statements_.clear();
+    generation_ = connection_.generation();
 }
 
-QString SiteStatistics::checkedColumn(const QString& table, const QString& column) const
+db::Query& SiteStatistics::statement(const QStringList& lines)
 {
-    const QString real = db::FindName(connection_.fieldNames(table), column);
+    forgetIfReconnected();
+    const QString key = lines.join(QLatin1Char('\n'));
+    auto it = statements_.find(key);
+    if (it == statements_.end()) {
+        if (statements_.size() >= 64)
+            statements_.clear();
+        it = statements_.emplace(key, std::make_unique<db::Query>(&connection_)).first;
+    }
+    db::Query& query = *it->second;
+    query.clearSql();
+    for (const QString& line : lines)
+        query.addLine(line);
+    return query;
+}
+
+QStringList SiteStatistics::checkedTable(const QString& table, QString& bracketed) const
+{
+    forgetIfReconnected();
+    if (const auto it = columns_.find(table); it != columns_.end()) {
+        bracketed = db::Bracket(table);
+        return it->second;
+    }
+    QStringList columns;
+    if (db::IsBracketable(table)) {
+        db::Query query(&connection_);
+        query.addLine(QStringLiteral("SELECT name FROM pragma_table_info(:TableName) ORDER BY cid"));
+        query.setParameter(QStringLiteral("TableName"), table);
+        query.open();
+        for (; !query.eof(); query.next())
+            columns.append(query.value(0).toString());
+    }
+    if (columns.isEmpty())
+        throw db::Error(QStringLiteral("The table [%1] does not exist in the monitoring database").arg(table));
+    bracketed = db::Bracket(table);
+    columns_[table] = columns;
+    return columns;
+}
+
+QString SiteStatistics::checkedColumn(const QString& table, const QStringList& columns, const QString& column)
+{
+    const QString real = db::FindName(columns, column);
     if (real.isEmpty())
         throw db::Error(QStringLiteral("The table [%1] has no column [%2]").arg(table, column));
     return db::Bracket(real);
@@ -25,13 +66,16 @@ QString SiteStatistics::checkedColumn(const QString& table, const QString& colum
 
 double SiteStatistics::dateQuery(const QString& function, const QString& alias, const QString& table)
 {
-    const QString t = checkedTable(table);
-    const QString date = checkedColumn(table, QStringLiteral("DateTimeMeas"));
-    db::Query query(&connection_);
-    query.addLine(QStringLiteral("SELECT ") + function + QLatin1Char('(') + date + QStringLiteral(") AS ") + alias);
-    query.addLine(QStringLiteral("FROM ") + t);
+    QString t;
+    const QStringList columns = checkedTable(table, t);
+    const QString date = checkedColumn(table, columns, QStringLiteral("DateTimeMeas"));
+    db::Query& query = statement({QStringLiteral("SELECT ") + function + QLatin1Char('(') + date +
+                                      QStringLiteral(") AS ") + alias,
+                                  QStringLiteral("FROM ") + t});
     query.open();
-    return query.asFloat(alias);
+    const double result = query.asFloat(0);
+    query.close();
+    return result;
 }
 
 double SiteStatistics::DataMinDate(const QString& ATable)
@@ -47,39 +91,41 @@ double SiteStatistics::DataMaxDate(const QString& ATable)
 double SiteStatistics::valueQuery(const QString& function, const QString& alias, const QString& table,
                                   const QString& param, const QString& site, const DateWindow& window)
 {
-    const QString t = checkedTable(table);
-    const QString p = checkedColumn(table, param);
-    const QString siteColumn = site.isEmpty() ? QString() : checkedColumn(table, QStringLiteral("SiteName"));
-    const QString date = checkedColumn(table, QStringLiteral("DateTimeMeas"));
-    db::Query query(&connection_);
+    QString t;
+    const QStringList columns = checkedTable(table, t);
+    const QString p = checkedColumn(table, columns, param);
+    const QString siteColumn = site.isEmpty() ? QString() : checkedColumn(table, columns, QStringLiteral("SiteName"));
+    const QString date = checkedColumn(table, columns, QStringLiteral("DateTimeMeas"));
+    QStringList lines;
     const auto addFilter = [&] {
-        query.addLine(QStringLiteral("WHERE ") + p + QStringLiteral(" > -1"));
+        lines.append(QStringLiteral("WHERE ") + p + QStringLiteral(" > -1"));
         if (!site.isEmpty())
-            query.addLine(QStringLiteral("AND ") + siteColumn + QStringLiteral("=:SiteName"));
-        query.addLine(QStringLiteral("AND ") + date);
+            lines.append(QStringLiteral("AND ") + siteColumn + QStringLiteral("=:SiteName"));
+        lines.append(QStringLiteral("AND ") + date);
     };
     if (function.isEmpty()) {
         // The last qualifying row in row order, found through the site index.
-        query.addLine(QStringLiteral("SELECT ") + p);
-        query.addLine(QStringLiteral("FROM ") + t);
-        query.addLine(QStringLiteral("WHERE rowid = (SELECT MAX(rowid)"));
-        query.addLine(QStringLiteral("FROM ") + t);
+        lines.append(QStringLiteral("SELECT ") + p);
+        lines.append(QStringLiteral("FROM ") + t);
+        lines.append(QStringLiteral("WHERE rowid = (SELECT MAX(rowid)"));
+        lines.append(QStringLiteral("FROM ") + t);
         addFilter();
-        query.addLine(QStringLiteral("BETWEEN :StartDate AND :StopDate)"));
+        lines.append(QStringLiteral("BETWEEN :StartDate AND :StopDate)"));
     } else {
-        query.addLine(QStringLiteral("SELECT ") + function + QLatin1Char('(') + p + QStringLiteral(") AS ") + alias);
-        query.addLine(QStringLiteral("FROM ") + t);
+        lines.append(QStringLiteral("SELECT ") + function + QLatin1Char('(') + p + QStringLiteral(") AS ") + alias);
+        lines.append(QStringLiteral("FROM ") + t);
         addFilter();
-        query.addLine(QStringLiteral("BETWEEN :StartDate AND :StopDate"));
+        lines.append(QStringLiteral("BETWEEN :StartDate AND :StopDate"));
     }
+    db::Query& query = statement(lines);
     if (!site.isEmpty())
         query.setParameter(QStringLiteral("SiteName"), site);
     query.setParameter(QStringLiteral("StartDate"), window.StartDate);
     query.setParameter(QStringLiteral("StopDate"), window.StopDate);
     query.open();
-    if (query.eof())
-        return 0.0;
-    return query.asFloat(0);
+    const double result = query.eof() ? 0.0 : query.asFloat(0);
+    query.close();
+    return result;
 }
 
 double SiteStatistics::DataMinValue(const QString& ATable, const QString& AParam, const QString& ASite,
@@ -114,10 +160,11 @@ void SiteStatistics::DataSeriesOpen(const QString& ASite, const QString& ATable,
     AQuery.close();
     AQuery.setConnection(&connection_);
     AQuery.clearSql();
-    const QString t = checkedTable(ATable);
-    const QString p = checkedColumn(ATable, AParam);
-    const QString site = checkedColumn(ATable, QStringLiteral("SiteName"));
-    const QString date = checkedColumn(ATable, QStringLiteral("DateTimeMeas"));
+    QString t;
+    const QStringList columns = checkedTable(ATable, t);
+    const QString p = checkedColumn(ATable, columns, AParam);
+    const QString site = checkedColumn(ATable, columns, QStringLiteral("SiteName"));
+    const QString date = checkedColumn(ATable, columns, QStringLiteral("DateTimeMeas"));
     AQuery.addLine(QStringLiteral("SELECT ") + date + QLatin1Char(',') + p);
     AQuery.addLine(QStringLiteral("FROM ") + t);
     AQuery.addLine(QStringLiteral("WHERE ") + p + QStringLiteral(" > -1"));

@@ -8,6 +8,10 @@
 #include "platform/db/query.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
 
 // The Monitoring tab's StartDate and StopDate as day counts, both inclusive.
 struct DateWindow {
@@ -36,13 +40,20 @@ public:
                         const DateWindow& AWindow);
 
 private:
-    // The table's and column's names as the database spells them, bracketed;
-    // throws db::Error for names the database lacks.
-    QString checkedTable(const QString& table) const;
-    QString checkedColumn(const QString& table, const QString& column) const;
+    // The table's columns (one schema query); throws db::Error when the
+    // database has no such table or the name cannot stand in brackets.
+    QStringList checkedTable(const QString& table, QString& bracketed) const;
+    // The column as the table spells it, bracketed; throws db::Error when the table lacks it.
+    static QString checkedColumn(const QString& table, const QStringList& columns, const QString& column);
+    // A query holding the statement of these lines, prepared once per connection.
+    db::Query& statement(const QStringList& lines);
+    void forgetIfReconnected() const;
     double dateQuery(const QString& function, const QString& alias, const QString& table);
     double valueQuery(const QString& function, const QString& alias, const QString& table, const QString& param,
                       const QString& site, const DateWindow& window);
 
     db::Connection& connection_;
+    mutable int generation_ = -1;
+    mutable std::map<QString, QStringList> columns_;
+    std::map<QString, std::unique_ptr<db::Query>> statements_;
 };

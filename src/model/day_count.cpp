@@ -4,7 +4,9 @@
 
 namespace {
 // Days from 1970-01-01 (Howard Hinnant's civil-days algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+// constexpr, so the epoch below is fixed at compile time and callers in other
+// files' static initialisers never see it still zero.
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -28,7 +30,7 @@ CalendarDate civilFromDays(std::int64_t z)
     return CalendarDate{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const std::int64_t kEpochFromUnix = daysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpochFromUnix = daysFromCivil(1899, 12, 30);
 } // namespace
 
 bool IsValidDate(int year, int month, int day)

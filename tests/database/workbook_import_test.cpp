@@ -140,6 +140,15 @@ TEST_F(WorkbookImport, AValueItsColumnCannotTakeLeavesTheOldDatabaseAsItWas)
     EXPECT_FALSE(dm.adoAccess.connected());
     EXPECT_EQ(Digest(made), before);
     EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
+
+    // A good workbook then replaces the database this program made.
+    QFile::remove(workbookPath);
+    std::vector<Sheet> more = GoodSheets();
+    more[0].rows.push_back({"BH3", "third", 20.0, QVariant()});
+    WriteWorkbook(workbookPath, more);
+    EXPECT_EQ(dm.ImportWorkbook(workbookPath), made);
+    EXPECT_EQ(column("Site Info", "SiteName"), QStringList({"BH1", "Dam's Well", "BH3"}));
+    EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
 }
 
 TEST_F(WorkbookImport, AFileThisProgramDidNotMakeIsNeverReplaced)
@@ -177,7 +186,17 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
     dialogs->expectMessage(MessageIcon::None,
                            "EDatabaseError:The sheet \"Site Info\" has the column \"sitename\" more than once");
     EXPECT_THROW(dm.ImportWorkbook(twice), db::Error);
-    EXPECT_EQ(folderEntries(), QStringList({"notes.xlsx", "twice.xlsx"}));
+
+    // A chemistry header left empty cannot become a column.
+    const QString unnamed = path("unnamed.xlsx");
+    WriteWorkbook(unnamed, {{"Time Chemistry", {{"SiteName"}, {"", Kind::Number}}, {{"A", 1.0}}}});
+    try {
+        dm.ImportWorkbook(unnamed);
+        ADD_FAILURE() << "imported";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "The sheet \"Time Chemistry\" has a column without a name");
+    }
+    EXPECT_EQ(folderEntries(), QStringList({"notes.xlsx", "twice.xlsx", "unnamed.xlsx"}));
 }
 
 TEST_F(WorkbookImport, TablesGoBackToAWorkbook)

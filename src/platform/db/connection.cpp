@@ -4,6 +4,7 @@
 #include "platform/db/sql_names.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -13,6 +14,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -98,6 +101,18 @@ Connection::~Connection()
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
 
+sqlite3* Connection::handle() const
+{
+    requireConnected();
+    const QVariant v = database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw Error(QStringLiteral("The SQLite handle is not available"));
+    sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
+    if (!h)
+        throw Error(QStringLiteral("The SQLite handle is not available"));
+    return h;
+}
+
 void Connection::open(const QString& path)
 {
     close();
@@ -118,12 +133,13 @@ void Connection::open(const QString& path)
         throw Error(QStringLiteral("%1: %2").arg(path, failure));
     }
     connected_ = true;
+    ++generation_;
 }
 
 void Connection::close()
 {
     for (Dataset* dataset : std::vector<Dataset*>(datasets_))
-        dataset->close();
+        dataset->release();
     QSqlDatabase database = this->database();
     if (database.isOpen())
         database.close();

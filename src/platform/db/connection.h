@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+struct sqlite3;
+
 namespace db {
 
 // Marks the database files this program makes (PRAGMA application_id);
@@ -45,8 +47,12 @@ public:
     // Closing a closed connection does nothing.
     void close();
     bool connected() const { return connected_; }
+    // Grows with every open, so holders of schema facts know when to forget them.
+    int generation() const { return generation_; }
     QString path() const { return path_; }
     QSqlDatabase database() const;
+    // The SQLite handle under Qt's driver, for the bulk paths Qt SQL makes slow.
+    sqlite3* handle() const;
 
     // Table names in the order the file lists them, without SQLite's own.
     QStringList tableNames() const;
@@ -71,6 +77,7 @@ private:
     QString name_;
     QString path_;
     bool connected_ = false;
+    int generation_ = 0;
     std::vector<Dataset*> datasets_;
 };
 
@@ -84,6 +91,8 @@ public:
     virtual void close() = 0;
 
 protected:
+    // Called when the connection closes: let go of everything tied to it.
+    virtual void release() { close(); }
     friend class Connection;
     void setConnection(Connection* connection);
     Connection* connection() const { return connection_; }

@@ -10,11 +10,13 @@ namespace db {
 
 Query::Query(Connection* connection) { Dataset::setConnection(connection); }
 
-Query::~Query() { close(); }
+Query::~Query() { release(); }
 
 void Query::setConnection(Connection* connection)
 {
-    close();
+    if (connection == this->connection())
+        return;
+    release();
     Dataset::setConnection(connection);
 }
 
@@ -23,6 +25,14 @@ void Query::clearSql()
     close();
     lines_.clear();
     parameters_.clear();
+}
+
+void Query::release()
+{
+    query_.reset();
+    preparedSql_.clear();
+    active_ = false;
+    eof_ = true;
 }
 
 void Query::addLine(const QString& line) { lines_.append(line); }
@@ -44,26 +54,34 @@ void Query::run(bool select)
     Connection* c = connection();
     if (!c || !c->connected())
         throw Error(QStringLiteral("The database connection is not open"));
-    auto query = std::make_unique<QSqlQuery>(c->database());
-    query->setForwardOnly(true);
     const auto fail = [&]() {
-        QString text = query->lastError().databaseText();
+        QString text = query_->lastError().databaseText();
         if (text.isEmpty())
-            text = query->lastError().text();
+            text = query_->lastError().text();
+        release();
         throw Error(text.trimmed());
     };
-    if (!query->prepare(sql()))
-        fail();
+    const QString text = sql();
+    if (!query_ || preparedSql_ != text) {
+        query_ = std::make_unique<QSqlQuery>(c->database());
+        query_->setForwardOnly(true);
+        preparedSql_.clear();
+        if (!query_->prepare(text))
+            fail();
+        preparedSql_ = text;
+    }
     for (const auto& [name, value] : parameters_)
-        query->bindValue(name, value);
-    if (!query->exec())
+        query_->bindValue(name, value);
+    if (!query_->exec())
         fail();
-    if (!select)
+    if (!select) {
+        query_->finish();
         return;
-    eof_ = !query->next();
-    if (query->lastError().isValid())
+    }
+    eof_ = !query_->next();
+    if (query_->lastError().isValid())
         fail();
-    query_ = std::move(query);
+    active_ = true;
 }
 
 void Query::open() { run(true); }
@@ -72,26 +90,28 @@ void Query::execSql() { run(false); }
 
 void Query::close()
 {
-    query_.reset();
+    if (query_)
+        query_->finish();
+    active_ = false;
     eof_ = true;
 }
 
 void Query::next()
 {
-    if (!query_ || eof_)
+    if (!active_ || eof_)
         return;
     eof_ = !query_->next();
 }
 
-int Query::fieldCount() const { return query_ ? query_->record().count() : 0; }
+int Query::fieldCount() const { return active_ ? query_->record().count() : 0; }
 
-QString Query::fieldName(int index) const { return query_ ? query_->record().fieldName(index) : QString(); }
+QString Query::fieldName(int index) const { return active_ ? query_->record().fieldName(index) : QString(); }
 
-int Query::fieldIndex(const QString& name) const { return query_ ? query_->record().indexOf(name) : -1; }
+int Query::fieldIndex(const QString& name) const { return active_ ? query_->record().indexOf(name) : -1; }
 
 QVariant Query::value(int index) const
 {
-    if (!query_)
+    if (!active_)
         throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (index < 0 || index >= fieldCount())
         throw Error(QStringLiteral("Field index %1 out of range").arg(index));

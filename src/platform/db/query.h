@@ -1,6 +1,8 @@
 #pragma once
 // A statement with named parameters (":Name") on a connection, built line by
-// line; open() runs it and leaves it on the first row of its result.
+// line; open() runs it and leaves it on the first row of its result. A closed
+// query keeps its prepared statement, so opening it again with new
+// parameter values does not prepare it again.
 
 #include "platform/db/connection.h"
 
@@ -31,7 +33,7 @@ public:
     // Runs a statement without result.
     void execSql();
     void close() override;
-    bool active() const { return query_ != nullptr; }
+    bool active() const { return active_; }
 
     bool eof() const { return eof_; }
     void next();
@@ -44,12 +46,17 @@ public:
     double asFloat(int index) const;
     double asFloat(const QString& name) const;
 
+protected:
+    void release() override;
+
 private:
     void run(bool select);
 
     QStringList lines_;
     std::vector<std::pair<QString, QVariant>> parameters_;
     std::unique_ptr<QSqlQuery> query_;
+    QString preparedSql_;
+    bool active_ = false;
     bool eof_ = true;
 };
 

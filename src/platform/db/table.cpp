@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <sqlite3.h>
+
 namespace db {
 
 namespace {
@@ -110,10 +112,17 @@ void Table::open()
     first();
 }
 
+void Table::finalizeInsert()
+{
+    if (insertRow_)
+        sqlite3_finalize(insertRow_);
+    insertRow_ = nullptr;
+}
+
 void Table::close()
 {
     selectRow_.reset();
-    insertRow_.reset();
+    finalizeInsert();
     active_ = false;
     rowIds_.clear();
     position_ = -1;
@@ -136,7 +145,7 @@ void Table::refresh()
 void Table::loadRows()
 {
     selectRow_.reset();
-    insertRow_.reset();
+    finalizeInsert();
     rowIds_.clear();
     currentLoaded_ = false;
     QSqlQuery query(connection()->database());
@@ -414,24 +423,41 @@ void Table::post()
     if (state_ == State::Browse)
         return;
     if (state_ == State::Insert) {
+        sqlite3* h = connection()->handle();
         if (!insertRow_) {
             QStringList marks;
             for (int i = 0; i < fieldCount(); ++i)
                 marks.append(QStringLiteral("?"));
-            insertRow_ = std::make_unique<QSqlQuery>(connection()->database());
-            if (!insertRow_->prepare(QStringLiteral("INSERT INTO ") + Bracket(realName_) + QStringLiteral(" (") +
-                                     selectList() + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                                     QStringLiteral(")"))) {
-                const QString text = ErrorText(*insertRow_);
-                insertRow_.reset();
-                throw Error(text);
+            const QByteArray sql = (QStringLiteral("INSERT INTO ") + Bracket(realName_) + QStringLiteral(" (") +
+                                    selectList() + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                                    QStringLiteral(")")).toUtf8();
+            if (sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &insertRow_, nullptr) != SQLITE_OK) {
+                const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+                finalizeInsert();
+                throw Error(QStringLiteral("%1: %2").arg(tableName_, text));
             }
         }
-        for (int i = 0; i < fieldCount(); ++i)
-            insertRow_->bindValue(i, buffer_[i]);
-        if (!insertRow_->exec())
-            throw Error(QStringLiteral("%1: %2").arg(tableName_, ErrorText(*insertRow_)));
-        rowIds_.push_back(insertRow_->lastInsertId().toLongLong());
+        for (int i = 0; i < fieldCount(); ++i) {
+            const QVariant& v = buffer_[i];
+            int rc = SQLITE_OK;
+            if (v.isNull())
+                rc = sqlite3_bind_null(insertRow_, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                rc = sqlite3_bind_double(insertRow_, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                rc = sqlite3_bind_int64(insertRow_, i + 1, v.toLongLong());
+            else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(insertRow_, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                throw Error(QStringLiteral("%1: %2").arg(tableName_, QString::fromUtf8(sqlite3_errmsg(h))));
+        }
+        const int rc = sqlite3_step(insertRow_);
+        sqlite3_reset(insertRow_);
+        if (rc != SQLITE_DONE)
+            throw Error(QStringLiteral("%1: %2").arg(tableName_, QString::fromUtf8(sqlite3_errmsg(h))));
+        rowIds_.push_back(sqlite3_last_insert_rowid(h));
         position_ = static_cast<int>(rowIds_.size()) - 1;
         eof_ = bof_ = false;
         current_ = std::move(buffer_);

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 struct FieldDef {
@@ -110,7 +112,9 @@ private:
     QVariantList buffer_;
     std::vector<bool> assigned_;
     std::unique_ptr<QSqlQuery> selectRow_;
-    std::unique_ptr<QSqlQuery> insertRow_;
+    // Inserts run on SQLite directly: rows are posted one by one in imports.
+    sqlite3_stmt* insertRow_ = nullptr;
+    void finalizeInsert();
 };
 
 } // namespace db

@@ -1,0 +1,103 @@
+#include "database_fixtures.h"
+
+#include "database/site_statistics.h"
+#include "model/day_count.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+
+#include <cmath>
+
+namespace {
+
+const double kMarch1 = EncodeDate(2015, 3, 1);
+const double kMarch31 = EncodeDate(2015, 3, 31);
+const DateWindow kMarch{kMarch1, kMarch31};
+
+struct SiteStatisticsTest : ::testing::Test {
+    QTemporaryDir dir;
+    db::Connection connection;
+    SiteStatistics stats{connection};
+
+    void SetUp() override
+    {
+        const QString file = dir.filePath("m.sqlite");
+        WriteMonitoringDatabase(file);
+        connection.open(file);
+        db::Query insert(&connection);
+        insert.addLine("INSERT INTO [Time Waterlevel] ([SiteName],[DateTimeMeas],[WaterLevel mbgl]) VALUES");
+        // Rows out of date order: "last" follows the row order.
+        insert.addLine("('BH1', :d15, 10), ('BH1', :d1, 12), ('BH1', :d31, 11), ('BH1', :d31late, 99),"
+                       "('BH1', :feb, 50), ('BH1', :d20, -1), ('BH1', :d21, NULL),"
+                       "('BH2', :d10, -0.5), ('BH2', :d11, -1.5),"
+                       "('NONE', :d10, -1), ('NONE', :d11, -1),"
+                       "('Dam''s Well', :d6, 8), ('Dam''s Well', :d5, 7)");
+        insert.setParameter("d1", kMarch1);
+        insert.setParameter("d5", kMarch1 + 4);
+        insert.setParameter("d6", kMarch1 + 5);
+        insert.setParameter("d10", kMarch1 + 9);
+        insert.setParameter("d11", kMarch1 + 10);
+        insert.setParameter("d15", kMarch1 + 14);
+        insert.setParameter("d20", kMarch1 + 19);
+        insert.setParameter("d21", kMarch1 + 20);
+        insert.setParameter("d31", kMarch31);
+        insert.setParameter("d31late", kMarch31 + 0.375);
+        insert.setParameter("feb", kMarch1 - 1);
+        insert.execSql();
+    }
+};
+
+TEST_F(SiteStatisticsTest, ValuesInsideTheWindow)
+{
+    struct Case {
+        const char* site;
+        double min, max, avg, last;
+    } cases[] = {
+        // 31 March 00:00 counts, 09:00 does not, 28 February does not; -1 and NULL never.
+        {"BH1", 10, 12, 11, 11},
+        {"bh1", 10, 12, 11, 11}, // text compares without case
+        {"BH2", -0.5, -0.5, -0.5, -0.5},
+        {"NONE", 0, 0, 0, 0}, // nothing qualifies: 0
+        {"Dam's Well", 7, 8, 7.5, 7}, // last in row order, not in date order
+        {"nowhere", 0, 0, 0, 0},
+        {"", -0.5, 12, (10 + 12 + 11 - 0.5 + 7 + 8) / 6.0, 7}, // all sites
+    };
+    const QString t = "Time Waterlevel";
+    const QString p = "WaterLevel mbgl";
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(stats.DataMinValue(t, p, c.site, kMarch), c.min) << c.site;
+        EXPECT_DOUBLE_EQ(stats.DataMaxValue(t, p, c.site, kMarch), c.max) << c.site;
+        EXPECT_DOUBLE_EQ(stats.DataAvgValue(t, p, c.site, kMarch), c.avg) << c.site;
+        EXPECT_DOUBLE_EQ(stats.DataLastValue(t, p, c.site, kMarch), c.last) << c.site;
+    }
+    // The late 31 March reading counts once the window reaches past it.
+    EXPECT_EQ(stats.DataLastValue(t, p, "BH1", {kMarch1, kMarch31 + 1}), 99.0);
+    EXPECT_EQ(stats.DataMaxValue(t, p, "BH1", {kMarch1 - 1, kMarch1 - 1}), 50.0);
+    EXPECT_EQ(SiteStatistics::DataTrendValue(t, p, "BH1"), -1.0);
+}
+
+TEST_F(SiteStatisticsTest, DatesSeriesAndFailures)
+{
+    EXPECT_EQ(kMarch1, 42064.0); // day counts made during static initialisation
+    EXPECT_EQ(stats.DataMinDate("Time Waterlevel"), kMarch1 - 1);
+    EXPECT_EQ(stats.DataMaxDate("Time Waterlevel"), kMarch31 + 0.375);
+    EXPECT_EQ(stats.DataMinDate("Time Rainfall"), 0.0); // empty table: date zero
+
+    db::Query series;
+    stats.DataSeriesOpen("bh1", "Time Waterlevel", "WaterLevel mbgl", series, kMarch);
+    std::vector<std::pair<double, double>> rows;
+    for (; !series.eof(); series.next())
+        rows.emplace_back(series.asFloat(0), series.asFloat(1));
+    const std::vector<std::pair<double, double>> expected = {{kMarch1, 12}, {kMarch1 + 14, 10}, {kMarch31, 11}};
+    EXPECT_EQ(rows, expected);
+    series.close();
+
+    EXPECT_EQ(SiteStatistics::SqlBracket("Time Waterlevel"), "[Time Waterlevel]");
+    // Names the database lacks fail before any statement is built.
+    EXPECT_THROW(stats.DataMinValue("Time Waterlevel", "Level] FROM x --", "BH1", kMarch), db::Error);
+    EXPECT_THROW(stats.DataMinDate("Nope"), db::Error);
+    // A text column whose values are not numbers fails.
+    connection.exec("INSERT INTO [Time Waterlevel] ([SiteName],[DateTimeMeas],[Comment]) VALUES ('BH1', 42064, 'dry')");
+    EXPECT_THROW(stats.DataMaxValue("Time Waterlevel", "Comment", "BH1", kMarch), db::Error);
+}
+
+} // namespace
