@@ -189,6 +189,10 @@ QWidget* InspectorWidget::makeEditor(int index)
         auto* combo = new QComboBox;
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // Typed text is kept letter for letter: the default completer would
+        // complete it and Return would swap it for a list entry that differs
+        // only in letter case, and the runs compare these texts exactly.
+        combo->setCompleter(nullptr);
         combo->setFrame(false);
         for (const std::string& line : spec.lines)
             combo->addItem(QString::fromStdString(line));
