@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,30 @@ TEST(InspectorWidget, TypedDropDownTextIsNeitherCompletedNorMatchedToTheList)
         EXPECT_EQ(*c.field, c.typed);
         EXPECT_EQ(widget.valueText(widget.findRow(c.caption)).toStdString(), c.typed);
     }
+}
+
+// Scrolling the page with the wheel passes over the editors under the pointer:
+// only an editor the user is working in takes the wheel.
+TEST(InspectorWidget, WheelOverAnEditorThatIsNotBeingEditedChangesNothing)
+{
+    TObjectBorehole bore;
+    bore.ObjType = okBorehole;
+    InspectorWidget widget;
+    QStringList emitted;
+    QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    ProcessObject(bore, widget);
+    for (const char* caption : {"Static Level (mbgl)", "Storativity", "Microbial Risk"}) {
+        SCOPED_TRACE(caption);
+        QWidget* editor = widget.editor(widget.findRow(caption));
+        ASSERT_FALSE(editor->hasFocus());
+        QWheelEvent wheel(QPointF(5, 5), editor->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &wheel);
+    }
+    EXPECT_EQ(bore.StatWL, 5);
+    EXPECT_EQ(bore.SSel, "Default");
+    EXPECT_EQ(bore.Micro, "None");
+    EXPECT_TRUE(emitted.isEmpty());
 }
 
 TEST(InspectorWidget, RefreshesTheFirstRowWithACaption)
