@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,27 @@ NumberEdit::NumberEdit(std::optional<double> min, std::optional<double> max, std
                        QWidget* parent)
     : QAbstractSpinBox(parent), min_(min), max_(max), step_(step.value_or(1.0))
 {
+    setFocusPolicy(Qt::StrongFocus);  // the wheel alone gives no focus
+}
+
+void NumberEdit::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();  // goes on to the page, which scrolls
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
+}
+
+ChoiceEdit::ChoiceEdit(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void ChoiceEdit::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void NumberEdit::stepBy(int steps)
@@ -186,9 +208,13 @@ QWidget* InspectorWidget::makeEditor(int index)
         return edit;
     }
     case RowKind::Combo: {
-        auto* combo = new QComboBox;
+        auto* combo = new ChoiceEdit;
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // Typed text is kept letter for letter: the default completer would
+        // complete it and Return would swap it for a list entry that differs
+        // only in letter case, and the runs compare these texts exactly.
+        combo->setCompleter(nullptr);
         combo->setFrame(false);
         for (const std::string& line : spec.lines)
             combo->addItem(QString::fromStdString(line));

@@ -6,6 +6,7 @@
 #include "model/properties.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QString>
 #include <QTreeWidget>
 
@@ -29,6 +30,9 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    // The wheel steps only while the user works in the editor; otherwise it
+    // scrolls the page.
+    void wheelEvent(QWheelEvent* event) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString&) const override {}
 
@@ -36,6 +40,17 @@ private:
     std::optional<double> min_;
     std::optional<double> max_;
     double step_;
+};
+
+// A drop-down row's editor. The wheel changes the choice only while the user
+// works in it; otherwise it scrolls the page.
+class ChoiceEdit : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ChoiceEdit(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // Rows are added only through AddRow and removed only through Clear, so the

@@ -2,9 +2,13 @@
 
 #include "model/object_borehole.h"
 #include "model/object_kinds.h"
+#include "model/object_unit.h"
 #include "model/recharge_methods.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,17 @@ using platform::InspectorWidget;
 using platform::NumberEdit;
 
 namespace {
+// Types text into an editor key by key, then presses Return, as a user would.
+void TypeAndReturn(QWidget* editor, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+}
+
 // The study area's own properties serve as a text and an integer to bind to.
 struct Fixture {
     TObjectBase object;
@@ -116,6 +131,58 @@ TEST(InspectorWidget, ComboRowsWriteChosenOrTypedTextUnchanged)
     emit f.combo(choice)->lineEdit()->editingFinished();
     EXPECT_EQ(f.object.ObjName, "calculated ");
     EXPECT_EQ(f.emitted, (QStringList{"ObjName", "ObjName"}));
+}
+
+// A drop-down takes typed text letter for letter: "major aquifer" is not the
+// list's "Major Aquifer", and a part of a list entry is not completed to it.
+TEST(InspectorWidget, TypedDropDownTextIsNeitherCompletedNorMatchedToTheList)
+{
+    TObjectUnit unit;
+    unit.ObjType = okUnit;
+    InspectorWidget widget;
+    ProcessObject(unit, widget);
+    struct Case {
+        const char* caption;
+        const char* typed;
+        const std::string* field;
+    };
+    const Case cases[] = {
+        {"Aquifer Type", "major aquifer", &unit.AquiferType},
+        {"Indicator", "High", &unit.Indicator},
+        {"Stress Level", "class ii", &unit.ClassSLC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto* combo = qobject_cast<QComboBox*>(widget.editor(widget.findRow(c.caption)));
+        ASSERT_TRUE(combo);
+        TypeAndReturn(combo->lineEdit(), c.typed);
+        EXPECT_EQ(*c.field, c.typed);
+        EXPECT_EQ(widget.valueText(widget.findRow(c.caption)).toStdString(), c.typed);
+    }
+}
+
+// Scrolling the page with the wheel passes over the editors under the pointer:
+// only an editor the user is working in takes the wheel.
+TEST(InspectorWidget, WheelOverAnEditorThatIsNotBeingEditedChangesNothing)
+{
+    TObjectBorehole bore;
+    bore.ObjType = okBorehole;
+    InspectorWidget widget;
+    QStringList emitted;
+    QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    ProcessObject(bore, widget);
+    for (const char* caption : {"Static Level (mbgl)", "Storativity", "Microbial Risk"}) {
+        SCOPED_TRACE(caption);
+        QWidget* editor = widget.editor(widget.findRow(caption));
+        ASSERT_FALSE(editor->hasFocus());
+        QWheelEvent wheel(QPointF(5, 5), editor->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &wheel);
+    }
+    EXPECT_EQ(bore.StatWL, 5);
+    EXPECT_EQ(bore.SSel, "Default");
+    EXPECT_EQ(bore.Micro, "None");
+    EXPECT_TRUE(emitted.isEmpty());
 }
 
 TEST(InspectorWidget, RefreshesTheFirstRowWithACaption)
