@@ -430,4 +430,13 @@ TEST(YieldRun, RefusedUnitKeepsItsFigures)
     EXPECT_EQ(log.Lines, expected);
     EXPECT_EQ(unit.CalBHN, 9);
     EXPECT_EQ(unit.FirmYield, 8);
+
+    // A zone without rainfall rows: no record for the flow either.
+    YieldLines noRain;
+    YieldUnitRun(unit, Rows({}), Rows({Row(2000, 0.002)}), ruMillionM3PerYear, noRain);
+    ASSERT_EQ(noRain.Lines.size(), 11u);
+    EXPECT_EQ(noRain.Lines[3], "Q1: 1 of 1 flow rows left out: the rainfall record has room for 0");
+    EXPECT_EQ(noRain.Lines[7], "Q1: Performing baseflow separation...OK");
+    EXPECT_EQ(noRain.Lines[8], "Q1: Model not run, the unit is refused: the rainfall record is empty");
+    EXPECT_EQ(unit.CalBHN, 9);
 }

@@ -310,7 +310,12 @@ void YieldUnitRun(TObjectUnit& unit, const YieldRowFetch& rainRows, const YieldR
     log.AppendToLast("OK");
 
     log.Add(name + ": Building flow record...");
-    const YieldLoadResult flow = YieldFlowLoad(unit, flowRows());
+    std::vector<YieldRow> flowRecord = flowRows();
+    YieldLoadResult flow{flowRecord.size(), 0};
+    // Without rainfall rows there is no record for the flow to fill; sizing
+    // one by the flow rows would only hide why the unit is refused.
+    if (!model.Quat.TS_Rainfall.empty())
+        flow = YieldFlowLoad(unit, std::move(flowRecord));
     log.AppendToLast("OK");
     if (flow.RowsTaken < flow.RowsGiven) {
         log.Add(name + ": " + std::to_string(flow.RowsGiven - flow.RowsTaken) + " of " +
