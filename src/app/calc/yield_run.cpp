@@ -14,7 +14,7 @@ namespace {
 constexpr double kThresholdStep = 0.001;
 // Thresholds are counted in steps; beyond 2^53 steps they would not be exact.
 constexpr long long kMaxThresholdSteps = 1LL << 53;
-constexpr double kSecondsPerMonth = 2592;  // thousands: m³/month to l/s over 30 days
+constexpr double kSecondsPerMonth = 2592;  // 1 l/s over a 30-day month is 2592 m³
 const std::string kDashes(48, '-');
 const std::string kEquals(48, '=');
 const std::string kStars = std::string(": ") + std::string(42, '*');
@@ -46,24 +46,19 @@ double Threshold(long long steps)
     return static_cast<double>(steps) * kThresholdStep;
 }
 
-std::string Number(double value)
-{
-    return FormatGeneral(value);
-}
-
 void WriteSummary(YieldLog& log, const std::string& name, const TQuat& q)
 {
     const double use = q.GW_U * 86.4 * 30;
     log.Add(name + kStars);
-    log.Add(name + ": Potential Recharge (m³/month) = " + Number(RoundTo(q.CP_Qrp, 0)));
-    log.Add(name + ": Effective Recharge (m³/month) = " + Number(RoundTo(q.CP_Qre, 0)));
-    log.Add(name + ": Firm Yield         (m³/month) = " + Number(RoundTo(q.GW_Q, 0)));
-    log.Add(name + ": Current Use        (m³/month) = " + Number(RoundTo(use, 0)));
+    log.Add(name + ": Potential Recharge (m³/month) = " + FormatGeneral(RoundTo(q.CP_Qrp, 0)));
+    log.Add(name + ": Effective Recharge (m³/month) = " + FormatGeneral(RoundTo(q.CP_Qre, 0)));
+    log.Add(name + ": Firm Yield         (m³/month) = " + FormatGeneral(RoundTo(q.GW_Q, 0)));
+    log.Add(name + ": Current Use        (m³/month) = " + FormatGeneral(RoundTo(use, 0)));
     log.Add(name + kStars);
-    log.Add(name + ": Potential Recharge (l/s)      = " + Number(RoundTo(q.CP_Qrp / kSecondsPerMonth, 2)));
-    log.Add(name + ": Effective Recharge (l/s)      = " + Number(RoundTo(q.CP_Qre / kSecondsPerMonth, 2)));
-    log.Add(name + ": Firm Yield         (l/s)      = " + Number(RoundTo(q.GW_Q / kSecondsPerMonth, 2)));
-    log.Add(name + ": Current Use        (l/s)      = " + Number(RoundTo(use / kSecondsPerMonth, 2)));
+    log.Add(name + ": Potential Recharge (l/s)      = " + FormatGeneral(RoundTo(q.CP_Qrp / kSecondsPerMonth, 2)));
+    log.Add(name + ": Effective Recharge (l/s)      = " + FormatGeneral(RoundTo(q.CP_Qre / kSecondsPerMonth, 2)));
+    log.Add(name + ": Firm Yield         (l/s)      = " + FormatGeneral(RoundTo(q.GW_Q / kSecondsPerMonth, 2)));
+    log.Add(name + ": Current Use        (l/s)      = " + FormatGeneral(RoundTo(use / kSecondsPerMonth, 2)));
 }
 
 const char* ResultText(int code)
@@ -278,13 +273,13 @@ void YieldUnitFigures(TObjectUnit& unit, int reserveUnit)
     unit.CalOLD = RoundTo(unit.CalRDM - unit.CalBHN - unit.CalUSE - unit.CalBFV, 4);
     unit.CalRES = unit.CalRDM == 0 ? 0 : RoundTo((unit.CalBHN + unit.CalBFV) / unit.CalRDM * 100, 4);
 
-    double factor = 1;
+    double factor;
     if (reserveUnit == ruM3PerDay)
         factor = 1000000.0 / 360;  // a 360-day year
     else if (reserveUnit == ruLitresPerSecond)
         factor = 1000000000.0 / 31104000;  // 360 days of 86,400 s
     else
-        return;
+        return;  // Mm³/a as computed
     for (double* figure : {&unit.CalBHN, &unit.CalUSE, &unit.CalBFV, &unit.CalAAY, &unit.CalNEW, &unit.CalRDM,
              &unit.CalOLD})
         *figure = RoundTo(*figure * factor, 4);
@@ -330,8 +325,9 @@ void YieldUnitRun(TObjectUnit& unit, const YieldRowFetch& rainRows, const YieldR
     const YieldSeparation separation = YieldBaseflowSeparate(unit, 0.001, 0.0);
     log.AppendToLast("OK");
     if (separation.outcome == YieldSeparation::Capped) {
-        log.Add(name + ": Target baseflow (m³/month) = " + Number(RoundTo(model.Quat.BF_Baseflow * 1000000 / 12, 2)) +
-            " is not below the mean natural flow (m³/month) = " + Number(RoundTo(separation.MeanFlow, 2)) +
+        const double target = RoundTo(model.Quat.BF_Baseflow * 1000000 / 12, 2);
+        log.Add(name + ": Target baseflow (m³/month) = " + FormatGeneral(target) +
+            " is not below the mean natural flow (m³/month) = " + FormatGeneral(RoundTo(separation.MeanFlow, 2)) +
             ": all flow taken as baseflow");
     }
 
