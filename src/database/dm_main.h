@@ -1,0 +1,104 @@
+#pragma once
+// The data module: the reference and monitoring connections, their tables
+// and data sources, connecting and disconnecting, and the making of a
+// monitoring database from a workbook.
+
+#include "platform/db/connection.h"
+#include "platform/db/data_source.h"
+#include "platform/db/table.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+namespace workbook {
+class Reader;
+}
+
+class TdmMain {
+public:
+    explicit TdmMain(platform::Dialogs& dialogs);
+    TdmMain(const TdmMain&) = delete;
+    TdmMain& operator=(const TdmMain&) = delete;
+
+    db::Connection adoMain;
+    db::Connection adoAccess;
+
+    db::Table tblStandard;
+    db::Table tblRain;
+    db::Table tblFlow;
+    db::Table tblSusInputs;
+    db::Table tblSusRules;
+    db::DataSource srcStandard;
+    db::DataSource srcRain;
+    db::DataSource srcFlow;
+    db::DataSource srcSusInputs;
+    db::DataSource srcSusRules;
+
+    db::Table tblSiteInfo;
+    db::Table tblSiteStd;
+    db::Table tblTimeChem;
+    db::Table tblTimeWL;
+    db::Table tblTimeRain;
+    db::Table tblTimeFlow;
+    db::Table tblTimeFile;
+    db::Table tblTimeDisch;
+    db::Table tblMeterDisch;
+    db::Table tblBHInfo;
+    db::Table tblBHParams;
+    db::Table tblBHGeology;
+    db::Table tblBHYield;
+    db::Table tblPumpTest;
+    db::DataSource srcSiteInfo;
+    db::DataSource srcSiteStd;
+    db::DataSource srcTimeChem;
+    db::DataSource srcTimeWL;
+    db::DataSource srcTimeRain;
+    db::DataSource srcTimeFlow;
+    db::DataSource srcTimeFile;
+    db::DataSource srcTimeDisch;
+    db::DataSource srcMeterDisch;
+    db::DataSource srcBHInfo;
+    db::DataSource srcBHParams;
+    db::DataSource srcBHGeology;
+    db::DataSource srcBHYield;
+    db::DataSource srcPumpTest;
+
+    void DatabaseConnectMain(const QString& AFileName);
+    void DatabaseDisconnectMain();
+    void DatabaseConnectAccess(const QString& AFileName);
+    void DatabaseDisconnectAccess();
+    // The monitoring table (data source) of that plain name, exactly; null otherwise.
+    db::Table* GetTable(const QString& ATableName);
+    db::DataSource* GetDataSource(const QString& ATableName);
+
+    // The workbook operations.
+    void GetChemFieldsExcel(const QString& AFileName, QStringList& AFieldList);
+    void CreateAccessDatabase(const QString& AFileName);
+    void CreateAccessTables(const QString& AFileName, const QStringList& AChemFields);
+    // Copies every sheet into the open monitoring tables in one transaction:
+    // all rows or none. A failure is shown and not passed on; false then.
+    bool DatabaseExceltoAccess(const QString& AFileName);
+    void DatabaseAccessToExcel(const QString& AFileName);
+
+    // "x.xlsx" (or "x.xls", or "x") gives "x.sqlite" in the same folder.
+    static QString WorkbookDatabasePath(const QString& workbook);
+    // Makes the database of a workbook: the tables and rows are built in a
+    // temporary file beside it, which replaces the target only when all went
+    // well, and only if the target is a file this program made. Leaves the
+    // monitoring connection open on the new database and returns its path.
+    // Throws db::Error when nothing was made; the target is then untouched.
+    QString ImportWorkbook(const QString& workbook);
+
+    // "ClassName:message", as the workbook operations show failures.
+    static QString FailureText(const std::exception& failure);
+
+private:
+    void OpenTable(db::Table& ATable, int AWidth, bool AActive);
+    void CopySheetToTable(const QString& ATableName, workbook::Reader& reader);
+
+    platform::Dialogs& dialogs_;
+    QString FAccessDataSource;
+};

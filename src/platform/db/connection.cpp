@@ -1,0 +1,240 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/error.h"
+#include "platform/db/sql_names.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+QString UriFor(const QString& path, const QString& mode)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=") + mode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString ErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text.trimmed();
+}
+
+QString NextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("karvelin-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+void CreateDatabaseFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw Error(QStringLiteral("Database %1 already exists").arg(path));
+    const QString name = NextConnectionName();
+    QString failure;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        database.setDatabaseName(UriFor(path, QStringLiteral("rwc")));
+        if (!database.open()) {
+            failure = ErrorText(database.lastError());
+        } else {
+            QSqlQuery query(database);
+            if (!query.exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) ||
+                !query.exec(QStringLiteral("CREATE TABLE karvelin_probe (x)")) ||
+                !query.exec(QStringLiteral("DROP TABLE karvelin_probe")))
+                failure = ErrorText(query.lastError());
+            query.finish();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty()) {
+        QFile::remove(path);
+        throw Error(QStringLiteral("Unable to create database %1: %2").arg(path, failure));
+    }
+}
+
+bool IsOwnDatabaseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[i])); };
+    const std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == static_cast<std::uint32_t>(kApplicationId);
+}
+
+Connection::Connection() : name_(NextConnectionName())
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+}
+
+Connection::~Connection()
+{
+    close();
+    for (Dataset* dataset : std::vector<Dataset*>(datasets_))
+        dataset->setConnection(nullptr);
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+
+void Connection::open(const QString& path)
+{
+    close();
+    path_ = path;
+    QSqlDatabase database = this->database();
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    database.setDatabaseName(UriFor(path, QStringLiteral("rw")));
+    if (!database.open())
+        throw Error(QStringLiteral("%1: %2").arg(path, ErrorText(database.lastError())));
+    QString failure;
+    {
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
+            failure = ErrorText(probe.lastError());
+    }
+    if (!failure.isEmpty()) {
+        database.close();
+        throw Error(QStringLiteral("%1: %2").arg(path, failure));
+    }
+    connected_ = true;
+}
+
+void Connection::close()
+{
+    for (Dataset* dataset : std::vector<Dataset*>(datasets_))
+        dataset->close();
+    QSqlDatabase database = this->database();
+    if (database.isOpen())
+        database.close();
+    connected_ = false;
+}
+
+void Connection::requireConnected() const
+{
+    if (!connected_)
+        throw Error(QStringLiteral("The database connection is not open"));
+}
+
+QStringList Connection::tableNames() const
+{
+    requireConnected();
+    QStringList names;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")))
+        throw Error(ErrorText(query.lastError()));
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
+            names.append(name);
+    }
+    return names;
+}
+
+QString Connection::findTable(const QString& name) const
+{
+    return FindName(tableNames(), name);
+}
+
+std::vector<ColumnInfo> Connection::columns(const QString& table) const
+{
+    const QString real = findTable(table);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("The table [%1] does not exist in %2").arg(table, path_));
+    std::vector<ColumnInfo> result;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    query.addBindValue(real);
+    if (!query.exec())
+        throw Error(ErrorText(query.lastError()));
+    while (query.next()) {
+        ColumnInfo column;
+        column.name = query.value(0).toString();
+        column.declaredType = query.value(1).toString();
+        column.type = ParseDeclaredType(column.declaredType);
+        result.push_back(column);
+    }
+    return result;
+}
+
+QStringList Connection::fieldNames(const QString& table) const
+{
+    QStringList names;
+    for (const ColumnInfo& column : columns(table))
+        names.append(column.name);
+    return names;
+}
+
+void Connection::exec(const QString& sql)
+{
+    requireConnected();
+    QSqlQuery query(database());
+    if (!query.exec(sql))
+        throw Error(ErrorText(query.lastError()));
+}
+
+void Connection::beginTransaction()
+{
+    requireConnected();
+    if (!database().transaction())
+        throw Error(ErrorText(database().lastError()));
+}
+
+void Connection::commit()
+{
+    requireConnected();
+    if (!database().commit())
+        throw Error(ErrorText(database().lastError()));
+}
+
+void Connection::rollback()
+{
+    if (connected_)
+        database().rollback();
+}
+
+void Connection::attach(Dataset* dataset) { datasets_.push_back(dataset); }
+
+void Connection::detach(Dataset* dataset)
+{
+    datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), dataset), datasets_.end());
+}
+
+Dataset::~Dataset()
+{
+    if (connection_)
+        connection_->detach(this);
+}
+
+void Dataset::setConnection(Connection* connection)
+{
+    if (connection_ == connection)
+        return;
+    if (connection_)
+        connection_->detach(this);
+    connection_ = connection;
+    if (connection_)
+        connection_->attach(this);
+}
+
+} // namespace db

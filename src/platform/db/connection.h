@@ -1,0 +1,95 @@
+#pragma once
+// A connection to one SQLite database file through Qt's SQLite driver.
+// Opening never creates a file (URI mode=rw) and runs a probe query, so a
+// file that is not a database fails here and not at the first table.
+
+#include "platform/db/convert.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace db {
+
+// Marks the database files this program makes (PRAGMA application_id);
+// only such files are ever replaced or deleted.
+inline constexpr std::int32_t kApplicationId = 0x4B564C4E; // "KVLN"
+
+// Makes a new, empty database file carrying kApplicationId. Fails when a file
+// of that path exists already.
+void CreateDatabaseFile(const QString& path);
+// True when the file is a SQLite database carrying kApplicationId.
+bool IsOwnDatabaseFile(const QString& path);
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    ColumnType type;
+};
+
+class Dataset;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Closes first, then opens the existing database file at path.
+    void open(const QString& path);
+    // Closes every table and query on the connection, then the connection.
+    // Closing a closed connection does nothing.
+    void close();
+    bool connected() const { return connected_; }
+    QString path() const { return path_; }
+    QSqlDatabase database() const;
+
+    // Table names in the order the file lists them, without SQLite's own.
+    QStringList tableNames() const;
+    // The table's real name (found ignoring letter case), or an empty text.
+    QString findTable(const QString& name) const;
+    // The table's columns in order; throws db::Error when there is no such table.
+    std::vector<ColumnInfo> columns(const QString& table) const;
+    QStringList fieldNames(const QString& table) const;
+
+    // Runs one statement without result; throws db::Error on failure.
+    void exec(const QString& sql);
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+private:
+    friend class Dataset;
+    void attach(Dataset* dataset);
+    void detach(Dataset* dataset);
+    void requireConnected() const;
+
+    QString name_;
+    QString path_;
+    bool connected_ = false;
+    std::vector<Dataset*> datasets_;
+};
+
+// Tables and queries: closed by their connection when it closes.
+class Dataset {
+public:
+    Dataset() = default;
+    virtual ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+    virtual void close() = 0;
+
+protected:
+    friend class Connection;
+    void setConnection(Connection* connection);
+    Connection* connection() const { return connection_; }
+
+private:
+    Connection* connection_ = nullptr;
+};
+
+} // namespace db

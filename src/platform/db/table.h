@@ -1,0 +1,116 @@
+#pragma once
+// A table of a connection, walked in row order (rowid), with the operations
+// the program uses: open with declared ("persistent") fields, record count,
+// first/next, fields by index or name, an equality filter, edit/insert/post.
+// Every value written goes through the conversion by declared type.
+
+#include "platform/db/connection.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+struct FieldDef {
+    QString name;
+    ColumnType type;
+};
+
+struct Field {
+    QString name;
+    ColumnType type;
+    int displayWidth = 10;
+};
+
+class Table final : public Dataset {
+public:
+    // tableName may be plain or in brackets. With declared fields the table
+    // offers exactly those, and opening fails when the database table lacks one.
+    Table(Connection& connection, const QString& tableName, std::vector<FieldDef> declaredFields = {});
+    ~Table() override;
+
+    QString tableName() const { return tableName_; }
+    void setTableName(const QString& tableName);
+
+    void open();
+    void close() override;
+    bool active() const { return active_; }
+    // Reloads the rows (after statements that changed the table).
+    void refresh();
+
+    int recordCount() const;
+    int recNo() const { return position_; } // 0-based; -1 when empty
+    bool eof() const;
+    bool bof() const;
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int index);
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const Field& field(int index) const;
+    Field& field(int index);
+    // Index of the field of that name ignoring letter case, -1 when none.
+    int fieldIndex(const QString& name) const;
+    const std::vector<Field>& fields() const { return fields_; }
+
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    QString asString(int index) const;
+    QString asString(const QString& name) const;
+    double asFloat(int index) const;
+    double asFloat(const QString& name) const;
+
+    // "Name = 3" or "Name = 'text'" (inner quotation marks doubled); the
+    // name may be in brackets. Applied as a bound WHERE while filtered.
+    void setFilter(const QString& filter);
+    QString filter() const { return filter_; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return filtered_; }
+
+    void edit();
+    void insert();
+    // Converted by the field's type at once: a value it cannot take throws.
+    void setValue(int index, const QVariant& value);
+    void setValue(const QString& name, const QVariant& value);
+    void post();
+    void cancel();
+    bool editing() const { return state_ != State::Browse; }
+
+private:
+    enum class State { Browse, Edit, Insert };
+    void requireActive() const;
+    void loadRows();
+    void loadCurrent() const;
+    int requireField(const QString& name) const;
+    QString selectList() const;
+
+    QString tableName_;
+    QString realName_;
+    std::vector<FieldDef> declaredFields_;
+    std::vector<Field> fields_;
+    bool active_ = false;
+    QString filter_;
+    bool filtered_ = false;
+    QString filterColumn_;
+    QVariant filterValue_;
+    std::vector<qlonglong> rowIds_;
+    int position_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    mutable bool currentLoaded_ = false;
+    mutable QVariantList current_;
+    State state_ = State::Browse;
+    QVariantList buffer_;
+    std::vector<bool> assigned_;
+    std::unique_ptr<QSqlQuery> selectRow_;
+    std::unique_ptr<QSqlQuery> insertRow_;
+};
+
+} // namespace db

@@ -1,0 +1,31 @@
+#pragma once
+// Message, confirmation and input boxes and file choosers behind one
+// interface, so that every caller can be driven by a script in tests.
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+enum class MessageIcon { None, Information, Warning, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A modal message with one OK button. MessageIcon::None is the plain box.
+    virtual void showMessage(MessageIcon icon, const QString& text) = 0;
+    // A confirmation with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+    // A one-line input box; nullopt when cancelled.
+    virtual std::optional<QString> askText(const QString& caption, const QString& prompt,
+                                           const QString& initial) = 0;
+    // File choosers; an empty path when cancelled. The filter uses Qt's
+    // "Name (*.ext);;Other (*.x)" form; selectedFilter receives the active entry.
+    virtual QString openFileName(const QString& caption, const QString& filter,
+                                 QString* selectedFilter = nullptr) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& filter,
+                                 QString* selectedFilter = nullptr) = 0;
+};
+
+} // namespace platform

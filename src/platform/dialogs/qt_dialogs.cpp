@@ -1,0 +1,54 @@
+#include "platform/dialogs/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
+
+void QtDialogs::setParent(QWidget* parent) { parent_ = parent; }
+
+void QtDialogs::showMessage(MessageIcon icon, const QString& text)
+{
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageIcon::None: boxIcon = QMessageBox::NoIcon; break;
+    case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
+    case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
+    case MessageIcon::Error: boxIcon = QMessageBox::Critical; break;
+    }
+    QMessageBox box(boxIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::askText(const QString& caption, const QString& prompt,
+                                          const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::openFileName(const QString& caption, const QString& filter, QString* selectedFilter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter, selectedFilter);
+}
+
+QString QtDialogs::saveFileName(const QString& caption, const QString& filter, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter, selectedFilter);
+}
+
+} // namespace platform

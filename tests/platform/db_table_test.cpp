@@ -1,0 +1,149 @@
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DbFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A file with one table made through the stand-in itself.
+    QString makeDatabase()
+    {
+        const QString file = path("t.sqlite");
+        db::CreateDatabaseFile(file);
+        db::Connection c;
+        c.open(file);
+        c.exec("CREATE TABLE [SusInputs] ([ID] INTEGER,[Input] TEXT(255) COLLATE NOCASE,[X0] FLOAT)");
+        c.exec("CREATE TABLE [Log] ([n] INTEGER PRIMARY KEY AUTOINCREMENT)");
+        c.exec("INSERT INTO [SusInputs] VALUES (0,'Drawdown',1.5),(1,'Dam''s Well',2),(2,'pH',3),(3,'x',4)");
+        c.exec("DELETE FROM [SusInputs] WHERE [ID] = 0");
+        c.exec("INSERT INTO [SusInputs] VALUES (0,'late',9)");
+        return file;
+    }
+};
+
+TEST_F(DbFixture, OpeningNeverCreatesAFileAndRefusesWhatIsNotADatabase)
+{
+    db::Connection c;
+    const QString missing = path("missing.sqlite");
+    EXPECT_THROW(c.open(missing), db::Error);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(c.connected());
+
+    const QString text = path("notes.sqlite");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("These are notes, not a database. Long enough to fill a header page of a file......"
+            "................................................................................");
+    f.close();
+    EXPECT_THROW(c.open(text), db::Error);
+    EXPECT_FALSE(c.connected());
+    EXPECT_FALSE(db::IsOwnDatabaseFile(text));
+}
+
+TEST_F(DbFixture, OwnFilesCarryTheApplicationIdAndAreNeverMadeOverAnother)
+{
+    const QString file = makeDatabase();
+    EXPECT_TRUE(db::IsOwnDatabaseFile(file));
+    EXPECT_THROW(db::CreateDatabaseFile(file), db::Error);
+    db::Connection c;
+    c.open(file);
+    EXPECT_EQ(c.tableNames(), QStringList({"SusInputs", "Log"})); // no sqlite_sequence
+    EXPECT_EQ(c.findTable("susinputs"), "SusInputs");
+}
+
+TEST_F(DbFixture, TableWalksRowsInRowOrderAndFiltersByEquality)
+{
+    db::Connection c;
+    c.open(makeDatabase());
+    db::Table t(c, "[SusInputs]", {{"ID", {db::ColumnKind::Integer, 0}}, {"X0", {db::ColumnKind::Float, 0}},
+                                   {"Input", {db::ColumnKind::Text, 255}}});
+    t.open();
+    ASSERT_EQ(t.recordCount(), 4);
+    ASSERT_EQ(t.fieldCount(), 3);
+    EXPECT_EQ(t.field(2).displayWidth, 255);
+    QStringList order;
+    for (t.first(); !t.eof(); t.next())
+        order.append(t.asString("Input"));
+    EXPECT_EQ(order, QStringList({"Dam's Well", "pH", "x", "late"}));
+
+    struct Case {
+        const char* filter;
+        int count;
+        double x0;
+    } cases[] = {{"ID = 0", 1, 9}, {"ID = 3", 1, 4}, {"Input = 'Dam''s Well'", 1, 2},
+                 {"[Input] = 'PH'", 1, 3}, {"ID = 7", 0, 0}};
+    for (const Case& k : cases) {
+        t.setFilter(k.filter);
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), k.count) << k.filter;
+        t.first();
+        EXPECT_EQ(t.asFloat("X0"), k.x0) << k.filter;
+        t.setFiltered(false);
+    }
+    EXPECT_EQ(t.recordCount(), 4);
+    // Anything beyond one equality is refused, never put into the statement.
+    EXPECT_THROW(t.setFilter("ID = 1 OR 1=1"), db::Error);
+    EXPECT_THROW(t.setFilter("Input = 'a' OR 'b'"), db::Error);
+}
+
+TEST_F(DbFixture, EditAndInsertConvertByDeclaredTypeAndRefuseBadValues)
+{
+    db::Connection c;
+    c.open(makeDatabase());
+    db::Table t(c, "SusInputs");
+    t.open();
+    t.setFilter("ID = 2");
+    t.setFiltered(true);
+    t.edit();
+    t.setValue("X0", QString("7.25"));
+    t.post();
+    t.edit();
+    EXPECT_THROW(t.setValue("X0", QString("<0.1")), db::Error);
+    t.cancel();
+    t.setFiltered(false);
+    t.insert();
+    t.setValue("ID", 5);
+    t.setValue("Input", QString("new"));
+    t.post();
+    EXPECT_EQ(t.recordCount(), 5);
+
+    db::Query q(&c);
+    q.addLine("SELECT [X0], typeof([X0]) FROM [SusInputs] WHERE [ID] = :Id");
+    q.setParameter("Id", 2);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asFloat(0), 7.25);
+    EXPECT_EQ(q.value(1).toString(), "real");
+    q.close();
+
+    // Closing the connection closes its tables.
+    c.close();
+    EXPECT_FALSE(t.active());
+}
+
+TEST_F(DbFixture, DeclaredFieldsMissingFromTheTableFailTheOpen)
+{
+    db::Connection c;
+    c.open(makeDatabase());
+    db::Table t(c, "SusInputs", {{"ID", {db::ColumnKind::Integer, 0}}, {"Favourable", {db::ColumnKind::Float, 0}}});
+    try {
+        t.open();
+        FAIL() << "opened";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "SusInputs: Field 'Favourable' not found");
+    }
+    EXPECT_FALSE(t.active());
+    db::Table missing(c, "[Nope]");
+    EXPECT_THROW(missing.open(), db::Error);
+}
+
+} // namespace
