@@ -1,0 +1,490 @@
+#include "platform/gis/layer_io.h"
+
+#include "platform/gdal_init.h"
+#include "platform/gis/geometry_util.h"
+#include "platform/gis/topology.h"
+
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_geometry.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace gis {
+
+namespace {
+
+struct QuietErrors {
+    QuietErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); CPLErrorReset(); }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+};
+
+std::string LastError()
+{
+    const char* message = CPLGetLastErrorMsg();
+    return message ? std::string(message) : std::string();
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct DatasetCloser {
+    void operator()(GDALDataset* d) const { GDALClose(d); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+// Splits "file.e00?ARC" into the file and the feature class when the whole does not exist.
+std::pair<std::string, std::string> SplitClass(const std::string& path)
+{
+    std::error_code ec;
+    const auto mark = path.rfind('?');
+    if (mark == std::string::npos || fs::exists(path, ec))
+        return {path, {}};
+    return {path.substr(0, mark), path.substr(mark + 1)};
+}
+
+FieldInfo FieldFrom(const OGRFieldDefn& f)
+{
+    FieldInfo info;
+    info.name = f.GetNameRef();
+    info.width = f.GetWidth();
+    switch (f.GetType()) {
+    case OFTInteger:
+        info.type = f.GetSubType() == OFSTBoolean ? FieldType::Boolean : FieldType::Number;
+        break;
+    case OFTInteger64:
+        info.type = FieldType::Number;
+        break;
+    case OFTReal:
+        info.type = FieldType::Float;
+        info.decimals = f.GetPrecision();
+        break;
+    case OFTDate:
+        info.type = FieldType::Date;
+        break;
+    default:
+        info.type = FieldType::String;
+        break;
+    }
+    return info;
+}
+
+std::set<ShapeType> SupportedBy(OGRwkbGeometryType type)
+{
+    switch (wkbFlatten(type)) {
+    case wkbPoint: return {ShapeType::Point};
+    case wkbMultiPoint: return {ShapeType::MultiPoint};
+    case wkbLineString: case wkbMultiLineString: return {ShapeType::Arc};
+    case wkbPolygon: case wkbMultiPolygon: return {ShapeType::Polygon};
+    default: return {ShapeType::Point, ShapeType::MultiPoint, ShapeType::Arc, ShapeType::Polygon};
+    }
+}
+
+std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string& path, const std::string& className)
+{
+    OGRLayer* source = nullptr;
+    if (!className.empty()) {
+        source = dataset.GetLayerByName(className.c_str());
+        if (!source)
+            throw GisError("The file has no feature class \"" + className + "\"");
+    } else {
+        for (OGRLayer* candidate : dataset.GetLayers()) {
+            if (!source)
+                source = candidate;
+            if (candidate->GetFeatureCount() > 0) {
+                source = candidate;
+                break;
+            }
+        }
+    }
+    if (!source)
+        throw GisError("The file holds no vector layer");
+
+    auto layer = std::make_unique<LayerVector>(fs::path(path).stem().string());
+    layer->setPath(path);
+    layer->setCs(CoordinateSystem::FromOgr(source->GetSpatialRef()));
+    layer->setSupportedShapes(SupportedBy(source->GetGeomType()));
+
+    OGRFeatureDefn* defn = source->GetLayerDefn();
+    std::vector<int> map(static_cast<std::size_t>(defn->GetFieldCount()), -1);
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+        const FieldInfo info = FieldFrom(*defn->GetFieldDefn(i));
+        if (info.name.empty() || layer->fieldIndex(info.name) >= 0 || Lower(info.name) == "gis_selected")
+            continue;  // names the layer cannot hold twice (or reserves) are left out
+        layer->addField(info.name, info.type, info.width, info.decimals);
+        map[static_cast<std::size_t>(i)] = layer->fieldIndex(info.name);
+    }
+
+    const ShapeType layerType = *SupportedBy(source->GetGeomType()).begin();
+    const bool single = SupportedBy(source->GetGeomType()).size() == 1;
+    source->ResetReading();
+    for (auto& feature : *source) {
+        const OGRGeometry* geometry = feature->GetGeometryRef();
+        ShapeType type = geometry ? ShapeTypeOf(*geometry) : ShapeType::Unknown;
+        if (type == ShapeType::Unknown && single)
+            type = layerType;
+        Shape& shape = layer->createShape(type);
+        if (geometry)
+            shape.setGeometry(*geometry);
+        shape.copyFieldsFrom(*feature, map);
+    }
+    return layer;
+}
+
+// Drivers preferred for the extensions the program offers; others are found by scanning.
+const std::map<std::string, std::string>& PreferredWriters()
+{
+    static const std::map<std::string, std::string> writers = {
+        {"shp", "ESRI Shapefile"}, {"mif", "MapInfo File"}, {"tab", "MapInfo File"}, {"dxf", "DXF"},
+        {"kml", "KML"}, {"gml", "GML"}, {"gpx", "GPX"}, {"csv", "CSV"}, {"gpkg", "GPKG"},
+        {"geojson", "GeoJSON"}, {"json", "GeoJSON"},
+    };
+    return writers;
+}
+
+bool CanWriteVector(GDALDriver* driver)
+{
+    return driver && driver->GetMetadataItem(GDAL_DCAP_VECTOR) && driver->GetMetadataItem(GDAL_DCAP_CREATE);
+}
+
+OGRwkbGeometryType OgrType(ShapeType type, bool multi)
+{
+    switch (type) {
+    case ShapeType::Point: return wkbPoint;
+    case ShapeType::MultiPoint: return wkbMultiPoint;
+    case ShapeType::Arc: return multi ? wkbMultiLineString : wkbLineString;
+    case ShapeType::Polygon: return multi ? wkbMultiPolygon : wkbPolygon;
+    case ShapeType::Unknown: break;
+    }
+    return wkbUnknown;
+}
+
+// Keeps the members of a clipped geometry that are of the shape's kind.
+std::unique_ptr<OGRGeometry> OfKind(std::unique_ptr<OGRGeometry> geometry, ShapeType type)
+{
+    if (!geometry || ShapeTypeOf(*geometry) == type || type == ShapeType::Unknown)
+        return geometry;
+    std::vector<Part> parts;
+    if (wkbFlatten(geometry->getGeometryType()) == wkbGeometryCollection)
+        for (const OGRGeometry* member : *geometry->toGeometryCollection()) {
+            const ShapeType t = ShapeTypeOf(*member);
+            if (t == type || (type == ShapeType::MultiPoint && t == ShapeType::Point)) {
+                std::vector<Part> more = PartsOf(*member);
+                parts.insert(parts.end(), more.begin(), more.end());
+            }
+        }
+    if (parts.empty())
+        return nullptr;
+    if (type == ShapeType::Polygon)  // rebuilt from the kept polygons' rings
+        return BuildGeometry(type, parts);
+    return BuildGeometry(type, parts);
+}
+
+std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info)
+{
+    std::unique_ptr<OGRFieldDefn> f;
+    switch (info.type) {
+    case FieldType::String:
+        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTString);
+        f->SetWidth(info.width > 0 ? info.width : 254);
+        break;
+    case FieldType::Number:
+    case FieldType::Float:
+        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTReal);
+        if (info.width > 0)
+            f->SetWidth(info.width);
+        else if (info.decimals > 0)
+            f->SetWidth(std::min(24, 16 + info.decimals));
+        f->SetPrecision(std::max(0, info.decimals));
+        break;
+    case FieldType::Boolean:
+        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTInteger);
+        f->SetSubType(OFSTBoolean);
+        break;
+    case FieldType::Date:
+        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTDate);
+        break;
+    }
+    return f;
+}
+
+fs::path TemporaryFolderBeside(const fs::path& target)
+{
+    std::random_device random;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target.filename().string();
+        name.insert(name.begin(), '.');
+        name.append(".tmp").append(std::to_string(random()));
+        const fs::path candidate = folder / name;
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec))
+            return candidate;
+        if (ec && ec != std::errc::file_exists)
+            throw GisError("Cannot write in " + folder.string() + ": " + ec.message());
+    }
+    throw GisError("Cannot make a temporary folder in " + folder.string());
+}
+
+// Companion files of one data set, so that stale ones of an earlier file go with it.
+std::vector<std::string> Companions(const std::string& extension)
+{
+    if (extension == "shp")
+        return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"};
+    if (extension == "mif")
+        return {"mif", "mid"};
+    if (extension == "tab")
+        return {"tab", "dat", "map", "id", "ind"};
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
+{
+    platform::EnsureGdalRegistered();
+    const auto [file, className] = SplitClass(path);
+    QuietErrors quiet;
+    DatasetPtr dataset(static_cast<GDALDataset*>(
+        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    if (!dataset) {
+        const std::string reason = LastError();
+        throw GisError(reason.empty() ? "No driver reads the file " + file : reason);
+    }
+    auto layer = ReadVector(*dataset, file, className);
+    return layer;
+}
+
+std::unique_ptr<Layer> OpenLayer(const std::string& path)
+{
+    platform::EnsureGdalRegistered();
+    const auto [file, className] = SplitClass(path);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        throw GisError("The file " + file + " does not exist");
+    {
+        QuietErrors quiet;
+        DatasetPtr dataset(static_cast<GDALDataset*>(
+            GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+        if (dataset && dataset->GetLayerCount() > 0)
+            return ReadVector(*dataset, file, className);
+    }
+    QuietErrors quiet;
+    DatasetPtr raster(static_cast<GDALDataset*>(
+        GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    if (raster) {
+        raster.reset();
+        return LayerPixel::Open(file);
+    }
+    const std::string reason = LastError();
+    throw GisError(reason.empty() ? "No driver reads the file " + file : reason);
+}
+
+std::vector<FileType> ReadableFileTypes()
+{
+    platform::EnsureGdalRegistered();
+    std::vector<FileType> out;
+    GDALDriverManager* manager = GetGDALDriverManager();
+    const std::vector<std::string> first = {"ESRI Shapefile", "GTiff", "GPKG", "GeoJSON", "KML", "MapInfo File",
+                                            "DXF", "GML", "GPX", "CSV"};
+    std::vector<GDALDriver*> drivers;
+    for (const std::string& name : first)
+        if (GDALDriver* d = manager->GetDriverByName(name.c_str()))
+            drivers.push_back(d);
+    for (int i = 0; i < manager->GetDriverCount(); ++i) {
+        GDALDriver* d = manager->GetDriver(i);
+        if (std::find(drivers.begin(), drivers.end(), d) == drivers.end())
+            drivers.push_back(d);
+    }
+    for (GDALDriver* d : drivers) {
+        if (!d->GetMetadataItem(GDAL_DCAP_OPEN))
+            continue;
+        const char* extensions = d->GetMetadataItem(GDAL_DMD_EXTENSIONS);
+        if (!extensions || !*extensions)
+            continue;
+        FileType type;
+        const char* longName = d->GetMetadataItem(GDAL_DMD_LONGNAME);
+        type.description = longName ? longName : d->GetDescription();
+        const CPLStringList list(CSLTokenizeString2(extensions, " ", 0));
+        for (int k = 0; k < list.size(); ++k)
+            type.patterns.push_back(std::string("*.") + list[k]);
+        out.push_back(std::move(type));
+    }
+    return out;
+}
+
+std::string WriterForPath(const std::string& path)
+{
+    platform::EnsureGdalRegistered();
+    std::string extension = Lower(fs::path(path).extension().string());
+    if (extension.size() < 2)
+        return {};
+    extension.erase(0, 1);
+    GDALDriverManager* manager = GetGDALDriverManager();
+    if (auto it = PreferredWriters().find(extension); it != PreferredWriters().end()) {
+        if (CanWriteVector(manager->GetDriverByName(it->second.c_str())))
+            return it->second;
+        if (extension == "kml" && CanWriteVector(manager->GetDriverByName("LIBKML")))
+            return "LIBKML";
+    }
+    for (int i = 0; i < manager->GetDriverCount(); ++i) {
+        GDALDriver* d = manager->GetDriver(i);
+        if (!CanWriteVector(d))
+            continue;
+        const char* extensions = d->GetMetadataItem(GDAL_DMD_EXTENSIONS);
+        if (!extensions)
+            continue;
+        const CPLStringList list(CSLTokenizeString2(extensions, " ", 0));
+        for (int k = 0; k < list.size(); ++k)
+            if (Lower(list[k]) == extension)
+                return d->GetDescription();
+    }
+    return {};
+}
+
+int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
+{
+    const std::string driverName = WriterForPath(path);
+    if (driverName.empty())
+        throw GisError("Unrecognized file extension!");
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
+    const fs::path target(path);
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(folder, ec))
+        throw GisError("The folder " + folder.string() + " does not exist");
+    const std::string extension = Lower(target.extension().string()).substr(1);
+
+    // The shapes to write, converted and cut as asked.
+    std::vector<std::pair<const Shape*, std::unique_ptr<OGRGeometry>>> chosen;
+    const CoordinateSystem targetCs = options.target.isUnknown() ? layer.cs() : options.target;
+    const CoordinateTransform transform(layer.cs(), targetCs);
+    std::unique_ptr<OGRGeometry> window;
+    if (options.clip && !options.extent.isWholeWorld())
+        window = RectangleGeometry(options.extent);
+    for (ShapeId id : layer.query(options.query, options.extent)) {
+        const Shape& shape = *layer.shape(id);
+        if (options.shapeType != ShapeType::Unknown && shape.type() != options.shapeType)
+            continue;
+        std::unique_ptr<OGRGeometry> geometry(shape.isEmpty() ? nullptr : shape.geometry().clone());
+        if (geometry && window && shape.type() != ShapeType::Point) {
+            geometry = OfKind(Intersection(*geometry, *window), shape.type());
+            if (!geometry)
+                continue;
+        }
+        if (geometry)
+            transform.apply(*geometry);
+        chosen.emplace_back(&shape, std::move(geometry));
+    }
+
+    // One geometry type for the file when the shapes agree on one.
+    std::set<ShapeType> types;
+    bool multi = false;
+    for (const auto& [shape, geometry] : chosen) {
+        types.insert(shape->type());
+        if (geometry && OGR_GT_IsSubClassOf(wkbFlatten(geometry->getGeometryType()), wkbGeometryCollection) &&
+            shape->type() != ShapeType::MultiPoint)
+            multi = true;
+    }
+    ShapeType fileType = options.shapeType;
+    if (fileType == ShapeType::Unknown && types.size() == 1)
+        fileType = *types.begin();
+    if (fileType == ShapeType::Unknown && types.empty() && layer.supportedShapes().size() == 1)
+        fileType = *layer.supportedShapes().begin();
+    OGRwkbGeometryType geometryType = OgrType(fileType, multi);
+    if (extension == "shp" && geometryType == wkbUnknown)
+        throw GisError("A shapefile holds one kind of shape: choose points, lines, polygons or multipoints");
+
+    const fs::path temporary = TemporaryFolderBeside(target);
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() { std::error_code ec; fs::remove_all(folder, ec); }
+    } cleanup{temporary};
+    const fs::path staged = temporary / target.filename();
+
+    {
+        QuietErrors quiet;
+        CPLStringList datasetOptions;
+        if (extension == "mif")
+            datasetOptions.SetNameValue("FORMAT", "MIF");
+        DatasetPtr dataset(driver->Create(staged.string().c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
+        if (!dataset)
+            throw GisError("Cannot create " + path + ": " + LastError());
+        CPLStringList layerOptions;
+        if (driverName == "CSV")
+            layerOptions.SetNameValue("GEOMETRY", fileType == ShapeType::Point ? "AS_XY" : "AS_WKT");
+        std::unique_ptr<OGRSpatialReference> srs(targetCs.ogr() ? targetCs.ogr()->Clone() : nullptr);
+        const std::string layerName = layer.name().empty() ? target.stem().string() : target.stem().string();
+        OGRLayer* out = dataset->CreateLayer(layerName.c_str(), srs.get(), geometryType, layerOptions.List());
+        if (!out)
+            throw GisError("Cannot create a layer in " + path + ": " + LastError());
+
+        // Fields in the layer's order; their written names may be shortened by the format.
+        std::vector<int> fieldMap;
+        for (const FieldInfo& info : layer.fields()) {
+            const int before = out->GetLayerDefn()->GetFieldCount();
+            if (out->CreateField(WriterField(info).get(), TRUE) != OGRERR_NONE)
+                throw GisError("Cannot write the field \"" + info.name + "\" to " + path + ": " + LastError());
+            fieldMap.push_back(out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
+        }
+
+        for (const auto& [shape, geometry] : chosen) {
+            OGRFeature feature(out->GetLayerDefn());
+            const OGRFeature& source = shape->feature();
+            for (std::size_t i = 0; i < fieldMap.size(); ++i) {
+                const int k = static_cast<int>(i);
+                if (fieldMap[i] < 0 || !source.IsFieldSetAndNotNull(k))
+                    continue;
+                feature.SetField(fieldMap[i], source.GetRawFieldRef(k));
+            }
+            if (geometry) {
+                std::unique_ptr<OGRGeometry> g(geometry->clone());
+                if (multi && (fileType == ShapeType::Arc || fileType == ShapeType::Polygon))
+                    g.reset(OGRGeometryFactory::forceTo(g.release(), geometryType));
+                feature.SetGeometryDirectly(g.release());
+            }
+            if (out->CreateFeature(&feature) != OGRERR_NONE)
+                throw GisError("Cannot write a shape to " + path + ": " + LastError());
+        }
+        if (out->SyncToDisk() != OGRERR_NONE)
+            throw GisError("Cannot write " + path + ": " + LastError());
+        dataset.reset();
+        if (CPLGetLastErrorType() >= CE_Failure)
+            throw GisError("Cannot write " + path + ": " + LastError());
+    }
+
+    // Put the written files in place; stale companions of an earlier file go.
+    const std::string stem = target.stem().string();
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(temporary))
+        written.insert(entry.path().filename().string());
+    for (const std::string& companion : Companions(extension)) {
+        const fs::path old = folder / (stem + "." + companion);
+        bool replaced = false;
+        for (const std::string& name : written)
+            if (Lower(name) == Lower(old.filename().string()))
+                replaced = true;
+        if (!replaced)
+            fs::remove(old, ec);
+    }
+    for (const std::string& name : written) {
+        fs::rename(temporary / name, folder / name, ec);
+        if (ec)
+            throw GisError("Cannot write " + (folder / name).string() + ": " + ec.message());
+    }
+    return static_cast<int>(chosen.size());
+}
+
+}  // namespace gis

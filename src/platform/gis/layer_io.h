@@ -1,0 +1,55 @@
+#pragma once
+// Layer files through GDAL/OGR: opening any vector or raster file a driver
+// reads, and writing a vector layer through the driver its extension names.
+
+#include "platform/gis/coordinate_system.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gis {
+
+// Opens the file as a vector layer, else as a pixel layer; the layer is named
+// after the file without folder and extension. A "?NAME" suffix on a path that
+// does not exist as such chooses the feature class NAME of a multi-class file.
+// Throws GisError with the reason when no driver reads it.
+std::unique_ptr<Layer> OpenLayer(const std::string& path);
+std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path);
+
+// One entry of the open dialog's list: a description and its patterns ("*.shp *.SHP").
+struct FileType {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+// Every file type the drivers read (vector and raster), most common first.
+std::vector<FileType> ReadableFileTypes();
+
+struct ExportOptions {
+    // Shapes whose geometry meets this extent are written (whole world: all).
+    Extent extent = Extent::WholeWorld();
+    // Cut the shapes at the extent's edges.
+    bool clip = false;
+    // Only shapes of this type (Unknown: any).
+    ShapeType shapeType = ShapeType::Unknown;
+    // Attribute filter (where-clause as for LayerVector::query; empty: all).
+    std::string query;
+    // System of the written file (unknown: the layer's own). Shapes are converted
+    // when both the layer's and this system are known.
+    CoordinateSystem target;
+};
+
+// The OGR driver that writes files of the path's extension (letter case
+// ignored), or empty when none does.
+std::string WriterForPath(const std::string& path);
+
+// Writes the layer's shapes to the file. The file (and its companions) is
+// written beside the target under a temporary name and renamed on success, so a
+// failure leaves any existing file as it was. Answers the number of shapes
+// written. Throws GisError: "Unrecognized file extension!" when no driver takes
+// the extension, otherwise the driver's reason.
+int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options = {});
+
+}  // namespace gis
