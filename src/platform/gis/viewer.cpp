@@ -428,7 +428,7 @@ void Viewer::mouseReleaseEvent(QMouseEvent* event)
             if (click)
                 zoomBy(2, pos);
             else
-                setVisibleExtent(transform().screenToMap(QRectF(QRect(start, pos).normalized())));
+                setVisibleExtent(transform().screenToMap(QRectF(QPointF(start), QPointF(pos)).normalized()));
         } else if (mode_ == Mode::Drag && !click) {
             pan(pos - start);
         }
