@@ -16,7 +16,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -28,35 +27,6 @@ double SizeToPixels(int value, double dpi)
     if (value < 0)
         return -static_cast<double>(value) * dpi / 96.0;
     return static_cast<double>(value) * dpi / 1440.0;
-}
-
-std::optional<ChartValues> ParseChartValues(std::string_view text)
-{
-    std::vector<double> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(':', start);
-        std::string_view field = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        while (!field.empty() && field.front() == ' ')
-            field.remove_prefix(1);
-        while (!field.empty() && field.back() == ' ')
-            field.remove_suffix(1);
-        double value = 0;
-        const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (ec != std::errc() || ptr != field.data() + field.size() || !std::isfinite(value))
-            value = 0;
-        fields.push_back(value);
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    if (fields.size() < 3)
-        return std::nullopt;
-    ChartValues out;
-    out.min = fields[0];
-    out.max = fields[1];
-    out.values.assign(fields.begin() + 2, fields.end());
-    return out;
 }
 
 QColor ChartColor(int index)
@@ -306,13 +276,13 @@ void drawChart(QPainter& painter, QPointF c, const ChartParams& chart, double dp
     const double size = SizeToPixels(chart.size, dpi);
     if (size <= 0 || chart.values.empty())
         return;
-    const std::optional<ChartValues> parsed = ParseChartValues(chart.values);
-    if (!parsed)
+    ChartValues parsed;
+    if (!ParseChartValues(chart.values, parsed))
         return;
-    const std::vector<double>& values = parsed->values;
+    const std::vector<double>& values = parsed.values;
     painter.setPen(QPen(Qt::black, 1));
     if (chart.style == ChartStyle::Bar) {
-        double top = parsed->max;
+        double top = parsed.maximum;
         if (!(top > 0))
             for (double v : values)
                 top = std::max(top, v);

@@ -261,17 +261,6 @@ TEST_F(RenderTest, PieSlicesRunClockwiseFromTwelveAndBarsRiseToTheirShare)
     EXPECT_COLOR(at(image, {25, 10}, {5, 5}), kWhite);
 }
 
-TEST(ChartValues, TextIsMinMaxThenValues)
-{
-    const auto parsed = ParseChartValues("0:100:12:8:0");
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->max, 100);
-    EXPECT_EQ(parsed->values, (std::vector<double>{12, 8, 0}));
-    EXPECT_FALSE(ParseChartValues("0:0"));
-    EXPECT_FALSE(ParseChartValues(""));
-    EXPECT_EQ(ParseChartValues("0:0:x:3")->values, (std::vector<double>{0, 3}));
-}
-
 TEST_F(RenderTest, LaterLayersDrawOverEarlierOnesAndHiddenThingsDoNot)
 {
     LayerVector& below = addVector("below");
