@@ -214,7 +214,7 @@ void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, cons
 class MarkerStamps {
 public:
     explicit MarkerStamps(const QPainter& painter)
-        : usable_(painter.transform().type() <= QTransform::TxTranslate), hints_(painter.renderHints())
+        : usable_(painter.deviceTransform().type() <= QTransform::TxTranslate), hints_(painter.renderHints())
     {
     }
 
@@ -614,7 +614,14 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
         }
         // A transparent layer is drawn whole first, so that its own shapes do
         // not show through one another, then laid over the map.
-        QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
+        // At the target's own resolution (a printer or a high-density screen
+        // scales the painter), so that the sheet is laid over pixel for pixel.
+        const QTransform device = painter.deviceTransform();
+        const double scale = device.type() <= QTransform::TxScale
+                                 ? std::clamp(std::max(std::abs(device.m11()), std::abs(device.m22())), 1.0, 8.0)
+                                 : 1.0;
+        QImage sheet((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(scale);
         sheet.fill(Qt::transparent);
         {
             QPainter sub(&sheet);

@@ -261,6 +261,35 @@ TEST_F(RenderTest, PieSlicesRunClockwiseFromTwelveAndBarsRiseToTheirShare)
     EXPECT_COLOR(at(image, {25, 10}, {5, 5}), kWhite);
 }
 
+TEST_F(RenderTest, ScaledPainterDrawsTheSamePictureLarger)
+{
+    // As a printer or a high-density screen does: twice the pixels for the same drawing.
+    LayerVector& zones = addVector("zones");
+    zones.setTransparency(50);
+    addSquare(zones, 10, 10, 40, 40, kBlue);
+    MarkerParams& m = addPoint(addVector("sites"), {70, 40}).editParams().marker;
+    m.color = kRed;
+    m.size = -10;
+    m.outlineWidth = 0;
+
+    QImage image(viewer.size() * 2, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        viewer.render(painter, viewer.visibleExtent(), viewer.size());
+    }
+    auto at2 = [&](Point map, QPointF offset = {}) {
+        const QPointF s = viewer.mapToScreen(map) * 2 + offset;
+        return image.pixelColor(static_cast<int>(s.x()), static_cast<int>(s.y()));
+    };
+    EXPECT_COLOR(at2({20, 20}), QColor(127, 127, 255));
+    EXPECT_COLOR(at2({40, 40}, {-1, 1}), QColor(127, 127, 255));
+    EXPECT_COLOR(at2({40, 40}, {1, 1}), kWhite);
+    EXPECT_COLOR(at2({70, 40}, {8, 8}), kRed);
+    EXPECT_COLOR(at2({70, 40}, {12, 0}), kWhite);
+}
+
 TEST_F(RenderTest, LaterLayersDrawOverEarlierOnesAndHiddenThingsDoNot)
 {
     LayerVector& below = addVector("below");
