@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -182,6 +183,24 @@ TEST_F(ViewerTest, SelectModeLeavesTheViewAndPassesTheMouseOn)
     EXPECT_EQ(viewer.visibleExtent(), before);
     EXPECT_EQ(pressed, std::vector<QPoint>{QPoint(100, 100)});
     EXPECT_EQ(released, 1);
+}
+
+TEST_F(ViewerTest, ScrollBarsMoveTheViewOverTheFullExtent)
+{
+    viewer.setScrollBarsVisible(true);
+    EXPECT_LT(viewer.transform().viewSize().width(), 400);
+    viewer.setVisibleExtent(Extent(40, 30, 60, 45));
+    auto* bar = viewer.findChildren<QScrollBar*>().at(0);
+    ASSERT_EQ(bar->orientation(), Qt::Horizontal);
+    const Extent before = viewer.visibleExtent();
+    // The bar counts pixels from the left of the full extent (10 .. 90).
+    EXPECT_EQ(bar->value(), static_cast<int>(std::lround((before.xmin - 10) * viewer.zoom())));
+    bar->setValue(bar->value() + 40);
+    EXPECT_NEAR(viewer.visibleExtent().xmin, before.xmin + 40 / viewer.zoom(), 1e-9);
+    EXPECT_NEAR(viewer.visibleExtent().ymin, before.ymin, 1e-9);
+
+    viewer.setScrollBarsVisible(false);
+    EXPECT_EQ(viewer.transform().viewSize(), QSize(400, 300));
 }
 
 TEST_F(ViewerTest, LocateFindsTheTopmostShapeWithinTheTolerance)
