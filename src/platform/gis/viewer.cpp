@@ -333,7 +333,8 @@ void Viewer::render(QPainter& painter, const Extent& extent, QSize size) const
 
 void Viewer::updateMap()
 {
-    stale_ = true;
+    // The picture is drawn again only when what it shows has changed (layers,
+    // their revisions, the view; see signature()), so frequent refreshes are cheap.
     if (!isLocked())
         update();
 }

@@ -112,7 +112,7 @@ public:
     void render(QPainter& painter, const Extent& extent, QSize size) const;
     // The options the viewer draws with, for a target of the given resolution.
     RenderOptions renderOptions(double dpi = 96) const;
-    // Draws the map again at the next paint (not while locked).
+    // Repaints (not while locked); the layers are drawn again when they changed.
     void updateMap();
     // Redraw lock: nested; the last unlock redraws what changed meanwhile.
     void lock();
