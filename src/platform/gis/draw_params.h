@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <string>
+#include <vector>
 
 namespace gis {
 
@@ -43,7 +44,8 @@ struct LabelParams {
 };
 
 struct ChartParams {
-    std::string values;  // the platform's value text, e.g. "0:0:10:20:30" (empty: no chart)
+    // "min:max:v1:v2..." ("0:0:12:8:0": scale from the values, then three values); empty: no chart.
+    std::string values;
     ChartStyle style = ChartStyle::Pie;
     int size = 0;
     bool operator==(const ChartParams&) const = default;
@@ -58,5 +60,14 @@ struct DrawParams {
     bool visible = true;  // false: not drawn and left out of query results that honour it
     bool operator==(const DrawParams&) const = default;
 };
+
+// The parts of a chart value text: the scale's minimum and maximum and the
+// values; false when the text is empty or a part is not a number.
+struct ChartValues {
+    double minimum = 0;
+    double maximum = 0;
+    std::vector<double> values;
+};
+bool ParseChartValues(const std::string& text, ChartValues& out);
 
 }  // namespace gis

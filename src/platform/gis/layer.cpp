@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -432,7 +433,8 @@ std::vector<int> LayerVector::candidates(const Extent& e) const
     return out;
 }
 
-std::vector<ShapeId> LayerVector::query(std::string_view where, const Extent& extent) const
+void LayerVector::forEachMatch(std::string_view where, const Extent& extent,
+                               const std::function<bool(const Shape&)>& visit) const
 {
     std::unique_ptr<OGRFeatureQuery> compiled;
     if (where.find_first_not_of(" \t\r\n") != std::string_view::npos) {
@@ -448,9 +450,8 @@ std::vector<ShapeId> LayerVector::query(std::string_view where, const Extent& ex
                            (reason.empty() ? "" : ": " + reason));
     }
     std::unique_ptr<OGRGeometry> window;
-    std::vector<ShapeId> out;
     for (int i : candidates(extent)) {
-        Shape& s = *shapes_[static_cast<std::size_t>(i)];
+        const Shape& s = *shapes_[static_cast<std::size_t>(i)];
         if (!extent.isWholeWorld()) {
             const Extent box = s.extent();
             if (!extent.intersects(box))
@@ -464,18 +465,29 @@ std::vector<ShapeId> LayerVector::query(std::string_view where, const Extent& ex
         }
         if (compiled && !compiled->Evaluate(s.feature_.get()))
             continue;
-        out.push_back(s.id());
+        if (!visit(s))
+            return;
     }
+}
+
+std::vector<ShapeId> LayerVector::query(std::string_view where, const Extent& extent) const
+{
+    std::vector<ShapeId> out;
+    forEachMatch(where, extent, [&](const Shape& s) {
+        out.push_back(s.id());
+        return true;
+    });
     return out;
 }
 
 ShapeId LayerVector::queryFirst(std::string_view where, const Extent& extent) const
 {
-    // The clause is compiled once; the walk stops at the first match only when no clause is given.
-    if (where.find_first_not_of(" \t\r\n") == std::string_view::npos && extent.isWholeWorld())
-        return shapes_.empty() ? 0 : shapes_.front()->id();
-    const std::vector<ShapeId> ids = query(where, extent);
-    return ids.empty() ? 0 : ids.front();
+    ShapeId first = 0;
+    forEachMatch(where, extent, [&](const Shape& s) {
+        first = s.id();
+        return false;
+    });
+    return first;
 }
 
 std::vector<ShapeId> LayerVector::queryRelated(const OGRGeometry& geometry, Relation relation) const

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -165,6 +166,8 @@ private:
     void shapeGeometryChanged();
     void shapeFlagsChanged() { touch(); }
     void rebuildDefinition();
+    void forEachMatch(std::string_view where, const Extent& extent,
+                      const std::function<bool(const Shape&)>& visit) const;
     const SpatialIndex& index() const;
     std::vector<int> candidates(const Extent& e) const;
 

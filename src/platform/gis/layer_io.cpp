@@ -115,7 +115,8 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     auto layer = std::make_unique<LayerVector>(fs::path(path).stem().string());
     layer->setPath(path);
     layer->setCs(CoordinateSystem::FromOgr(source->GetSpatialRef()));
-    layer->setSupportedShapes(SupportedBy(source->GetGeomType()));
+    const std::set<ShapeType> supported = SupportedBy(source->GetGeomType());
+    layer->setSupportedShapes(supported);
 
     OGRFeatureDefn* defn = source->GetLayerDefn();
     std::vector<int> map(static_cast<std::size_t>(defn->GetFieldCount()), -1);
@@ -127,8 +128,8 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
         map[static_cast<std::size_t>(i)] = layer->fieldIndex(info.name);
     }
 
-    const ShapeType layerType = *SupportedBy(source->GetGeomType()).begin();
-    const bool single = SupportedBy(source->GetGeomType()).size() == 1;
+    const ShapeType layerType = *supported.begin();
+    const bool single = supported.size() == 1;
     source->ResetReading();
     for (auto& feature : *source) {
         const OGRGeometry* geometry = feature->GetGeometryRef();
@@ -143,13 +144,15 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     return layer;
 }
 
-// Drivers preferred for the extensions the program offers; others are found by scanning.
+// The writers by extension: the formats the export offers and GDAL's common
+// vector formats. Extensions shared with non-layer files (.txt, .xml) are left out.
 const std::map<std::string, std::string>& PreferredWriters()
 {
     static const std::map<std::string, std::string> writers = {
         {"shp", "ESRI Shapefile"}, {"mif", "MapInfo File"}, {"tab", "MapInfo File"}, {"dxf", "DXF"},
         {"kml", "KML"}, {"gml", "GML"}, {"gpx", "GPX"}, {"csv", "CSV"}, {"gpkg", "GPKG"},
-        {"geojson", "GeoJSON"}, {"json", "GeoJSON"},
+        {"geojson", "GeoJSON"}, {"json", "GeoJSON"}, {"fgb", "FlatGeobuf"},
+        {"gmt", "OGR_GMT"},
     };
     return writers;
 }
@@ -187,8 +190,6 @@ std::unique_ptr<OGRGeometry> OfKind(std::unique_ptr<OGRGeometry> geometry, Shape
         }
     if (parts.empty())
         return nullptr;
-    if (type == ShapeType::Polygon)  // rebuilt from the kept polygons' rings
-        return BuildGeometry(type, parts);
     return BuildGeometry(type, parts);
 }
 
@@ -250,6 +251,20 @@ std::vector<std::string> Companions(const std::string& extension)
     return {};
 }
 
+DatasetPtr OpenVector(const std::string& file)
+{
+    // Comma-separated points carry their position in X/Y (or lon/lat) columns.
+    CPLStringList options;
+    if (Lower(fs::path(file).extension().string()) == ".csv") {
+        options.SetNameValue("X_POSSIBLE_NAMES", "X,Lon*,Long*,Easting");
+        options.SetNameValue("Y_POSSIBLE_NAMES", "Y,Lat*,Northing");
+        options.SetNameValue("KEEP_GEOM_COLUMNS", "YES");
+        options.SetNameValue("AUTODETECT_TYPE", "YES");
+    }
+    return DatasetPtr(static_cast<GDALDataset*>(
+        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.List(), nullptr)));
+}
+
 }  // namespace
 
 std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
@@ -257,8 +272,7 @@ std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
     platform::EnsureGdalRegistered();
     const auto [file, className] = SplitClass(path);
     QuietErrors quiet;
-    DatasetPtr dataset(static_cast<GDALDataset*>(
-        GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    DatasetPtr dataset = OpenVector(file);
     if (!dataset) {
         const std::string reason = LastError();
         throw GisError(reason.empty() ? "No driver reads the file " + file : reason);
@@ -276,8 +290,7 @@ std::unique_ptr<Layer> OpenLayer(const std::string& path)
         throw GisError("The file " + file + " does not exist");
     {
         QuietErrors quiet;
-        DatasetPtr dataset(static_cast<GDALDataset*>(
-            GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+        DatasetPtr dataset = OpenVector(file);
         if (dataset && dataset->GetLayerCount() > 0)
             return ReadVector(*dataset, file, className);
     }
@@ -338,18 +351,6 @@ std::string WriterForPath(const std::string& path)
             return it->second;
         if (extension == "kml" && CanWriteVector(manager->GetDriverByName("LIBKML")))
             return "LIBKML";
-    }
-    for (int i = 0; i < manager->GetDriverCount(); ++i) {
-        GDALDriver* d = manager->GetDriver(i);
-        if (!CanWriteVector(d))
-            continue;
-        const char* extensions = d->GetMetadataItem(GDAL_DMD_EXTENSIONS);
-        if (!extensions)
-            continue;
-        const CPLStringList list(CSLTokenizeString2(extensions, " ", 0));
-        for (int k = 0; k < list.size(); ++k)
-            if (Lower(list[k]) == extension)
-                return d->GetDescription();
     }
     return {};
 }
@@ -419,26 +420,32 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         CPLStringList datasetOptions;
         if (extension == "mif")
             datasetOptions.SetNameValue("FORMAT", "MIF");
+        if (driverName == "GPX")
+            datasetOptions.SetNameValue("GPX_USE_EXTENSIONS", "YES");
         DatasetPtr dataset(driver->Create(staged.string().c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
         if (!dataset)
             throw GisError("Cannot create " + path + ": " + LastError());
         CPLStringList layerOptions;
-        if (driverName == "CSV")
-            layerOptions.SetNameValue("GEOMETRY", fileType == ShapeType::Point ? "AS_XY" : "AS_WKT");
+        if (driverName == "CSV") {
+            // Points as X and Y columns unless the layer has fields of those names.
+            const bool xy = fileType == ShapeType::Point && layer.fieldIndex("X") < 0 && layer.fieldIndex("Y") < 0;
+            layerOptions.SetNameValue("GEOMETRY", xy ? "AS_XY" : "AS_WKT");
+        }
         std::unique_ptr<OGRSpatialReference> srs(targetCs.ogr() ? targetCs.ogr()->Clone() : nullptr);
-        const std::string layerName = layer.name().empty() ? target.stem().string() : target.stem().string();
+        const std::string layerName = target.stem().string();
         OGRLayer* out = dataset->CreateLayer(layerName.c_str(), srs.get(), geometryType, layerOptions.List());
         if (!out)
             throw GisError("Cannot create a layer in " + path + ": " + LastError());
 
-        // Fields in the layer's order; their written names may be shortened by the format.
+        // Fields in the layer's order; their written names may be shortened by the
+        // format. Formats with fixed fields (DXF) keep only the geometry.
         std::vector<int> fieldMap;
         for (const FieldInfo& info : layer.fields()) {
             const int before = out->GetLayerDefn()->GetFieldCount();
-            if (out->CreateField(WriterField(info).get(), TRUE) != OGRERR_NONE)
-                throw GisError("Cannot write the field \"" + info.name + "\" to " + path + ": " + LastError());
-            fieldMap.push_back(out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
+            const bool created = out->CreateField(WriterField(info).get(), TRUE) == OGRERR_NONE;
+            fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
         }
+        CPLErrorReset();
 
         for (const auto& [shape, geometry] : chosen) {
             OGRFeature feature(out->GetLayerDefn());

@@ -16,10 +16,11 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace gis {
 
@@ -28,35 +29,6 @@ double SizeToPixels(int value, double dpi)
     if (value < 0)
         return -static_cast<double>(value) * dpi / 96.0;
     return static_cast<double>(value) * dpi / 1440.0;
-}
-
-std::optional<ChartValues> ParseChartValues(std::string_view text)
-{
-    std::vector<double> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(':', start);
-        std::string_view field = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        while (!field.empty() && field.front() == ' ')
-            field.remove_prefix(1);
-        while (!field.empty() && field.back() == ' ')
-            field.remove_suffix(1);
-        double value = 0;
-        const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (ec != std::errc() || ptr != field.data() + field.size() || !std::isfinite(value))
-            value = 0;
-        fields.push_back(value);
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    if (fields.size() < 3)
-        return std::nullopt;
-    ChartValues out;
-    out.min = fields[0];
-    out.max = fields[1];
-    out.values.assign(fields.begin() + 2, fields.end());
-    return out;
 }
 
 QColor ChartColor(int index)
@@ -114,23 +86,42 @@ public:
         }
     }
 
-    // Screen polygon of a part; consecutive points less than half a pixel apart
-    // are drawn as one, which keeps detailed outlines cheap when zoomed out.
-    void toScreen(const Part& part, QPolygonF& out) const
+    // Screen polygon of a part; consecutive points less than `merge` pixels
+    // apart in both directions are drawn as one, which keeps detailed outlines
+    // cheap when zoomed out. The last point is always kept.
+    void toScreen(const Part& part, QPolygonF& out, double merge = 1.0) const
     {
-        out.clear();
-        out.reserve(static_cast<qsizetype>(part.size()));
-        QPointF last;
         const std::size_t n = part.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            QPointF s;
-            if (!toScreen(part[i], s))
-                continue;
-            if (!out.isEmpty() && i + 1 < n && std::abs(s.x() - last.x()) < 0.5 && std::abs(s.y() - last.y()) < 0.5)
-                continue;
-            out.append(s);
-            last = s;
+        out.resize(static_cast<qsizetype>(n));
+        QPointF* dst = out.data();
+        std::size_t kept = 0;
+        if (!convert_) {
+            // No conversion: the transform inline, on the hot path of every frame.
+            const double z = view_.zoom();
+            const double ox = view_.viewSize().width() / 2.0 - view_.center().x * z;
+            const double oy = view_.viewSize().height() / 2.0 + view_.center().y * z;
+            double lx = 0, ly = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = ox + part[i].x * z;
+                const double y = oy - part[i].y * z;
+                if (kept > 0 && i + 1 < n && std::abs(x - lx) < merge && std::abs(y - ly) < merge)
+                    continue;
+                dst[kept++] = QPointF(x, y);
+                lx = x, ly = y;
+            }
+        } else {
+            QPointF last;
+            for (std::size_t i = 0; i < n; ++i) {
+                QPointF s;
+                if (!toScreen(part[i], s))
+                    continue;
+                if (kept > 0 && i + 1 < n && std::abs(s.x() - last.x()) < merge && std::abs(s.y() - last.y()) < merge)
+                    continue;
+                dst[kept++] = s;
+                last = s;
+            }
         }
+        out.resize(static_cast<qsizetype>(kept));
     }
 
 private:
@@ -139,11 +130,14 @@ private:
     std::unique_ptr<CoordinateTransform> back_;
 };
 
+// Lines get round ends and joins; outlines of areas and markers, which have
+// many short edges, get flat ends and bevelled joins (round ones cost a lot there).
 QPen makePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundCap)
 {
-    QPen pen(color, std::max(width, 1.0));
+    // One pixel or less: the hairline, which the raster engine draws fastest.
+    QPen pen(color, width <= 1.0 ? 0.0 : width);
     pen.setCapStyle(cap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setJoinStyle(cap == Qt::RoundCap ? Qt::RoundJoin : Qt::BevelJoin);
     return pen;
 }
 
@@ -214,7 +208,47 @@ void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, cons
     }
 }
 
-void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, const MarkerParams& marker, double dpi)
+// Markers repeat by the thousand: each distinct look is drawn once into a small
+// picture, then stamped. Only on a painter that neither scales nor turns, where
+// a stamp and a drawing give the same pixels.
+class MarkerStamps {
+public:
+    explicit MarkerStamps(const QPainter& painter)
+        : usable_(painter.deviceTransform().type() <= QTransform::TxTranslate), hints_(painter.renderHints())
+    {
+    }
+
+    void draw(QPainter& painter, QPointF c, const MarkerParams& m, double size, double outline)
+    {
+        if (!usable_) {
+            DrawMarker(painter, c, m.style, size, m.color, m.outlineColor, outline);
+            return;
+        }
+        const Key key{static_cast<int>(m.style), m.color.rgba(), m.outlineColor.rgba(), size, outline};
+        auto it = stamps_.find(key);
+        if (it == stamps_.end()) {
+            const int side = static_cast<int>(std::ceil(size + 2 * std::max(outline, 0.0))) + 4;
+            QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QPainter p(&stamp);
+            p.setRenderHints(hints_);
+            DrawMarker(p, QPointF(side / 2.0, side / 2.0), m.style, size, m.color, m.outlineColor, outline);
+            p.end();
+            it = stamps_.emplace(key, std::move(stamp)).first;
+        }
+        const double half = it->second.width() / 2.0;
+        painter.drawImage(QPointF(std::round(c.x() - half), std::round(c.y() - half)), it->second);
+    }
+
+private:
+    using Key = std::tuple<int, QRgb, QRgb, double, double>;
+    bool usable_;
+    QPainter::RenderHints hints_;
+    std::map<Key, QImage> stamps_;
+};
+
+void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, const MarkerParams& marker, double dpi,
+                MarkerStamps& stamps)
 {
     const double size = SizeToPixels(marker.size, dpi);
     if (size <= 0)
@@ -224,17 +258,17 @@ void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, co
         for (const Point& p : part) {
             QPointF s;
             if (proj.toScreen(p, s))
-                DrawMarker(painter, s, marker.style, size, marker.color, marker.outlineColor, outline);
+                stamps.draw(painter, s, marker, size, outline);
         }
 }
 
-void drawShape(QPainter& painter, const Shape& shape, const Projector& proj, double dpi)
+void drawShape(QPainter& painter, const Shape& shape, const Projector& proj, double dpi, MarkerStamps& stamps)
 {
     const DrawParams& params = shape.params();
     switch (shape.type()) {
     case ShapeType::Point:
     case ShapeType::MultiPoint:
-        drawPoints(painter, shape, proj, params.marker, dpi);
+        drawPoints(painter, shape, proj, params.marker, dpi, stamps);
         break;
     case ShapeType::Arc:
         drawLine(painter, shape, proj, params.line, dpi);
@@ -268,7 +302,7 @@ void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, 
                 if (!proj.toScreen(p, s))
                     continue;
                 if (style.outlineOnly) {
-                    painter.setPen(makePen(style.color, width));
+                    painter.setPen(makePen(style.color, width, Qt::FlatCap));
                     painter.setBrush(Qt::NoBrush);
                     const double h = size / 2 + width / 2;
                     painter.drawRect(QRectF(s.x() - h, s.y() - h, 2 * h, 2 * h));
@@ -306,13 +340,13 @@ void drawChart(QPainter& painter, QPointF c, const ChartParams& chart, double dp
     const double size = SizeToPixels(chart.size, dpi);
     if (size <= 0 || chart.values.empty())
         return;
-    const std::optional<ChartValues> parsed = ParseChartValues(chart.values);
-    if (!parsed)
+    ChartValues parsed;
+    if (!ParseChartValues(chart.values, parsed))
         return;
-    const std::vector<double>& values = parsed->values;
+    const std::vector<double>& values = parsed.values;
     painter.setPen(QPen(Qt::black, 1));
     if (chart.style == ChartStyle::Bar) {
-        double top = parsed->max;
+        double top = parsed.maximum;
         if (!(top > 0))
             for (double v : values)
                 top = std::max(top, v);
@@ -386,8 +420,9 @@ void drawVector(QPainter& painter, const LayerVector& layer, const Projector& pr
             continue;
         drawn.push_back(&shape);
     }
+    MarkerStamps stamps(painter);
     for (const Shape* shape : drawn) {
-        drawShape(painter, *shape, proj, dpi);
+        drawShape(painter, *shape, proj, dpi, stamps);
         if (shape->isSelected())
             drawSelected(painter, *shape, proj, options.selection, dpi);
     }
@@ -579,7 +614,14 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
         }
         // A transparent layer is drawn whole first, so that its own shapes do
         // not show through one another, then laid over the map.
-        QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
+        // At the target's own resolution (a printer or a high-density screen
+        // scales the painter), so that the sheet is laid over pixel for pixel.
+        const QTransform device = painter.deviceTransform();
+        const double scale = device.type() <= QTransform::TxScale
+                                 ? std::clamp(std::max(std::abs(device.m11()), std::abs(device.m22())), 1.0, 8.0)
+                                 : 1.0;
+        QImage sheet((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(scale);
         sheet.fill(Qt::transparent);
         {
             QPainter sub(&sheet);

@@ -9,9 +9,6 @@
 #include <QColor>
 #include <QSize>
 
-#include <optional>
-#include <string_view>
-#include <vector>
 
 class QPainter;
 
@@ -55,14 +52,6 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
 void DrawShapeHighlight(QPainter& painter, const Shape& shape, const ViewTransform& transform,
                         const CoordinateSystem& mapCs, const QColor& color, double dpi = 96);
 
-// A chart's value text: "min:max:v1:v2:…" (a max of 0 means the largest value).
-struct ChartValues {
-    double min = 0;
-    double max = 0;
-    std::vector<double> values;
-};
-// None when the text holds fewer than three fields; a field that is not a number counts as 0.
-std::optional<ChartValues> ParseChartValues(std::string_view text);
 // Colour of a chart's slice or bar by its position (0 first), repeating after eight.
 QColor ChartColor(int index);
 

@@ -29,6 +29,12 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent)
     flashTimer_.setInterval(400);
     connect(&flashTimer_, &QTimer::timeout, this, &Viewer::stopFlash);
     shapeRemovedSub_ = OnShapeRemoved([this](const Shape& shape) { onShapeRemoved(shape); });
+    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    vertical_ = new QScrollBar(Qt::Vertical, this);
+    horizontal_->hide();
+    vertical_->hide();
+    connect(horizontal_, &QScrollBar::valueChanged, this, &Viewer::scrolled);
+    connect(vertical_, &QScrollBar::valueChanged, this, &Viewer::scrolled);
 }
 
 Viewer::~Viewer()
@@ -108,10 +114,81 @@ void Viewer::setCs(CoordinateSystem cs)
 
 // --- extents and zoom ---
 
+QSize Viewer::mapAreaSize() const
+{
+    QSize area = size();
+    if (scrollBars_)
+        area -= QSize(vertical_->sizeHint().width(), horizontal_->sizeHint().height());
+    return QSize(std::max(area.width(), 1), std::max(area.height(), 1));
+}
+
 ViewTransform& Viewer::syncedTransform() const
 {
-    transform_.setViewSize(QSize(std::max(width(), 1), std::max(height(), 1)));
+    transform_.setViewSize(mapAreaSize());
     return transform_;
+}
+
+// --- scroll bars ---
+
+void Viewer::setScrollBarsVisible(bool visible)
+{
+    if (scrollBars_ == visible)
+        return;
+    scrollBars_ = visible;
+    horizontal_->setVisible(visible);
+    vertical_->setVisible(visible);
+    layoutScrollBars();
+    syncScrollBars();
+    updateMap();
+}
+
+void Viewer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutScrollBars();
+    syncScrollBars();
+}
+
+void Viewer::layoutScrollBars()
+{
+    if (!scrollBars_)
+        return;
+    const QSize area = mapAreaSize();
+    horizontal_->setGeometry(0, area.height(), area.width(), height() - area.height());
+    vertical_->setGeometry(area.width(), 0, width() - area.width(), area.height());
+}
+
+// The bars count pixels at the current zoom over the full extent and the view together.
+void Viewer::syncScrollBars()
+{
+    if (!scrollBars_)
+        return;
+    const ViewTransform& t = syncedTransform();
+    const Extent visible = t.visibleExtent();
+    Extent total = extent();
+    total.include(visible);
+    const double z = t.zoom();
+    auto pixels = [](double v) { return static_cast<int>(std::clamp(std::lround(v), -1000000000L, 1000000000L)); };
+    syncingBars_ = true;
+    horizontal_->setRange(0, std::max(0, pixels((total.width() - visible.width()) * z)));
+    horizontal_->setPageStep(std::max(1, pixels(visible.width() * z)));
+    horizontal_->setValue(pixels((visible.xmin - total.xmin) * z));
+    vertical_->setRange(0, std::max(0, pixels((total.height() - visible.height()) * z)));
+    vertical_->setPageStep(std::max(1, pixels(visible.height() * z)));
+    vertical_->setValue(pixels((total.ymax - visible.ymax) * z));
+    syncingBars_ = false;
+    barValues_ = QPoint(horizontal_->value(), vertical_->value());
+}
+
+void Viewer::scrolled()
+{
+    if (syncingBars_)
+        return;
+    // Only the bar that moved moves the view, by the pixels it moved.
+    const QPointF moved(horizontal_->value() - barValues_.x(), vertical_->value() - barValues_.y());
+    barValues_ = QPoint(horizontal_->value(), vertical_->value());
+    syncedTransform().pan(-moved);
+    viewChanged();
 }
 
 const ViewTransform& Viewer::transform() const
@@ -121,6 +198,7 @@ const ViewTransform& Viewer::transform() const
 
 void Viewer::viewChanged()
 {
+    syncScrollBars();
     updateMap();
     emit zoomChanged();
 }
@@ -255,7 +333,8 @@ void Viewer::render(QPainter& painter, const Extent& extent, QSize size) const
 
 void Viewer::updateMap()
 {
-    stale_ = true;
+    // The picture is drawn again only when what it shows has changed (layers,
+    // their revisions, the view; see signature()), so frequent refreshes are cheap.
     if (!isLocked())
         update();
 }
@@ -428,7 +507,7 @@ void Viewer::mouseReleaseEvent(QMouseEvent* event)
             if (click)
                 zoomBy(2, pos);
             else
-                setVisibleExtent(transform().screenToMap(QRectF(QRect(start, pos).normalized())));
+                setVisibleExtent(transform().screenToMap(QRectF(QPointF(start), QPointF(pos)).normalized()));
         } else if (mode_ == Mode::Drag && !click) {
             pan(pos - start);
         }

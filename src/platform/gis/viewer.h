@@ -12,6 +12,7 @@
 #include "platform/gis/view_transform.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -94,6 +95,11 @@ public:
     Mode mode() const { return mode_; }
     void setMode(Mode mode);
 
+    // Scroll bars (both or none) move the view over the full extent; the map
+    // area shrinks by their width while they show.
+    bool scrollBarsVisible() const { return scrollBars_; }
+    void setScrollBarsVisible(bool visible);
+
     const SelectionStyle& selectionStyle() const { return selection_; }
     void setSelectionStyle(const SelectionStyle& style);
 
@@ -106,7 +112,7 @@ public:
     void render(QPainter& painter, const Extent& extent, QSize size) const;
     // The options the viewer draws with, for a target of the given resolution.
     RenderOptions renderOptions(double dpi = 96) const;
-    // Draws the map again at the next paint (not while locked).
+    // Repaints (not while locked); the layers are drawn again when they changed.
     void updateMap();
     // Redraw lock: nested; the last unlock redraws what changed meanwhile.
     void lock();
@@ -148,6 +154,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -171,6 +178,10 @@ private:
     };
 
     ViewTransform& syncedTransform() const;
+    QSize mapAreaSize() const;
+    void layoutScrollBars();
+    void syncScrollBars();
+    void scrolled();
     void viewChanged();
     Signature signature() const;
     void drawOverlay(QPainter& painter);
@@ -197,6 +208,12 @@ private:
     QColor flashColor_;
     QTimer flashTimer_;
     std::optional<Hint> hint_;
+
+    bool scrollBars_ = false;
+    QScrollBar* horizontal_ = nullptr;
+    QScrollBar* vertical_ = nullptr;
+    bool syncingBars_ = false;
+    QPoint barValues_;  // the bars' values when last set from the view
 
     const Layer* removing_ = nullptr;
     Subscription shapeRemovedSub_;  // after layers_: ends before the layers go

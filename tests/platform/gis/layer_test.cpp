@@ -197,3 +197,43 @@ TEST(GisLayer, ShapeGeometryFromAndToWkt)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gis;
+
+TEST(GisLayer, OwnDrawingParametersAndCopies)
+{
+    LayerVector zones("influence");
+    zones.editParams().area.color = QColor(0, 0, 255);
+    LayerVector boreholes("[BOREHOLE]");
+    boreholes.addField("NAME", FieldType::String, 100);
+    Shape& bh = boreholes.createShape(ShapeType::Point);
+    bh.addPoint({1, 2});
+    bh.setField("NAME", "BH 1");
+    EXPECT_FALSE(bh.hasOwnParams());
+    bh.editParams().marker.size = -12;
+    EXPECT_EQ(bh.params().marker.size, -12);
+    EXPECT_EQ(boreholes.params().marker.size, -8);  // the layer's stay
+
+    // A copy into a layer without the field keeps geometry and parameters.
+    Shape& copy = zones.addShape(bh);
+    EXPECT_NE(copy.id(), bh.id());
+    EXPECT_EQ(copy.parts(), bh.parts());
+    EXPECT_EQ(copy.params().marker.size, -12);
+    Shape& plain = zones.createShape(ShapeType::Polygon);
+    EXPECT_EQ(plain.params().area.color, QColor(0, 0, 255));
+
+    const struct { const char* text; bool ok; std::vector<double> values; } charts[] = {
+        {"0:0:12:8:0", true, {12, 8, 0}}, {"0:100:5", true, {5}}, {"", false, {}}, {"0:0", false, {}}, {"0:0:x", false, {}},
+    };
+    for (const auto& c : charts) {
+        ChartValues parsed;
+        EXPECT_EQ(ParseChartValues(c.text, parsed), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(parsed.values, c.values) << c.text;
+        }
+    }
+}
+
+}  // namespace

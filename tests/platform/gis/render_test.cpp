@@ -261,15 +261,33 @@ TEST_F(RenderTest, PieSlicesRunClockwiseFromTwelveAndBarsRiseToTheirShare)
     EXPECT_COLOR(at(image, {25, 10}, {5, 5}), kWhite);
 }
 
-TEST(ChartValues, TextIsMinMaxThenValues)
+TEST_F(RenderTest, ScaledPainterDrawsTheSamePictureLarger)
 {
-    const auto parsed = ParseChartValues("0:100:12:8:0");
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->max, 100);
-    EXPECT_EQ(parsed->values, (std::vector<double>{12, 8, 0}));
-    EXPECT_FALSE(ParseChartValues("0:0"));
-    EXPECT_FALSE(ParseChartValues(""));
-    EXPECT_EQ(ParseChartValues("0:0:x:3")->values, (std::vector<double>{0, 3}));
+    // As a printer or a high-density screen does: twice the pixels for the same drawing.
+    LayerVector& zones = addVector("zones");
+    zones.setTransparency(50);
+    addSquare(zones, 10, 10, 40, 40, kBlue);
+    MarkerParams& m = addPoint(addVector("sites"), {70, 40}).editParams().marker;
+    m.color = kRed;
+    m.size = -10;
+    m.outlineWidth = 0;
+
+    QImage image(viewer.size() * 2, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        viewer.render(painter, viewer.visibleExtent(), viewer.size());
+    }
+    auto at2 = [&](Point map, QPointF offset = {}) {
+        const QPointF s = viewer.mapToScreen(map) * 2 + offset;
+        return image.pixelColor(static_cast<int>(s.x()), static_cast<int>(s.y()));
+    };
+    EXPECT_COLOR(at2({20, 20}), QColor(127, 127, 255));
+    EXPECT_COLOR(at2({40, 40}, {-1, 1}), QColor(127, 127, 255));
+    EXPECT_COLOR(at2({40, 40}, {1, 1}), kWhite);
+    EXPECT_COLOR(at2({70, 40}, {8, 8}), kRed);
+    EXPECT_COLOR(at2({70, 40}, {12, 0}), kWhite);
 }
 
 TEST_F(RenderTest, LaterLayersDrawOverEarlierOnesAndHiddenThingsDoNot)

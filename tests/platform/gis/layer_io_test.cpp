@@ -1,0 +1,241 @@
+// Layer files: round trips through OGR drivers, export filters, pixel values, refusals.
+#include "platform/gis/geometry_util.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace gis;
+namespace fs = std::filesystem;
+
+// Two catchment polygons with text and number attributes, on WGS 84.
+std::unique_ptr<LayerVector> Catchments()
+{
+    auto layer = std::make_unique<LayerVector>("[QUAT]");
+    layer->setCs(CoordinateSystem::FromEpsg(4326));
+    layer->addField("NAME", FieldType::String, 100);
+    layer->addField("AREA_KM2", FieldType::Float, 0, 2);
+    layer->addField("Z(mamsl)", FieldType::Float, 0, 2);
+    const struct { const char* wkt; const char* name; const char* area; } rows[] = {
+        {"POLYGON ((28 -26,28.5 -26,28.5 -25.5,28 -25.5,28 -26))", "A21A", "3021.5"},
+        {"POLYGON ((28.5 -26,29 -26,29 -25.5,28.5 -25.5,28.5 -26),(28.6 -25.9,28.6 -25.8,28.7 -25.8,28.7 -25.9,28.6 -25.9))",
+         "O'Hare", "2000"},
+    };
+    for (const auto& row : rows) {
+        Shape& s = layer->createShape(ShapeType::Polygon);
+        s.importWkt(row.wkt);
+        s.setField("NAME", row.name);
+        s.setField("AREA_KM2", row.area);
+        s.setField("Z(mamsl)", "1234.25");
+    }
+    return layer;
+}
+
+std::string Path(const QTemporaryDir& dir, const char* name)
+{
+    return (fs::path(dir.path().toStdString()) / name).string();
+}
+
+TEST(GisLayerFiles, RoundTripsKeepShapesAttributesAndSystem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto source = Catchments();
+    for (const char* name : {"quat.shp", "quat.gpkg", "quat.geojson"}) {
+        const std::string path = Path(dir, name);
+        ASSERT_EQ(SaveLayer(*source, path), 2) << name;
+        std::unique_ptr<Layer> opened = OpenLayer(path);
+        ASSERT_EQ(opened->kind(), LayerKind::Vector) << name;
+        const LayerVector& back = *opened->asVector();
+        EXPECT_EQ(back.name(), "quat");
+        EXPECT_EQ(back.path(), path);
+        EXPECT_EQ(back.cs().name(), "WGS_84") << name;
+        ASSERT_EQ(back.shapeCount(), 2) << name;
+        EXPECT_EQ(back.shapeAt(1).fieldText("NAME"), "O'Hare") << name;
+        EXPECT_EQ(back.shapeAt(0).fieldText("AREA_KM2"), "3021.5") << name;
+        EXPECT_EQ(back.shapeAt(1).fieldText("Z(mamsl)"), "1234.25") << name;
+        EXPECT_EQ(back.shapeAt(1).partCount(), 2) << name;
+        EXPECT_NEAR(back.shapeAt(1).area(), source->shapeAt(1).area(), 1e-12) << name;
+        EXPECT_EQ(back.query("\"Z(mamsl)\"='1234.25' AND NAME='O''Hare'").size(), 1u) << name;
+    }
+    EXPECT_TRUE(fs::exists(Path(dir, "quat.prj")));
+    EXPECT_TRUE(fs::exists(Path(dir, "quat.dbf")));
+
+    // KML holds WGS 84 geometry and the names.
+    const std::string kml = Path(dir, "quat.kml");
+    ASSERT_EQ(SaveLayer(*source, kml), 2);
+    const auto back = OpenVectorLayer(kml);
+    ASSERT_EQ(back->shapeCount(), 2);
+    EXPECT_EQ(back->shapeAt(0).type(), ShapeType::Polygon);
+    EXPECT_NEAR(back->shapeAt(0).area(), 0.25, 1e-9);
+    EXPECT_TRUE(back->cs().isGeographic());
+}
+
+TEST(GisLayerFiles, EveryOfferedWriterReadsBackItsPoints)
+{
+    QTemporaryDir dir;
+    LayerVector sites("sites");
+    sites.setCs(CoordinateSystem::FromEpsg(4326));
+    sites.addField("SiteName", FieldType::String, 100);
+    sites.addField("X", FieldType::Float, 0, 8);
+    for (Point p : {Point{28.25, -25.5}, Point{28.75, -26.125}}) {
+        Shape& s = sites.createShape(ShapeType::Point);
+        s.addPoint(p);
+        s.setField("SiteName", "S");
+        s.setFieldNumber("X", p.x);
+    }
+    for (const char* name : {"s.shp", "s.mif", "s.tab", "s.dxf", "s.kml", "s.gml", "s.gpx", "s.csv", "s.gpkg", "s.geojson"}) {
+        const std::string path = Path(dir, name);
+        ASSERT_EQ(SaveLayer(sites, path), 2) << name;
+        const auto back = OpenVectorLayer(path);
+        ASSERT_EQ(back->shapeCount(), 2) << name;
+        ASSERT_EQ(back->shapeAt(1).type(), ShapeType::Point) << name;
+        EXPECT_NEAR(back->shapeAt(1).parts()[0][0].x, 28.75, 1e-6) << name;
+        EXPECT_NEAR(back->shapeAt(1).parts()[0][0].y, -26.125, 1e-6) << name;
+    }
+    // Without fields called X and Y the comma-separated points carry X and Y columns.
+    LayerVector plain("plain");
+    plain.createShape(ShapeType::Point).addPoint({28.75, -26.125});
+    const std::string csv = Path(dir, "p.csv");
+    ASSERT_EQ(SaveLayer(plain, csv), 1);
+    const auto back = OpenVectorLayer(csv);
+    ASSERT_EQ(back->shapeCount(), 1);
+    EXPECT_EQ(back->shapeAt(0).parts()[0][0], (Point{28.75, -26.125}));
+    EXPECT_EQ(back->shapeAt(0).fieldText("X"), "28.75");
+}
+
+TEST(GisLayerFiles, ExportWithExtentClippingShapeTypeQueryAndTargetSystem)
+{
+    QTemporaryDir dir;
+    auto layer = Catchments();
+    Shape& river = layer->createShape(ShapeType::Arc);
+    river.importWkt("LINESTRING (28 -25.75,29 -25.75)");
+    river.setField("NAME", "river");
+
+    ExportOptions options;
+    options.extent = Extent(28.25, -26, 28.75, -25.5);
+    options.clip = true;
+    options.shapeType = ShapeType::Polygon;
+    options.target = CoordinateSystem::FromEpsg(32735);
+    const std::string path = Path(dir, "cut.shp");
+    ASSERT_EQ(SaveLayer(*layer, path, options), 2);
+
+    // Read back through OGR itself.
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(dataset);
+    OGRLayer* out = dataset->GetLayer(0);
+    EXPECT_EQ(wkbFlatten(out->GetGeomType()), wkbPolygon);
+    ASSERT_TRUE(out->GetSpatialRef());
+    EXPECT_TRUE(out->GetSpatialRef()->IsProjected());
+    EXPECT_EQ(out->GetFeatureCount(), 2);
+    double total = 0;
+    for (auto& feature : *out) {
+        const OGRGeometry* g = feature->GetGeometryRef();
+        OGREnvelope e;
+        g->getEnvelope(&e);
+        EXPECT_GT(e.MinX, 100000);  // metres of UTM 35S, not degrees
+        total += g->toPolygon()->get_Area();
+    }
+    // The cut halves: 0.25 x 0.5 degrees each near 26 S, less the hole; in m2 roughly 25 km x 55 km each.
+    EXPECT_GT(total, 2 * 24e3 * 53e3);
+    EXPECT_LT(total, 2 * 26e3 * 57e3);
+
+    // A query and "touched" (not clipped) extent: the whole shape is written.
+    ExportOptions touched;
+    touched.extent = Extent(28.9, -25.8, 29.5, -25.7);
+    touched.query = "NAME<>'river'";
+    const std::string gpkg = Path(dir, "touched.gpkg");
+    ASSERT_EQ(SaveLayer(*layer, gpkg, touched), 1);
+    const auto back = OpenVectorLayer(gpkg);
+    ASSERT_EQ(back->shapeCount(), 1);
+    EXPECT_EQ(back->shapeAt(0).fieldText("NAME"), "O'Hare");
+    EXPECT_NEAR(back->shapeAt(0).area(), layer->shapeAt(1).area(), 1e-12);
+}
+
+TEST(GisLayerFiles, RefusalsLeaveExistingFilesAlone)
+{
+    QTemporaryDir dir;
+    auto layer = Catchments();
+    for (const char* name : {"quat.txt", "quat.ttkls", "quat"}) {
+        try {
+            SaveLayer(*layer, Path(dir, name));
+            ADD_FAILURE() << name;
+        } catch (const GisError& e) {
+            EXPECT_STREQ(e.what(), "Unrecognized file extension!");
+        }
+        EXPECT_FALSE(fs::exists(Path(dir, name)));
+    }
+    EXPECT_EQ(WriterForPath("x.SHP"), "ESRI Shapefile");
+    EXPECT_EQ(WriterForPath("x.Gpkg"), "GPKG");
+
+    // A shapefile takes one kind of shape: the mixed layer is refused and the
+    // earlier file stays whole.
+    const std::string path = Path(dir, "quat.shp");
+    ASSERT_EQ(SaveLayer(*layer, path), 2);
+    layer->createShape(ShapeType::Point).addPoint({28, -26});
+    EXPECT_THROW(SaveLayer(*layer, path), GisError);
+    EXPECT_EQ(OpenVectorLayer(path)->shapeCount(), 2);
+
+    // A writer failing half-way (GPX takes no polygons) leaves the earlier file whole.
+    LayerVector wells("wells");
+    wells.setCs(CoordinateSystem::FromEpsg(4326));
+    wells.createShape(ShapeType::Point).addPoint({28, -26});
+    const std::string gpx = Path(dir, "wells.gpx");
+    ASSERT_EQ(SaveLayer(wells, gpx), 1);
+    const auto before = fs::file_size(gpx);
+    EXPECT_THROW(SaveLayer(*Catchments(), gpx), GisError);
+    EXPECT_EQ(fs::file_size(gpx), before);
+    EXPECT_EQ(OpenVectorLayer(gpx)->shapeCount(), 1);
+    for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left over " << entry.path();
+
+    // Files no driver reads give the reason.
+    const std::string junk = Path(dir, "junk.shp");
+    std::ofstream(junk) << "not a shapefile";
+    EXPECT_THROW(OpenLayer(junk), GisError);
+    EXPECT_THROW(OpenLayer(Path(dir, "missing.shp")), GisError);
+    EXPECT_THROW(OpenLayer(path + "?NOCLASS"), GisError);
+}
+
+TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "dem.tif");
+    {
+        GDALAllRegister();
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 3, 2, 1, GDT_Float32, nullptr));
+        double gt[6] = {28.0, 0.1, 0, -25.0, 0, -0.1};
+        dataset->SetGeoTransform(gt);
+        OGRSpatialReference wgs;
+        wgs.importFromEPSG(4326);
+        dataset->SetSpatialRef(&wgs);
+        float values[6] = {100.5f, 101, 102, 103, -9999, 105};
+        GDALRasterBand* band = dataset->GetRasterBand(1);
+        band->SetNoDataValue(-9999);
+        ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, 3, 2, values, 3, 2, GDT_Float32, 0, 0, nullptr), CE_None);
+    }
+    std::unique_ptr<Layer> layer = OpenLayer(path);
+    ASSERT_EQ(layer->kind(), LayerKind::Pixel);
+    const LayerPixel& dem = *layer->asPixel();
+    EXPECT_EQ(dem.name(), "dem");
+    EXPECT_EQ(dem.cs().name(), "WGS_84");
+    EXPECT_NEAR(dem.extent().xmax, 28.3, 1e-12);
+    EXPECT_NEAR(dem.extent().ymin, -25.2, 1e-12);
+    EXPECT_EQ(dem.valueAt({28.05, -25.05}), 100.5);
+    EXPECT_EQ(dem.valueAt({28.25, -25.15}), 105);
+    EXPECT_FALSE(dem.valueAt({28.15, -25.15}));  // nodata
+    EXPECT_FALSE(dem.valueAt({27.95, -25.05}));  // outside
+}
+
+}  // namespace
