@@ -214,7 +214,8 @@ void TpelTatukGISPlugin::CursorReset()
 
 void TpelTatukGISPlugin::ControlRefresh()
 {
-    // The stand-in viewer has no scroll bars, so ShowBars has nothing to switch.
+    if (gisMap)
+        gisMap->setScrollBarsVisible(ShowBars);
     if (gisMini)
         gisMini->setVisible(ShowMini);
     if (gisScale)

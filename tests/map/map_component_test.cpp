@@ -108,14 +108,17 @@ TEST(MapComponent, LoadsWithoutAMapAndStillBindsTheButtons)
 TEST_F(MapFixture, ControlRefreshShowsTheOverlaysItsSwitchesAsk)
 {
     const struct {
-        bool mini, scale, arrow;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, true}, {false, false, false}};
+        bool bars, mini, scale, arrow;
+    } cases[] = {{false, true, true, true}, {true, false, true, false}, {true, true, false, true},
+                 {false, false, false, false}};
     auto& layer = NewLayer(QStringLiteral("sites"));
     for (const auto& c : cases) {
+        gis.ShowBars = c.bars;
         gis.ShowMini = c.mini;
         gis.ShowScale = c.scale;
         gis.ShowArrow = c.arrow;
         gis.ControlRefresh();
+        EXPECT_EQ(map->scrollBarsVisible(), c.bars);
         EXPECT_EQ(mini->isHidden(), !c.mini);
         EXPECT_EQ(scale->isHidden(), !c.scale);
         EXPECT_EQ(arrow->isHidden(), !c.arrow);
