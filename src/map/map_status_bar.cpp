@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <cmath>
+
 namespace gismap {
 
 void BuildMapStatusBar(QStatusBar* bar)
@@ -44,6 +46,33 @@ void SetStatusPanelText(QStatusBar* bar, int index, const QString& text)
 {
     if (QLabel* label = StatusPanel(bar, index))
         label->setText(text);
+}
+
+QString FormatScale(double scaleAsFloat)
+{
+    if (!(scaleAsFloat > 0) || !std::isfinite(1 / scaleAsFloat))
+        return {};
+    return QString::asprintf("1:%.0f", 1 / scaleAsFloat);
+}
+
+QString FormatPosition(double x, double y)
+{
+    return QString::asprintf("X : %.6f | Y : %.6f", x, y);
+}
+
+QString FormatPosition(double x, double y, double z)
+{
+    return QString::asprintf("X : %.6f | Y : %.6f | Z: %.1f", x, y, z);
+}
+
+QString FormatLength(double km)
+{
+    return QString::asprintf("km = %.1f", km);
+}
+
+QString FormatLengthArea(double km, double km2)
+{
+    return QString::asprintf("km = %.1f | km\u00b2 = %.1f", km, km2);
 }
 
 }  // namespace gismap

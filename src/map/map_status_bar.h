@@ -20,4 +20,13 @@ QString StatusPanelText(const QStatusBar* bar, int index);
 // Writes the panel when it exists; nothing otherwise.
 void SetStatusPanelText(QStatusBar* bar, int index, const QString& text);
 
+// Panel 7: "1:%.0f" of the reciprocal of the viewer's scale (1:50000); empty
+// when the scale is not a positive finite number.
+QString FormatScale(double scaleAsFloat);
+// Panel 9: the mouse position, with the pixel value under it, or a measurement.
+QString FormatPosition(double x, double y);
+QString FormatPosition(double x, double y, double z);
+QString FormatLength(double km);
+QString FormatLengthArea(double km, double km2);
+
 }  // namespace gismap

@@ -145,9 +145,10 @@ void TpelTatukGISPlugin::BindButtons()
         QAction* button = this->*spec.button;
         if (!button)
             continue;
-        // Our handler replaces whatever the button had.
+        // The table's group replaces any the button had. Only our own earlier
+        // binding is cut: toolbars and menus listen to the same signal.
         button->setActionGroup(nullptr);
-        QObject::disconnect(button, &QAction::triggered, nullptr, nullptr);
+        QObject::disconnect(button, &QAction::triggered, this, nullptr);
         if (spec.handler) {
             const auto handler = spec.handler;
             connect(button, &QAction::triggered, this, [this, handler] { RunCommand(handler); });

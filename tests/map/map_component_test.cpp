@@ -96,12 +96,10 @@ TEST(MapComponent, LoadsWithoutAMapAndStillBindsTheButtons)
     TpelTatukGISPlugin gis;
     gis.dialogs = &dialogs;
     gis.btnLayerAdd = toolbar.addAction(QStringLiteral("Add layer"));
-    bool oldHandlerRan = false;
-    QObject::connect(gis.btnLayerAdd, &QAction::triggered, [&] { oldHandlerRan = true; });
     gis.Loaded();
+    gis.Loaded();  // a second binding does not run the command twice
     dialogs.expectOpenFile(QStringLiteral("Open GIS layer..."), QString());
     gis.btnLayerAdd->trigger();
-    EXPECT_FALSE(oldHandlerRan);
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
@@ -153,6 +151,19 @@ TEST_F(MapFixture, StatusBarHasTenPanelsWithTheWindowsCaptions)
     EXPECT_EQ(gismap::StatusPanel(status, 10), nullptr);
     gismap::SetStatusPanelText(status, 5, QStringLiteral("2528CA"));
     EXPECT_EQ(gismap::StatusPanelText(status, 5), QStringLiteral("2528CA"));
+
+    const struct {
+        QString text, expected;
+    } formats[] = {
+        {gismap::FormatScale(1.0 / 50000), QStringLiteral("1:50000")},
+        {gismap::FormatScale(0), QString()},
+        {gismap::FormatPosition(28.2, -25.7), QStringLiteral("X : 28.200000 | Y : -25.700000")},
+        {gismap::FormatPosition(28.2, -25.7, 1234.56), QStringLiteral("X : 28.200000 | Y : -25.700000 | Z: 1234.6")},
+        {gismap::FormatLength(12.345), QStringLiteral("km = 12.3")},
+        {gismap::FormatLengthArea(4, 1.04), QString::fromUtf8("km = 4.0 | km\u00b2 = 1.0")},
+    };
+    for (const auto& f : formats)
+        EXPECT_EQ(f.text, f.expected);
 }
 
 TEST_F(MapFixture, ProtectedNamesIgnoreLetterCaseButLookupsDoNot)
