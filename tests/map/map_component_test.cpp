@@ -412,3 +412,48 @@ TEST(MapComponent, ObjectLayersAndSitesAreNeverOfferedToEditing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapControls, ScaleBarTakesTheLongestRoundLengthThatFits)
+{
+    const struct {
+        double metresPerPixel, maxPixels, metres, pixels;
+    } cases[] = {
+        {10, 150, 1000, 100},   // 1500 m fit: 1000
+        {3, 150, 200, 200.0 / 3},  // 450 m fit: 200
+        {0.01, 150, 1, 100},    // 1.5 m fit: 1
+        {0, 150, 0, 0},
+        {10, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const gismap::ScaleBarLength bar = gismap::ChooseScaleBar(c.metresPerPixel, c.maxPixels);
+        EXPECT_DOUBLE_EQ(bar.metres, c.metres) << c.metresPerPixel;
+        EXPECT_DOUBLE_EQ(bar.pixels, c.pixels) << c.metresPerPixel;
+    }
+}
+
+TEST_F(MapFixture, LegendTicksSwitchLayersAndTheScaleBarFollowsTheZoom)
+{
+    map->setCs(gis::CoordinateSystem::FromEpsg(4326));
+    auto& layer = NewLayer(QStringLiteral("sites"));
+    AddSite(QStringLiteral("sites"), QStringLiteral("BH1"), 28, -25);
+    AddSite(QStringLiteral("sites"), QStringLiteral("BH2"), 29, -26);
+    gis.ControlRefresh();
+    ASSERT_EQ(legend->topLevelItemCount(), 1);
+    legend->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(layer.isActive());
+    legend->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(layer.isActive());
+
+    scale->resize(160, 36);
+    map->setVisibleExtent(gis::Extent(28, -26, 29, -25));
+    const gismap::ScaleBarLength wide = scale->current();
+    map->setVisibleExtent(gis::Extent(28.4, -25.6, 28.5, -25.5));
+    const gismap::ScaleBarLength close = scale->current();
+    EXPECT_GT(wide.metres, close.metres);
+    EXPECT_GT(close.pixels, 0);
+    EXPECT_LE(close.pixels, 150);
+}
+
+}  // namespace
