@@ -141,13 +141,15 @@ QPen makePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundC
     return pen;
 }
 
-QPainterPath areaPath(const Shape& shape, const Projector& proj)
+// Points closer than the outline is wide are merged too: a wide outline hides
+// them, and each join costs the stroker dearly.
+QPainterPath areaPath(const Shape& shape, const Projector& proj, double outlineWidth)
 {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     QPolygonF poly;
     for (const Part& part : shape.parts()) {
-        proj.toScreen(part, poly);
+        proj.toScreen(part, poly, std::max(1.0, outlineWidth));
         if (poly.size() >= 2) {
             path.addPolygon(poly);
             path.closeSubpath();
@@ -177,12 +179,12 @@ void drawArea(QPainter& painter, const Shape& shape, const Projector& proj, cons
     painter.setBrush(area.pattern == AreaPattern::Solid ? QBrush(area.color) : QBrush(Qt::NoBrush));
     if (shape.partCount() == 1) {
         QPolygonF poly;
-        proj.toScreen(shape.parts().front(), poly);
+        proj.toScreen(shape.parts().front(), poly, std::max(1.0, outline));
         if (poly.size() >= 2)
             painter.drawPolygon(poly);
         return;
     }
-    painter.drawPath(areaPath(shape, proj));
+    painter.drawPath(areaPath(shape, proj, outline));
 }
 
 void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, const LineParams& line, double dpi)
@@ -327,7 +329,7 @@ void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, 
     case ShapeType::Polygon:
         painter.setPen(makePen(style.color, width, Qt::FlatCap));
         painter.setBrush(fill);
-        painter.drawPath(areaPath(shape, proj));
+        painter.drawPath(areaPath(shape, proj, width));
         break;
     case ShapeType::Unknown:
         break;

@@ -2,7 +2,9 @@
 
 #include "platform/gis/layer.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -329,6 +331,22 @@ void Viewer::render(QPainter& painter, const Extent& extent, QSize size) const
 {
     const QPaintDevice* device = painter.device();
     RenderLayers(painter, layers_, extent, size, renderOptions(device ? device->logicalDpiX() : 96));
+}
+
+QImage Viewer::picture() const
+{
+    const ViewTransform& t = transform();
+    QImage image(t.viewSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderLayers(painter, layers_, t, renderOptions(image.logicalDpiX()));
+    painter.end();
+    return image;
+}
+
+void Viewer::copyToClipboard() const
+{
+    QGuiApplication::clipboard()->setImage(picture());
 }
 
 void Viewer::updateMap()

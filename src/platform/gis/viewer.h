@@ -110,6 +110,10 @@ public:
     // --- drawing ---
     // Draws the layers into the rectangle (0, 0, size) of the painter, showing the extent.
     void render(QPainter& painter, const Extent& extent, QSize size) const;
+    // The map as the view shows it now (layers only, no overlay), on white.
+    QImage picture() const;
+    // Puts that picture on the clipboard.
+    void copyToClipboard() const;
     // The options the viewer draws with, for a target of the given resolution.
     RenderOptions renderOptions(double dpi = 96) const;
     // Repaints (not while locked); the layers are drawn again when they changed.

@@ -290,6 +290,24 @@ TEST_F(RenderTest, ScaledPainterDrawsTheSamePictureLarger)
     EXPECT_COLOR(at2({70, 40}, {12, 0}), kWhite);
 }
 
+TEST_F(RenderTest, AreaSeenFromVeryCloseStillFillsTheView)
+{
+    // Screen coordinates of its corners run into the billions.
+    LayerVector& layer = addVector("areas");
+    addSquare(layer, 0, 0, 100, 75, kBlue).editParams().area.outlineWidth = -3;
+    Shape& road = layer.createShape(ShapeType::Arc);
+    road.addPoint({0, 37.00000005});
+    road.addPoint({100, 37.00000005});
+    road.editParams().line.color = kRed;
+    road.editParams().line.width = -5;
+    viewer.setVisibleExtent(Extent(50, 37, 50.0000001, 37.0000001));
+    const QImage image = draw();
+    EXPECT_COLOR(image.pixelColor(0, 0), kBlue);
+    EXPECT_COLOR(image.pixelColor(399, 299), kBlue);
+    const QPointF onRoad = viewer.mapToScreen({50.00000005, 37.00000005});
+    EXPECT_COLOR(image.pixelColor(onRoad.toPoint()), kRed);
+}
+
 TEST_F(RenderTest, LaterLayersDrawOverEarlierOnesAndHiddenThingsDoNot)
 {
     LayerVector& below = addVector("below");

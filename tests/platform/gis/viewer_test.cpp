@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -270,6 +272,18 @@ TEST_F(ViewerTest, LockedViewerKeepsItsPictureUntilUnlocked)
     EXPECT_EQ(shown(site), QColor(255, 0, 0));
     viewer.unlock();
     EXPECT_EQ(shown(site), QColor(0, 0, 255));
+}
+
+TEST_F(ViewerTest, ClipboardGetsTheMapAsShown)
+{
+    viewer.zoomBy(2, {100, 100});
+    viewer.setRubberBand(QRect(0, 0, 400, 300), QColor(0, 0, 255));
+    viewer.copyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), viewer.size());
+    const QPointF site = viewer.mapToScreen({50, 40});
+    EXPECT_EQ(copied.pixelColor(site.toPoint()), QColor(255, 0, 0));
+    EXPECT_EQ(copied.pixelColor(0, 0), QColor(255, 255, 255));
 }
 
 TEST_F(ViewerTest, OverlayShowsFlashRubberBandAndHintOverTheMap)
