@@ -5,6 +5,7 @@
 // scale bar and north arrow drawn over the map.
 
 #include "platform/gis/types.h"
+#include "platform/gis/viewer.h"
 
 #include <QPointer>
 #include <QTableWidget>
@@ -31,7 +32,10 @@ public:
     gis::Viewer* viewer() const { return viewer_; }
 
     // The current layer, or null (also once its layer is gone).
-    gis::Layer* currentLayer() const { return current_; }
+    gis::Layer* currentLayer() const
+    {
+        return viewer_ && current_ && viewer_->layerIndex(current_) >= 0 ? current_ : nullptr;
+    }
     void setCurrentLayer(gis::Layer* layer);
 
     // Rebuilds the rows from the viewer's layers.
