@@ -110,6 +110,7 @@ TEST_F(MapFixture, ControlRefreshShowsTheOverlaysItsSwitchesAsk)
     } cases[] = {{false, true, true, true}, {true, false, true, false}, {true, true, false, true},
                  {false, false, false, false}};
     auto& layer = NewLayer(QStringLiteral("sites"));
+    mini->addLayer(std::make_unique<gis::LayerVector>("outline"));
     for (const auto& c : cases) {
         gis.ShowBars = c.bars;
         gis.ShowMini = c.mini;
@@ -121,6 +122,7 @@ TEST_F(MapFixture, ControlRefreshShowsTheOverlaysItsSwitchesAsk)
         EXPECT_EQ(scale->isHidden(), !c.scale);
         EXPECT_EQ(arrow->isHidden(), !c.arrow);
         EXPECT_EQ(legend->layerNames(), QStringList{QStringLiteral("sites")});
+        EXPECT_EQ(mini->layerCount(), 1);  // a hidden minimap keeps its layers
     }
     EXPECT_EQ(layer.name(), "sites");
 }
