@@ -1,0 +1,78 @@
+#include "map/map_status_bar.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace gismap {
+
+void BuildMapStatusBar(QStatusBar* bar)
+{
+    if (!bar)
+        return;
+    static const int widths[kStatusPanelCount - 1] = {60, 80, 55, 80, 50, 50, 50, 100, 80};
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("panel%1").arg(i));
+        if (i < kStatusPanelCount - 1) {
+            label->setFixedWidth(widths[i]);
+            bar->addWidget(label);
+        } else {
+            bar->addWidget(label, 1);  // the last panel takes the rest
+        }
+    }
+    SetStatusPanelText(bar, 0, QStringLiteral("System"));
+    SetStatusPanelText(bar, 2, QStringLiteral("Layer"));
+    SetStatusPanelText(bar, 4, QStringLiteral("Topo"));
+    SetStatusPanelText(bar, 6, QStringLiteral("Scale"));
+}
+
+QLabel* StatusPanel(const QStatusBar* bar, int index)
+{
+    if (!bar || index < 0)
+        return nullptr;
+    const auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    return index < labels.size() ? labels.at(index) : nullptr;
+}
+
+QString StatusPanelText(const QStatusBar* bar, int index)
+{
+    const QLabel* label = StatusPanel(bar, index);
+    return label ? label->text() : QString();
+}
+
+void SetStatusPanelText(QStatusBar* bar, int index, const QString& text)
+{
+    if (QLabel* label = StatusPanel(bar, index))
+        label->setText(text);
+}
+
+QString FormatScale(double scaleAsFloat)
+{
+    if (!(scaleAsFloat > 0) || !std::isfinite(1 / scaleAsFloat))
+        return {};
+    return QString::asprintf("1:%.0f", 1 / scaleAsFloat);
+}
+
+QString FormatPosition(double x, double y)
+{
+    return QString::asprintf("X : %.6f | Y : %.6f", x, y);
+}
+
+QString FormatPosition(double x, double y, double z)
+{
+    return QString::asprintf("X : %.6f | Y : %.6f | Z: %.1f", x, y, z);
+}
+
+QString FormatLength(double km)
+{
+    return QString::asprintf("km = %.1f", km);
+}
+
+QString FormatLengthArea(double km, double km2)
+{
+    return QString::asprintf("km = %.1f | km\u00b2 = %.1f", km, km2);
+}
+
+}  // namespace gismap

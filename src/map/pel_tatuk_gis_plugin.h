@@ -1,0 +1,233 @@
+#pragma once
+// The map component: it owns no window, the main window points its references
+// at the map viewer and the other GIS controls, the map status bar and the
+// map toolbar's buttons. After Loaded it handles the toolbar's layer commands
+// and offers the shell the layer, feature, selection, query and coordinate
+// operations. Layers are addressed by their index in the viewer's list; every
+// index-taking operation does nothing, or answers its empty value, for -1.
+
+#include "map/map_controls.h"
+#include "map/open_dialog.h"
+#include "platform/gis/announcements.h"
+#include "platform/gis/types.h"
+#include "platform/gis/viewer.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QAction>
+#include <QStatusBar>
+#include <QToolBar>
+
+class QActionGroup;
+
+namespace gis {
+class CoordinateSystem;
+class Layer;
+class LayerList;
+class LayerVector;
+class Shape;
+class Viewer;
+}  // namespace gis
+
+namespace platform {
+class Dialogs;
+}
+
+namespace gismap {
+class Legend;
+class AttributesPanel;
+class ScaleBar;
+class NorthArrow;
+}  // namespace gismap
+
+class TpelTatukGISPlugin : public QObject {
+    Q_OBJECT
+public:
+    explicit TpelTatukGISPlugin(QObject* owner = nullptr);
+    ~TpelTatukGISPlugin() override;
+
+    // --- published settings (a fresh instance starts with false, 0 and empty text) ---
+    bool UseConfig = false;
+    bool ShowBars = false;
+    bool ShowMini = false;
+    bool ShowScale = false;
+    bool ShowArrow = false;
+    bool HintActive = false;
+    QColor HintColor{0, 0, 0};
+    QString HintField;
+    bool SelectFill = false;
+    int SelectWidth = 0;
+    int SelectTrans = 0;
+    QColor SelectColor{0, 0, 0};
+
+    // Raised after every rebuild of the selection list.
+    void SetOnSelectEvent(std::function<void(QObject*)> handler) { FOnSelectEvent = std::move(handler); }
+
+    // --- published references (all optional except gisMap) ---
+    QPointer<gis::Viewer> gisMap;
+    QPointer<gis::Viewer> gisMini;
+    QPointer<gismap::Legend> gisLegend;
+    QPointer<gismap::AttributesPanel> gisAttrib;
+    QPointer<gismap::ScaleBar> gisScale;
+    QPointer<gismap::NorthArrow> gisArrow;
+    QPointer<QWidget> gis3D;
+    QPointer<QStatusBar> stbMap;
+    QPointer<QToolBar> tlbMap;
+    QPointer<QAction> btnLayerClear, btnLayerAdd, btnLayerRemove, btnMiniAdd, btnMiniRemove;
+    QPointer<QAction> btnModeZoom, btnModePan, btnModeDist, btnModeArea, btnModeInfo, btnModeSelect;
+    QPointer<QAction> btnToolDeselect, btnToolSelect, btnToolRefresh;
+    QPointer<QAction> btnZoomExtent, btnZoomLayer, btnZoomIn, btnZoomOut, btnZoomLast;
+    QPointer<QAction> btnEditNew, btnEditSelect, btnEditEdit, btnEditPartAdd, btnEditPartDel, btnEditWinding;
+    QPointer<QAction> btnEditDelete, btnEditPoly, btnEditLine, btnEditPoint, btnEditRevert, btnEditUndo, btnEditRedo;
+    QPointer<QAction> btnViewGoogle, btnView2D, btnView3D;
+    // The open dialog shared with the shell; the component never uses a save dialog.
+    gismap::OpenDialog* dlgOpen = nullptr;
+    // Message, confirmation and input boxes.
+    platform::Dialogs* dialogs = nullptr;
+
+    // Run once after the references are set: binds the controls and the buttons.
+    void Loaded();
+
+    // --- cursors, refresh ---
+    void CursorSet(Qt::CursorShape cursor);
+    void CursorReset();
+    void ControlRefresh();
+
+    // --- layers ---
+    void LayerClearProtected();
+    void LayerAddProtected(const QString& layerName);
+    void LayerRemoveProtected(const QString& layerName);
+    QStringList& LayerGetProtected() { return FProtected; }
+    void LayerClearAll();
+    void LayerAdd(const QString& layerPath);
+    void LayerNewVector(const QString& layerName, bool hide);
+    void LayerOpen(const QString& layerPath, bool useConfig, bool fullExtent);
+    bool LayerExportSHP(int layerIndex, const QString& filePath, const QString& fileName, const QString& query,
+                        int shapeType, bool clipping);
+    bool LayerRemoveByIndex(int layerIndex);
+    int LayerGetIndex(const QString& layerName) const;
+    QString LayerGetName(int layerIndex) const;
+    int LayerGetCurrent() const;
+    void LayerSetCurrent(int layerIndex);
+    void LayerAddField(int layerIndex, const QString& fieldName, int fieldType, int fieldWidth, int fieldDecimal);
+    void LayerSearch(const QString& layer, const QString& field, const QString& op, const QString& value,
+                     bool extent, bool zoom);
+    void LayerSetVisibleInMap(int layerIndex, bool visible);
+    void LayerSetTransparency(int layerIndex, int value);
+
+    // --- features ---
+    void FeatureAddMarkerSymbol(int layerIndex, int symbol, const QStringList& valueList, double x, double y);
+    void FeatureAddLine(int layerIndex, const QStringList& valueList, double x0, double y0, double x1, double y1);
+    QColor FeatureGetColor(int layerIndex, const QString& fieldName, const QString& fieldValue, const QColor& color);
+    void FeatureSetColor(int layerIndex, const QString& fieldName, const QString& fieldValue, const QColor& color);
+    void FeatureSetSizeWidth(int layerIndex, const QString& fieldName, const QString& fieldValue, int size);
+    void FeatureSetOutlineWidth(int layerIndex, const QString& fieldName, const QString& fieldValue, int width);
+    void FeatureSetOutlineColor(int layerIndex, const QString& fieldName, const QString& fieldValue,
+                                const QColor& color);
+    void FeatureSetVisible(int layerIndex, const QString& fieldName, const QString& fieldValue, bool state);
+    void FeatureSetChart(int layerIndex, const QString& fieldName, const QString& fieldValue,
+                         const QString& valueStr, int style, int size);
+    void FeatureSetLabel(int layerIndex, const QString& fieldName, const QString& fieldValue, const QString& label,
+                         const QColor& color);
+    void FeatureRemove(int layerIndex, const QString& fieldName, const QString& fieldValue);
+    void FeatureMove(int layerIndex, const QString& fieldName, const QString& fieldValue, double x, double y);
+    void FeatureGetPosition(int layerIndex, const QString& fieldName, const QString& fieldValue, double& x,
+                            double& y);
+    bool FeatureOrientation(int orientation, const gis::Shape* shape, int targetIndex, const QString& targetField,
+                            const QString& targetValue);
+
+    // --- selection and queries ---
+    void SelectClearAll();
+    void SelectAll();
+    void SelectUpdate(const QString& layerName, const QString& fieldName);
+    QStringList& SelectGetList() { return FSelection; }
+    void QueryClearAll(int layerIndex);
+    QString QueryGetFieldValue(int layerIndex, const QString& sourceField, const QString& sourceValue,
+                               const QString& targetField);
+    void QueryUpdateFieldValue(int layerIndex, const QString& sourceField, const QString& sourceValue,
+                               const QString& targetField, const QString& targetValue);
+    void QueryExecute(int layerIndex, const QString& resultField, const QString& query, bool select);
+    QStringList& QueryGetResults() { return FResults; }
+
+    // --- coordinates (in the map viewer's system) ---
+    QString CoordTopoReference(double x, double y, const QString& cs) const;
+    double CoordCalcDistance(double x0, double y0, double x1, double y1) const;
+    double CoordPointToPoint(double x0, double y0, double x1, double y1) const;
+    double CoordPointToShape(double x, double y, const gis::Shape* shape) const;
+
+    // Layers never offered to editing: the program's object layers and "[DATA]".
+    static bool IsEditLocked(const QString& layerName);
+
+    // --- toolbar handlers ---
+    void LayerClearClick();
+    void LayerAddClick();
+    void LayerRemoveClick();
+    void EditNewClick();
+
+    // One toolbar button as loading sets it up. Handlers of commands that are
+    // not built yet are null: those buttons are disabled.
+    struct ButtonSpec {
+        QPointer<QAction> TpelTatukGISPlugin::*button;
+        const char* caption;
+        bool check;       // made a two-state button (otherwise the style is left as it was)
+        int group;        // 0: none
+        bool allowAllUp;  // every button of the group may be up
+        bool down;
+        bool enabled;
+        const char* handlerName;
+        void (TpelTatukGISPlugin::*handler)();
+    };
+    static const std::vector<ButtonSpec>& ButtonTable();
+
+    // Auxiliary layer names, never shown in the legend.
+    static const QString kInfoLayer;  // "layer_info"
+    static const QString kRectLayer;  // "layer_rect"
+    static const QString kOutlLayer;  // "layer_outl"
+
+private:
+    gis::Layer* LayerAt(int index) const;
+    gis::LayerVector* VectorAt(int index) const;
+    // The first shape of the layer whose field equals the value (query field = 'value').
+    gis::Shape* FindByKey(int layerIndex, const QString& fieldName, const QString& fieldValue) const;
+    const gis::CoordinateSystem& MapCs() const;
+    bool IsProtected(const QString& name) const;
+    void AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent, bool onlyWhenFirst);
+    void ShowError(const QString& text);
+    void RaiseSelectEvent();
+    void BindButtons();
+    // Runs a toolbar command: an exception becomes an error message.
+    void RunCommand(void (TpelTatukGISPlugin::*handler)());
+    void SetScreenCursor(Qt::CursorShape cursor);
+
+    Qt::CursorShape FCursor = Qt::ArrowCursor;
+    bool FOwnOverride = false;  // the screen cursor is an override this component pushed
+    bool FZoomProcess = true;
+    bool FVKControl = false;
+    bool FMiniMove = false;
+    QPoint FLastPnt;
+    QRect FLastRect;
+    QColor FLastColor{0, 0, 0};
+    QStringList FProtected;
+    QStringList FResults;
+    QStringList FSelection;
+    std::vector<gis::Extent> FZoomHistory;
+    gis::Point FEditPos;
+    // References into layers the viewers own; cleared when their layer or shape goes.
+    gis::LayerVector* FRectLayer = nullptr;
+    gis::LayerVector* FOutlLayer = nullptr;
+    gis::LayerVector* FInfoLayer = nullptr;
+    gis::ShapeId FRectShape = 0, FOutlShape = 0, FDistShape = 0, FAreaShape = 0, FEditShape = 0;
+    gis::Subscription FLayerGone;
+    gis::Subscription FShapeGone;
+
+    std::function<void(QObject*)> FOnSelectEvent;
+    gismap::OpenDialog FOwnOpenDialog;
+    std::vector<QActionGroup*> FGroups;
+};

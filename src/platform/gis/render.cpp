@@ -1,0 +1,653 @@
+#include "platform/gis/render.h"
+
+#include "platform/gis/layer.h"
+#include "platform/gis/layer_list.h"
+#include "platform/gis/markers.h"
+#include "platform/gis/view_transform.h"
+
+#include <gdal_priv.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace gis {
+
+double SizeToPixels(int value, double dpi)
+{
+    if (value < 0)
+        return -static_cast<double>(value) * dpi / 96.0;
+    return static_cast<double>(value) * dpi / 1440.0;
+}
+
+QColor ChartColor(int index)
+{
+    // The same order as the program's pie charts, so map pies match their legend.
+    static const QColor colors[] = {
+        QColor(255, 0, 0), QColor(0, 255, 0),   QColor(0, 0, 255),     QColor(255, 0, 255),
+        QColor(0, 255, 255), QColor(0, 128, 0), QColor(255, 255, 255), QColor(0, 0, 0),
+    };
+    return colors[((index % 8) + 8) % 8];
+}
+
+namespace {
+
+// Maps points of one layer to the screen, converting from the layer's system when it differs.
+class Projector {
+public:
+    Projector(const ViewTransform& view, const CoordinateSystem& from, const CoordinateSystem& to) : view_(view)
+    {
+        try {
+            convert_ = std::make_unique<CoordinateTransform>(from, to);
+            if (convert_->isIdentity())
+                convert_.reset();
+            else
+                back_ = std::make_unique<CoordinateTransform>(to, from);
+        } catch (const GisError&) {
+            // No conversion between the two: draw the coordinates as they are.
+            convert_.reset();
+            back_.reset();
+        }
+    }
+
+    const ViewTransform& view() const { return view_; }
+
+    bool toScreen(Point p, QPointF& out) const
+    {
+        if (convert_ && !convert_->tryApply(p))
+            return false;
+        out = view_.mapToScreen(p);
+        return true;
+    }
+
+    // The visible extent in the layer's system (grown a little so that symbols
+    // whose position lies just outside still show their visible half).
+    Extent visibleInLayer(double marginPixels) const
+    {
+        const double m = marginPixels / view_.zoom();
+        const Extent e = view_.visibleExtent().inflated(m, m);
+        if (!back_)
+            return e;
+        try {
+            return back_->apply(e);
+        } catch (const GisError&) {
+            return Extent::WholeWorld();
+        }
+    }
+
+    // Screen polygon of a part; consecutive points less than `merge` pixels
+    // apart in both directions are drawn as one, which keeps detailed outlines
+    // cheap when zoomed out. The last point is always kept.
+    void toScreen(const Part& part, QPolygonF& out, double merge = 1.0) const
+    {
+        const std::size_t n = part.size();
+        out.resize(static_cast<qsizetype>(n));
+        QPointF* dst = out.data();
+        std::size_t kept = 0;
+        if (!convert_) {
+            // No conversion: the transform inline, on the hot path of every frame.
+            const double z = view_.zoom();
+            const double ox = view_.viewSize().width() / 2.0 - view_.center().x * z;
+            const double oy = view_.viewSize().height() / 2.0 + view_.center().y * z;
+            double lx = 0, ly = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = ox + part[i].x * z;
+                const double y = oy - part[i].y * z;
+                if (kept > 0 && i + 1 < n && std::abs(x - lx) < merge && std::abs(y - ly) < merge)
+                    continue;
+                dst[kept++] = QPointF(x, y);
+                lx = x, ly = y;
+            }
+        } else {
+            QPointF last;
+            for (std::size_t i = 0; i < n; ++i) {
+                QPointF s;
+                if (!toScreen(part[i], s))
+                    continue;
+                if (kept > 0 && i + 1 < n && std::abs(s.x() - last.x()) < merge && std::abs(s.y() - last.y()) < merge)
+                    continue;
+                dst[kept++] = s;
+                last = s;
+            }
+        }
+        out.resize(static_cast<qsizetype>(kept));
+    }
+
+private:
+    const ViewTransform& view_;
+    std::unique_ptr<CoordinateTransform> convert_;
+    std::unique_ptr<CoordinateTransform> back_;
+};
+
+// Lines get round ends and joins; outlines of areas and markers, which have
+// many short edges, get flat ends and bevelled joins (round ones cost a lot there).
+QPen makePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    // One pixel or less: the hairline, which the raster engine draws fastest.
+    QPen pen(color, width <= 1.0 ? 0.0 : width);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(cap == Qt::RoundCap ? Qt::RoundJoin : Qt::BevelJoin);
+    return pen;
+}
+
+// Points closer than the outline is wide are merged too: a wide outline hides
+// them, and each join costs the stroker dearly.
+QPainterPath areaPath(const Shape& shape, const Projector& proj, double outlineWidth)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    QPolygonF poly;
+    for (const Part& part : shape.parts()) {
+        proj.toScreen(part, poly, std::max(1.0, outlineWidth));
+        if (poly.size() >= 2) {
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+    }
+    return path;
+}
+
+// The point a symbol, chart or label of the shape hangs on (screen).
+bool anchorOf(const Shape& shape, const Projector& proj, QPointF& out)
+{
+    if (shape.type() == ShapeType::Point || shape.type() == ShapeType::MultiPoint) {
+        for (const Part& part : shape.parts())
+            if (!part.empty())
+                return proj.toScreen(part.front(), out);
+        return false;
+    }
+    if (shape.isEmpty())
+        return false;
+    return proj.toScreen(shape.centroid(), out);
+}
+
+void drawArea(QPainter& painter, const Shape& shape, const Projector& proj, const AreaParams& area, double dpi)
+{
+    const double outline = SizeToPixels(area.outlineWidth, dpi);
+    painter.setPen(outline > 0 ? makePen(area.outlineColor, outline, Qt::FlatCap) : QPen(Qt::NoPen));
+    painter.setBrush(area.pattern == AreaPattern::Solid ? QBrush(area.color) : QBrush(Qt::NoBrush));
+    if (shape.partCount() == 1) {
+        QPolygonF poly;
+        proj.toScreen(shape.parts().front(), poly, std::max(1.0, outline));
+        if (poly.size() >= 2)
+            painter.drawPolygon(poly);
+        return;
+    }
+    painter.drawPath(areaPath(shape, proj, outline));
+}
+
+void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, const LineParams& line, double dpi)
+{
+    const double width = SizeToPixels(line.width, dpi);
+    const double outline = SizeToPixels(line.outlineWidth, dpi);
+    if (width <= 0 && outline <= 0)
+        return;
+    painter.setBrush(Qt::NoBrush);
+    QPolygonF poly;
+    for (const Part& part : shape.parts()) {
+        proj.toScreen(part, poly);
+        if (poly.size() < 2)
+            continue;
+        if (outline > 0) {
+            painter.setPen(makePen(line.outlineColor, std::max(width, 0.0) + 2 * outline));
+            painter.drawPolyline(poly);
+        }
+        if (width > 0) {
+            painter.setPen(makePen(line.color, width));
+            painter.drawPolyline(poly);
+        }
+    }
+}
+
+// Markers repeat by the thousand: each distinct look is drawn once into a small
+// picture, then stamped. Only on a painter that neither scales nor turns, where
+// a stamp and a drawing give the same pixels.
+class MarkerStamps {
+public:
+    explicit MarkerStamps(const QPainter& painter)
+        : usable_(painter.deviceTransform().type() <= QTransform::TxTranslate), hints_(painter.renderHints())
+    {
+    }
+
+    void draw(QPainter& painter, QPointF c, const MarkerParams& m, double size, double outline)
+    {
+        if (!usable_) {
+            DrawMarker(painter, c, m.style, size, m.color, m.outlineColor, outline);
+            return;
+        }
+        const Key key{static_cast<int>(m.style), m.color.rgba(), m.outlineColor.rgba(), size, outline};
+        auto it = stamps_.find(key);
+        if (it == stamps_.end()) {
+            const int side = static_cast<int>(std::ceil(size + 2 * std::max(outline, 0.0))) + 4;
+            QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QPainter p(&stamp);
+            p.setRenderHints(hints_);
+            DrawMarker(p, QPointF(side / 2.0, side / 2.0), m.style, size, m.color, m.outlineColor, outline);
+            p.end();
+            it = stamps_.emplace(key, std::move(stamp)).first;
+        }
+        const double half = it->second.width() / 2.0;
+        painter.drawImage(QPointF(std::round(c.x() - half), std::round(c.y() - half)), it->second);
+    }
+
+private:
+    using Key = std::tuple<int, QRgb, QRgb, double, double>;
+    bool usable_;
+    QPainter::RenderHints hints_;
+    std::map<Key, QImage> stamps_;
+};
+
+void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, const MarkerParams& marker, double dpi,
+                MarkerStamps& stamps)
+{
+    const double size = SizeToPixels(marker.size, dpi);
+    if (size <= 0)
+        return;
+    const double outline = SizeToPixels(marker.outlineWidth, dpi);
+    for (const Part& part : shape.parts())
+        for (const Point& p : part) {
+            QPointF s;
+            if (proj.toScreen(p, s))
+                stamps.draw(painter, s, marker, size, outline);
+        }
+}
+
+void drawShape(QPainter& painter, const Shape& shape, const Projector& proj, double dpi, MarkerStamps& stamps)
+{
+    const DrawParams& params = shape.params();
+    switch (shape.type()) {
+    case ShapeType::Point:
+    case ShapeType::MultiPoint:
+        drawPoints(painter, shape, proj, params.marker, dpi, stamps);
+        break;
+    case ShapeType::Arc:
+        drawLine(painter, shape, proj, params.line, dpi);
+        break;
+    case ShapeType::Polygon:
+        drawArea(painter, shape, proj, params.area, dpi);
+        break;
+    case ShapeType::Unknown:
+        break;
+    }
+}
+
+// The shape again in the selection style, over its normal drawing.
+void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, const SelectionStyle& style,
+                  double dpi)
+{
+    if (style.transparency >= 100)
+        return;
+    const double width = std::max(SizeToPixels(style.width, dpi), 1.0);
+    const double saved = painter.opacity();
+    painter.setOpacity(saved * (100 - std::max(style.transparency, 0)) / 100.0);
+    const QBrush fill = style.outlineOnly ? QBrush(Qt::NoBrush) : QBrush(style.color);
+    switch (shape.type()) {
+    case ShapeType::Point:
+    case ShapeType::MultiPoint: {
+        const MarkerParams& marker = shape.params().marker;
+        const double size = std::max(SizeToPixels(marker.size, dpi), 1.0);
+        for (const Part& part : shape.parts())
+            for (const Point& p : part) {
+                QPointF s;
+                if (!proj.toScreen(p, s))
+                    continue;
+                if (style.outlineOnly) {
+                    painter.setPen(makePen(style.color, width, Qt::FlatCap));
+                    painter.setBrush(Qt::NoBrush);
+                    const double h = size / 2 + width / 2;
+                    painter.drawRect(QRectF(s.x() - h, s.y() - h, 2 * h, 2 * h));
+                } else {
+                    DrawMarker(painter, s, marker.style, size, style.color, style.color, 1);
+                }
+            }
+        break;
+    }
+    case ShapeType::Arc: {
+        const double lineWidth = SizeToPixels(shape.params().line.width, dpi);
+        painter.setPen(makePen(style.color, std::max(width, lineWidth)));
+        painter.setBrush(Qt::NoBrush);
+        QPolygonF poly;
+        for (const Part& part : shape.parts()) {
+            proj.toScreen(part, poly);
+            if (poly.size() >= 2)
+                painter.drawPolyline(poly);
+        }
+        break;
+    }
+    case ShapeType::Polygon:
+        painter.setPen(makePen(style.color, width, Qt::FlatCap));
+        painter.setBrush(fill);
+        painter.drawPath(areaPath(shape, proj, width));
+        break;
+    case ShapeType::Unknown:
+        break;
+    }
+    painter.setOpacity(saved);
+}
+
+void drawChart(QPainter& painter, QPointF c, const ChartParams& chart, double dpi)
+{
+    const double size = SizeToPixels(chart.size, dpi);
+    if (size <= 0 || chart.values.empty())
+        return;
+    ChartValues parsed;
+    if (!ParseChartValues(chart.values, parsed))
+        return;
+    const std::vector<double>& values = parsed.values;
+    painter.setPen(QPen(Qt::black, 1));
+    if (chart.style == ChartStyle::Bar) {
+        double top = parsed.maximum;
+        if (!(top > 0))
+            for (double v : values)
+                top = std::max(top, v);
+        if (!(top > 0))
+            return;
+        const double barWidth = size / static_cast<double>(values.size());
+        const double bottom = c.y() + size / 2;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double h = std::clamp(values[i] / top, 0.0, 1.0) * size;
+            if (h <= 0)
+                continue;
+            painter.setBrush(ChartColor(static_cast<int>(i)));
+            painter.drawRect(QRectF(c.x() - size / 2 + barWidth * static_cast<double>(i), bottom - h, barWidth, h));
+        }
+        return;
+    }
+    double total = 0;
+    for (double v : values)
+        total += std::max(v, 0.0);
+    if (!(total > 0))
+        return;
+    const QRectF box(c.x() - size / 2, c.y() - size / 2, size, size);
+    // Slices run clockwise from twelve o'clock (Qt angles: 1/16 degree, counter-clockwise).
+    double start = 90.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double sweep = std::max(values[i], 0.0) / total * 360.0;
+        if (sweep <= 0)
+            continue;
+        painter.setBrush(ChartColor(static_cast<int>(i)));
+        painter.drawPie(box, static_cast<int>(std::lround(start * 16)), -static_cast<int>(std::lround(sweep * 16)));
+        start -= sweep;
+    }
+}
+
+QFont labelFont(double dpi)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(11 * dpi / 96.0))));
+    return font;
+}
+
+void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const LabelParams& label, double dpi)
+{
+    const QString text = QString::fromStdString(label.value);
+    const QFontMetricsF metrics(painter.font());
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    QRectF box;
+    if (shape.type() == ShapeType::Point || shape.type() == ShapeType::MultiPoint) {
+        // Beside the marker, on its right.
+        const double half = SizeToPixels(shape.params().marker.size, dpi) / 2;
+        box = QRectF(QPointF(c.x() + std::max(half, 0.0) + 3, c.y() - size.height() / 2), size);
+    } else {
+        box = QRectF(QPointF(c.x() - size.width() / 2, c.y() - size.height() / 2), size);
+    }
+    painter.setPen(label.color);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+}
+
+void drawVector(QPainter& painter, const LayerVector& layer, const Projector& proj, const RenderOptions& options)
+{
+    const double dpi = options.dpi;
+    // Symbols reach beyond their position by up to half their size.
+    const Extent visible = proj.visibleInLayer(64 * dpi / 96);
+    std::vector<const Shape*> drawn;
+    drawn.reserve(static_cast<std::size_t>(layer.shapeCount()));
+    for (int i = 0; i < layer.shapeCount(); ++i) {
+        const Shape& shape = layer.shapeAt(i);
+        if (shape.isHidden() || !shape.params().visible || shape.isEmpty())
+            continue;
+        if (!shape.extent().intersects(visible))
+            continue;
+        drawn.push_back(&shape);
+    }
+    MarkerStamps stamps(painter);
+    for (const Shape* shape : drawn) {
+        drawShape(painter, *shape, proj, dpi, stamps);
+        if (shape->isSelected())
+            drawSelected(painter, *shape, proj, options.selection, dpi);
+    }
+    // Charts and labels over every shape of the layer.
+    for (const Shape* shape : drawn) {
+        const ChartParams& chart = shape->params().chart;
+        if (chart.values.empty() || chart.size == 0)
+            continue;
+        QPointF c;
+        if (anchorOf(*shape, proj, c))
+            drawChart(painter, c, chart, dpi);
+    }
+    painter.setFont(labelFont(dpi));
+    for (const Shape* shape : drawn) {
+        const LabelParams& label = shape->params().labels;
+        if (!label.visible || label.value.empty())
+            continue;
+        QPointF c;
+        if (anchorOf(*shape, proj, c))
+            drawLabel(painter, *shape, c, label, dpi);
+    }
+}
+
+// --- pixel layers ---
+
+struct BandStretch {
+    GDALRasterBand* band = nullptr;
+    double low = 0;
+    double high = 255;
+    bool hasNoData = false;
+    double noData = 0;
+};
+
+BandStretch stretchOf(GDALRasterBand* band, bool straightBytes)
+{
+    BandStretch s;
+    s.band = band;
+    int has = 0;
+    s.noData = band->GetNoDataValue(&has);
+    s.hasNoData = has != 0;
+    if (straightBytes && band->GetRasterDataType() == GDT_Byte)
+        return s;
+    double minMax[2] = {0, 0};
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    const CPLErr err = band->ComputeRasterMinMax(TRUE, minMax);
+    CPLPopErrorHandler();
+    if (err == CE_None) {
+        s.low = minMax[0];
+        s.high = minMax[1];
+    }
+    return s;
+}
+
+int stretched(const BandStretch& s, double v)
+{
+    if (!(s.high > s.low))
+        return v > s.low ? 255 : (v < s.low ? 0 : 128);
+    return static_cast<int>(std::lround(std::clamp((v - s.low) / (s.high - s.low), 0.0, 1.0) * 255));
+}
+
+bool isNoData(const BandStretch& s, double v)
+{
+    return std::isnan(v) || (s.hasNoData && (v == s.noData || (std::isnan(s.noData) && std::isnan(v))));
+}
+
+void drawPixel(QPainter& painter, const LayerPixel& layer, const Projector& proj)
+{
+    GDALDataset* dataset = layer.dataset();
+    if (!dataset || layer.width() <= 0 || layer.height() <= 0 || dataset->GetRasterCount() < 1)
+        return;
+    double gt[6];
+    std::copy(layer.geoTransform().begin(), layer.geoTransform().end(), gt);
+    double inv[6];
+    if (!GDALInvGeoTransform(gt, inv))
+        return;
+
+    // The raster window under the visible extent.
+    const Extent visible = proj.visibleInLayer(0);
+    double colMin = layer.width(), colMax = 0, rowMin = layer.height(), rowMax = 0;
+    if (visible.isWholeWorld()) {
+        colMin = 0, colMax = layer.width(), rowMin = 0, rowMax = layer.height();
+    } else {
+        const Point corners[] = {{visible.xmin, visible.ymin}, {visible.xmax, visible.ymin},
+                                 {visible.xmin, visible.ymax}, {visible.xmax, visible.ymax}};
+        for (const Point& p : corners) {
+            const double col = inv[0] + p.x * inv[1] + p.y * inv[2];
+            const double row = inv[3] + p.x * inv[4] + p.y * inv[5];
+            colMin = std::min(colMin, col), colMax = std::max(colMax, col);
+            rowMin = std::min(rowMin, row), rowMax = std::max(rowMax, row);
+        }
+    }
+    const int col0 = std::clamp(static_cast<int>(std::floor(colMin)), 0, layer.width());
+    const int col1 = std::clamp(static_cast<int>(std::ceil(colMax)), 0, layer.width());
+    const int row0 = std::clamp(static_cast<int>(std::floor(rowMin)), 0, layer.height());
+    const int row1 = std::clamp(static_cast<int>(std::ceil(rowMax)), 0, layer.height());
+    const int winW = col1 - col0;
+    const int winH = row1 - row0;
+    if (winW <= 0 || winH <= 0)
+        return;
+
+    // Screen positions of the window's corners give its size on screen and the
+    // affine placement of the picture (a converted system is placed by its corners).
+    auto rasterToScreen = [&](double col, double row, QPointF& out) {
+        const Point p{gt[0] + col * gt[1] + row * gt[2], gt[3] + col * gt[4] + row * gt[5]};
+        return proj.toScreen(p, out);
+    };
+    QPointF s0, s1, s2;
+    if (!rasterToScreen(col0, row0, s0) || !rasterToScreen(col1, row0, s1) || !rasterToScreen(col0, row1, s2))
+        return;
+    const double screenW = std::hypot(s1.x() - s0.x(), s1.y() - s0.y());
+    const double screenH = std::hypot(s2.x() - s0.x(), s2.y() - s0.y());
+    const int bufW = std::clamp(static_cast<int>(std::ceil(screenW)), 1, winW);
+    const int bufH = std::clamp(static_cast<int>(std::ceil(screenH)), 1, winH);
+
+    const bool rgb = dataset->GetRasterCount() >= 3;
+    std::vector<BandStretch> bands;
+    for (int b = 1; b <= (rgb ? 3 : 1); ++b)
+        bands.push_back(stretchOf(dataset->GetRasterBand(b), rgb));
+    const std::size_t cells = static_cast<std::size_t>(bufW) * static_cast<std::size_t>(bufH);
+    std::vector<std::vector<double>> values(bands.size(), std::vector<double>(cells));
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        GDALRasterIOExtraArg extra;
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = GRIORA_NearestNeighbour;
+        if (bands[b].band->RasterIO(GF_Read, col0, row0, winW, winH, values[b].data(), bufW, bufH, GDT_Float64, 0, 0,
+                                    &extra) != CE_None)
+            return;
+    }
+
+    QImage image(bufW, bufH, QImage::Format_ARGB32);
+    for (int y = 0; y < bufH; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bufW; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(bufW) + static_cast<std::size_t>(x);
+            bool empty = false;
+            for (std::size_t b = 0; b < bands.size() && !empty; ++b)
+                empty = isNoData(bands[b], values[b][i]);
+            if (empty) {
+                line[x] = qRgba(0, 0, 0, 0);
+            } else if (rgb) {
+                line[x] = qRgb(stretched(bands[0], values[0][i]), stretched(bands[1], values[1][i]),
+                               stretched(bands[2], values[2][i]));
+            } else {
+                const int g = stretched(bands[0], values[0][i]);
+                line[x] = qRgb(g, g, g);
+            }
+        }
+    }
+    const QTransform place((s1.x() - s0.x()) / bufW, (s1.y() - s0.y()) / bufW, (s2.x() - s0.x()) / bufH,
+                           (s2.y() - s0.y()) / bufH, s0.x(), s0.y());
+    painter.save();
+    painter.setTransform(place, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
+}
+
+void drawLayer(QPainter& painter, const Layer& layer, const ViewTransform& view, const RenderOptions& options)
+{
+    const Projector proj(view, layer.cs(), options.cs);
+    if (const LayerVector* vector = layer.asVector())
+        drawVector(painter, *vector, proj, options);
+    else if (const LayerPixel* pixel = layer.asPixel())
+        drawPixel(painter, *pixel, proj);
+}
+
+}  // namespace
+
+void RenderLayers(QPainter& painter, const LayerList& layers, const Extent& extent, QSize size,
+                  const RenderOptions& options)
+{
+    RenderLayers(painter, layers, ViewTransform::Fitted(extent, size), options);
+}
+
+void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransform& view, const RenderOptions& options)
+{
+    const QSize size = view.viewSize();
+    if (size.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    for (int i = 0; i < layers.count(); ++i) {
+        const Layer& layer = layers.at(i);
+        if (!layer.isActive() || layer.transparency() >= 100)
+            continue;
+        if (layer.transparency() <= 0) {
+            drawLayer(painter, layer, view, options);
+            continue;
+        }
+        // A transparent layer is drawn whole first, so that its own shapes do
+        // not show through one another, then laid over the map.
+        // At the target's own resolution (a printer or a high-density screen
+        // scales the painter), so that the sheet is laid over pixel for pixel.
+        const QTransform device = painter.deviceTransform();
+        const double scale = device.type() <= QTransform::TxScale
+                                 ? std::clamp(std::max(std::abs(device.m11()), std::abs(device.m22())), 1.0, 8.0)
+                                 : 1.0;
+        QImage sheet((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(scale);
+        sheet.fill(Qt::transparent);
+        {
+            QPainter sub(&sheet);
+            sub.setRenderHints(painter.renderHints());
+            drawLayer(sub, layer, view, options);
+        }
+        painter.save();
+        painter.setOpacity(painter.opacity() * (100 - layer.transparency()) / 100.0);
+        painter.drawImage(QPointF(0, 0), sheet);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+void DrawShapeHighlight(QPainter& painter, const Shape& shape, const ViewTransform& view, const CoordinateSystem& mapCs,
+                        const QColor& color, double dpi)
+{
+    const Projector proj(view, shape.layer().cs(), mapCs);
+    SelectionStyle style;
+    style.color = color;
+    style.width = -3;
+    painter.save();
+    drawSelected(painter, shape, proj, style, dpi);
+    painter.restore();
+}
+
+}  // namespace gis

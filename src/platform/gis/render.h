@@ -1,0 +1,58 @@
+#pragma once
+// Drawing layers: one synchronous pass over the active layers in list order,
+// used by the viewer, and by anything that needs the map as a picture (minimap,
+// printing, clipboard, tests rendering into a QImage).
+
+#include "platform/gis/coordinate_system.h"
+#include "platform/gis/types.h"
+
+#include <QColor>
+#include <QSize>
+
+
+class QPainter;
+
+namespace gis {
+
+class Layer;
+class LayerList;
+class Shape;
+class ViewTransform;
+
+// How selected shapes are drawn. Width follows the sign rule of draw_params.h.
+struct SelectionStyle {
+    QColor color{255, 0, 255};
+    int width = -2;
+    int transparency = 0;  // 0 opaque .. 100 invisible
+    bool outlineOnly = false;
+};
+
+struct RenderOptions {
+    // The map's system: layers in another known system are converted into it.
+    CoordinateSystem cs;
+    SelectionStyle selection;
+    // Dots per inch of the target: twips use it, and pixel sizes grow with it
+    // beyond 96 so that a printout looks like the screen.
+    double dpi = 96;
+};
+
+// Pixels on the target for a size or width under the sign rule (0 for 0).
+double SizeToPixels(int value, double dpi);
+
+// Draws the active layers in order into the rectangle (0, 0, size) of the
+// painter, showing the extent whole and centred.
+void RenderLayers(QPainter& painter, const LayerList& layers, const Extent& extent, QSize size,
+                  const RenderOptions& options);
+// The same with a ready transform (its view size is the rectangle drawn).
+void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
+                  const RenderOptions& options);
+
+// Draws one shape whole in a single colour (fill and outline), for flashing;
+// `mapCs` is the system the transform is in.
+void DrawShapeHighlight(QPainter& painter, const Shape& shape, const ViewTransform& transform,
+                        const CoordinateSystem& mapCs, const QColor& color, double dpi = 96);
+
+// Colour of a chart's slice or bar by its position (0 first), repeating after eight.
+QColor ChartColor(int index);
+
+}  // namespace gis

@@ -1,0 +1,67 @@
+#pragma once
+// The screen/map transform of a view: a centre in map units, a zoom in pixels
+// per map unit and a view size in pixels. Screen y grows downwards, map y upwards.
+
+#include "platform/gis/types.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+namespace gis {
+
+class CoordinateSystem;
+
+class ViewTransform {
+public:
+    ViewTransform() = default;
+    // The transform that shows the extent whole and centred in a view of that size.
+    static ViewTransform Fitted(const Extent& extent, QSize size);
+
+    QSize viewSize() const { return size_; }
+    // Keeps the centre and the zoom.
+    void setViewSize(QSize size) { size_ = size; }
+
+    double zoom() const { return zoom_; }
+    // About the centre; values that are not positive and finite are ignored.
+    void setZoom(double zoom);
+    Point center() const { return center_; }
+    void setCenter(Point center) { center_ = center; }
+
+    // The map rectangle the view shows.
+    Extent visibleExtent() const;
+    // Shows the whole extent, centred; an empty extent changes nothing, and an
+    // extent of no width or height keeps the zoom and only centres on it.
+    void setVisibleExtent(const Extent& extent);
+    // Multiplies the zoom by the factor, keeping the map point under the screen point fixed.
+    void zoomBy(double factor, QPointF screen);
+    // Moves the picture by a screen offset (the map follows the mouse).
+    void pan(QPointF screenOffset);
+
+    QPointF mapToScreen(Point p) const
+    {
+        return {(p.x - center_.x) * zoom_ + size_.width() / 2.0, size_.height() / 2.0 - (p.y - center_.y) * zoom_};
+    }
+    Point screenToMap(QPointF s) const
+    {
+        return {center_.x + (s.x() - size_.width() / 2.0) / zoom_, center_.y - (s.y() - size_.height() / 2.0) / zoom_};
+    }
+    QRectF mapToScreen(const Extent& e) const;
+    // The map extent covered by a screen rectangle (corners in any order).
+    Extent screenToMap(const QRectF& r) const;
+
+    // The ratio of a distance on screen to the same distance on the ground
+    // (1/50000 for 1:50000), at the given dots per inch and metres per map unit.
+    double scale(double dpi, double metresPerUnit) const;
+
+private:
+    QSize size_{1, 1};
+    Point center_{0, 0};
+    double zoom_ = 1;
+};
+
+// Metres per map unit of a system: its linear unit when projected, the length of
+// one degree on the equator of its ellipsoid when geographic, 1 when unknown.
+double MetresPerUnit(const CoordinateSystem& cs);
+
+}  // namespace gis

@@ -1,0 +1,226 @@
+#pragma once
+// The map viewer widget: an ordered list of layers drawn by RenderLayers, the
+// screen/map transform with zoom, pan and scale, the built-in zoom-rectangle
+// and drag modes, hit testing, an overlay (rubber band, flashed shape, hint),
+// redraw locking, and announcements when a layer or shape goes.
+
+#include "platform/gis/announcements.h"
+#include "platform/gis/coordinate_system.h"
+#include "platform/gis/layer_list.h"
+#include "platform/gis/render.h"
+#include "platform/gis/types.h"
+#include "platform/gis/view_transform.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace gis {
+
+class Viewer : public QWidget {
+    Q_OBJECT
+
+public:
+    // Codes as the map component uses them.
+    enum class Mode : int { Select = 0, Drag = 1, Zoom = 2, Edit = 3 };
+
+    // A shape found under a point.
+    struct Hit {
+        Layer* layer = nullptr;
+        ShapeId id = 0;
+        int part = -1;
+        double distance = 0;
+    };
+
+    explicit Viewer(QWidget* parent = nullptr);
+    ~Viewer() override;
+
+    // --- layers (index 0 is drawn first) ---
+    const LayerList& layers() const { return layers_; }
+    int layerCount() const { return layers_.count(); }
+    bool isEmpty() const { return layers_.isEmpty(); }
+    // Null for an index outside the list.
+    Layer* layerAt(int index) const;
+    // The first layer of exactly that name (letter case counts), or null.
+    Layer* layer(std::string_view name) const { return layers_.get(name); }
+    int layerIndex(std::string_view name) const { return layers_.indexOf(name); }
+    int layerIndex(const Layer* layer) const { return layers_.indexOf(layer); }
+    // Adds on top and answers the layer. A viewer without a system takes the
+    // first layer's system.
+    Layer& addLayer(std::unique_ptr<Layer> layer);
+    // Destroys the layer; layerRemoved is emitted first, then shapeRemoved for its shapes.
+    void removeLayer(int index);
+    // Takes the layer out without destroying it (layerRemoved is emitted).
+    std::unique_ptr<Layer> takeLayer(int index);
+    void clearLayers();
+    void moveLayer(int from, int to);
+
+    // --- the map's coordinate system (layers in another one are converted) ---
+    const CoordinateSystem& cs() const { return cs_; }
+    void setCs(CoordinateSystem cs);
+
+    // --- extents, zoom, scale (every change of the view emits zoomChanged) ---
+    // Union of the layers' extents in the map's system.
+    Extent extent() const;
+    // Shows the whole extent; nothing without layers.
+    void fullExtent();
+    Extent visibleExtent() const;
+    void setVisibleExtent(const Extent& extent);
+    // Pixels per map unit.
+    double zoom() const { return transform().zoom(); }
+    void setZoom(double zoom);
+    Point center() const { return transform().center(); }
+    void setCenter(Point center);
+    // Multiplies the zoom, keeping the map point under the screen point where it is.
+    void zoomBy(double factor, QPointF screen);
+    // Moves the picture by a screen offset.
+    void pan(QPointF offset);
+    // Screen distance over ground distance at the screen's resolution (1/50000 for 1:50000).
+    double scaleAsFloat() const;
+    Point screenToMap(QPointF screen) const { return transform().screenToMap(screen); }
+    QPointF mapToScreen(Point map) const { return transform().mapToScreen(map); }
+    // Map units spanned by that many screen pixels.
+    double pixelsToMap(double pixels) const { return pixels / zoom(); }
+    const ViewTransform& transform() const;
+
+    // --- modes: Zoom drags a rectangle to zoom into (a click zooms in twice),
+    // Drag moves the map; Select and Edit leave the mouse to the listeners ---
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode);
+
+    // Scroll bars (both or none) move the view over the full extent; the map
+    // area shrinks by their width while they show.
+    bool scrollBarsVisible() const { return scrollBars_; }
+    void setScrollBarsVisible(bool visible);
+
+    const SelectionStyle& selectionStyle() const { return selection_; }
+    void setSelectionStyle(const SelectionStyle& style);
+
+    // --- hit testing: the visible shape nearest to the map point within the
+    // tolerance (map units) on the topmost active vector layer that has one ---
+    std::optional<Hit> locate(Point map, double tolerance) const;
+
+    // --- drawing ---
+    // Draws the layers into the rectangle (0, 0, size) of the painter, showing the extent.
+    void render(QPainter& painter, const Extent& extent, QSize size) const;
+    // The map as the view shows it now (layers only, no overlay), on white.
+    QImage picture() const;
+    // Puts that picture on the clipboard.
+    void copyToClipboard() const;
+    // The options the viewer draws with, for a target of the given resolution.
+    RenderOptions renderOptions(double dpi = 96) const;
+    // Repaints (not while locked); the layers are drawn again when they changed.
+    void updateMap();
+    // Redraw lock: nested; the last unlock redraws what changed meanwhile.
+    void lock();
+    void unlock();
+    bool isLocked() const { return lockCount_ > 0; }
+
+    // --- overlay (screen pixels; drawn over the map, never into it) ---
+    void setRubberBand(const QRect& rect, const QColor& color);
+    void clearRubberBand();
+    std::optional<QRect> rubberBand() const { return rubberBand_; }
+    // Shows the shape in the highlight colour for a moment.
+    void flash(ShapeId id, const QColor& color = QColor(255, 0, 0));
+    ShapeId flashedShape() const { return flashId_; }
+    void stopFlash();
+    // A small text box near the mouse (the box's corner 10 pixels right of and below `at`).
+    void showHint(const QString& text, QPoint at, const QColor& background);
+    void hideHint();
+    QString hintText() const { return hint_ ? hint_->text : QString(); }
+    // The hint's box, when one is shown.
+    std::optional<QRect> hintRect() const;
+
+    int flashMilliseconds() const { return flashTimer_.interval(); }
+    void setFlashMilliseconds(int ms) { flashTimer_.setInterval(ms); }
+
+signals:
+    // Emitted while the layer is still whole, just out of the list.
+    void layerRemoved(gis::Layer* layer);
+    // A shape of one of the viewer's layers is removed (also while its layer goes).
+    void shapeRemoved(gis::ShapeId id);
+    void zoomChanged();
+    void afterPaint();
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position);
+    // Positive delta: the wheel turned away from the user.
+    void wheelTurned(int delta, Qt::KeyboardModifiers modifiers, QPoint position);
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    struct Hint {
+        QString text;
+        QPoint at;
+        QColor background;
+    };
+    // What the cached picture was drawn from.
+    struct Signature {
+        std::vector<std::pair<const Layer*, std::uint64_t>> layers;
+        QSize size;
+        Point center;
+        double zoom = 0;
+        bool operator==(const Signature&) const = default;
+    };
+
+    ViewTransform& syncedTransform() const;
+    QSize mapAreaSize() const;
+    void layoutScrollBars();
+    void syncScrollBars();
+    void scrolled();
+    void viewChanged();
+    Signature signature() const;
+    void drawOverlay(QPainter& painter);
+    void onShapeRemoved(const Shape& shape);
+
+    LayerList layers_;
+    CoordinateSystem cs_;
+    mutable ViewTransform transform_;
+    Mode mode_ = Mode::Zoom;
+    SelectionStyle selection_;
+
+    QImage picture_;
+    std::optional<Signature> pictureOf_;
+    bool stale_ = true;
+    int lockCount_ = 0;
+
+    std::optional<QPoint> pressAt_;  // left press of a built-in mode
+    QPoint dragOffset_;
+    std::optional<QRect> zoomRect_;
+
+    std::optional<QRect> rubberBand_;
+    QColor rubberColor_;
+    ShapeId flashId_ = 0;
+    QColor flashColor_;
+    QTimer flashTimer_;
+    std::optional<Hint> hint_;
+
+    bool scrollBars_ = false;
+    QScrollBar* horizontal_ = nullptr;
+    QScrollBar* vertical_ = nullptr;
+    bool syncingBars_ = false;
+    QPoint barValues_;  // the bars' values when last set from the view
+
+    const Layer* removing_ = nullptr;
+    Subscription shapeRemovedSub_;  // after layers_: ends before the layers go
+};
+
+}  // namespace gis
