@@ -62,9 +62,9 @@ std::vector<MonthlyRecord> SynthesiseNaturalFlow(const std::vector<Catchment>& c
                                                  const CsvTable& attributes,
                                                  const std::vector<MonthlyRecord>& rain);
 
-// The text of one section of schema.sql ("reference" or "monitoring").
-std::string SchemaSection(const std::string& schemaText, const std::string& section);
-std::string ReadTextFile(const std::string& path);
+// The chemistry parameters of the sample workbook: the "Time Chemistry"
+// columns after the eight fixed ones of the monitoring schema, all numbers.
+const std::vector<std::string>& SampleChemistryColumns();
 
 void WriteReferenceDatabase(const std::string& dataDir, const std::vector<MonthlyRecord>& rain,
                             const std::vector<MonthlyRecord>& flow, const std::string& path);

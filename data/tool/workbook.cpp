@@ -1,11 +1,11 @@
 // The sample monitoring workbook: one worksheet per monitoring table, named
-// and shaped by the monitoring section of schema.sql. Sites, standards and
+// and shaped by the monitoring schema of the database code. Sites, standards and
 // borehole data come from CSV sources; the time series are synthesised here
 // from the sample catchments' rainfall (fixed seeds).
 #include "program_folder.h"
 #include "rng.h"
-#include "sqlite_db.h"
 
+#include "database/schema.h"
 #include "model/day_count.h"
 
 #include <gdal_priv.h>
@@ -46,7 +46,7 @@ using Row = std::map<std::string, Value>;
 
 struct Sheet {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+    std::vector<schema::Field> columns;
     std::vector<Row> rows;
 };
 
@@ -195,18 +195,24 @@ const WaterType& FindWaterType(const std::string& name)
 
 // --- the sheets ----------------------------------------------------------------
 
-std::vector<Sheet> SheetsFromSchema(const std::string& dataDir)
+// The worksheets in the order the import creates the tables, each with the
+// table's columns; "Time Chemistry" adds the sample's parameters.
+std::vector<Sheet> SheetsFromSchema()
 {
-    Database db(":memory:");
-    db.Exec(SchemaSection(ReadTextFile(dataDir + "/schema.sql"), "monitoring"));
-    std::vector<std::string> names;
-    sqlite3_stmt* statement = db.Prepare("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
     std::vector<Sheet> sheets;
-    for (const auto& name : names)
-        sheets.push_back({name, db.Columns(name), {}});
+    for (const std::string& name : schema::CreationOrder()) {
+        const schema::MonitoringTable* table = schema::FindMonitoringTable(name);
+        if (!table)
+            throw std::runtime_error("schema has no monitoring table " + name);
+        Sheet sheet{name, table->fields, {}};
+        if (name == "Time Chemistry") {
+            for (const std::string& column : schema::ChemistryColumns(SampleChemistryColumns()))
+                sheet.columns.push_back({column, schema::FieldType::Float, 0});
+            if (sheet.columns.size() != table->fields.size() + SampleChemistryColumns().size())
+                throw std::runtime_error("a sample chemistry column repeats a fixed column of Time Chemistry");
+        }
+        sheets.push_back(std::move(sheet));
+    }
     return sheets;
 }
 
@@ -224,15 +230,22 @@ void AddCsvRows(Sheet& sheet, const CsvTable& csv)
 {
     for (size_t r = 0; r < csv.RowCount(); ++r) {
         Row row;
-        for (const auto& [name, type] : sheet.columns) {
+        for (const schema::Field& field : sheet.columns) {
+            const std::string& name = field.name;
             if (!csv.HasColumn(name) || csv.Text(r, name).empty())
                 continue;
-            if (type == "FLOAT")
+            switch (field.type) {
+            case schema::FieldType::Float:
+            case schema::FieldType::Integer:
                 row[name] = csv.Number(r, name);
-            else if (type == "DATE")
+                break;
+            case schema::FieldType::Date:
                 row[name] = ParseDate(csv.Text(r, name));
-            else
+                break;
+            case schema::FieldType::Text:
                 row[name] = csv.Text(r, name);
+                break;
+            }
         }
         sheet.rows.push_back(std::move(row));
     }
@@ -257,17 +270,17 @@ void WriteXlsx(const std::vector<Sheet>& sheets, const std::string& path)
         OGRLayer* layer = ds->CreateLayer(sheet.name.c_str(), nullptr, wkbNone, nullptr);
         if (!layer)
             throw std::runtime_error("cannot add the worksheet " + sheet.name);
-        for (const auto& [name, type] : sheet.columns) {
+        for (const schema::Field& column : sheet.columns) {
             OGRFieldType fieldType = OFTString;
-            if (type == "FLOAT")
+            if (column.type == schema::FieldType::Float)
                 fieldType = OFTReal;
-            else if (type == "DATE")
+            else if (column.type == schema::FieldType::Date)
                 fieldType = OFTDateTime;
-            else if (type == "INTEGER")
+            else if (column.type == schema::FieldType::Integer)
                 fieldType = OFTInteger;
-            OGRFieldDefn field(name.c_str(), fieldType);
+            OGRFieldDefn field(column.name.c_str(), fieldType);
             if (layer->CreateField(&field) != OGRERR_NONE)
-                throw std::runtime_error("cannot add column " + name + " to " + sheet.name);
+                throw std::runtime_error("cannot add column " + column.name + " to " + sheet.name);
         }
         for (const auto& row : sheet.rows) {
             OGRFeature feature(layer->GetLayerDefn());
@@ -276,6 +289,10 @@ void WriteXlsx(const std::vector<Sheet>& sheets, const std::string& path)
                 if (index < 0)
                     throw std::runtime_error("worksheet " + sheet.name + " has no column " + name);
                 if (const auto* text = std::get_if<std::string>(&value)) {
+                    const schema::Field& column = sheet.columns[static_cast<size_t>(index)];
+                    if (column.type == schema::FieldType::Text && static_cast<int>(text->size()) > column.size)
+                        throw std::runtime_error("worksheet " + sheet.name + ": '" + *text + "' is longer than the " +
+                                                 std::to_string(column.size) + " characters of " + column.name);
                     feature.SetField(index, text->c_str());
                 } else if (const auto* number = std::get_if<double>(&value)) {
                     feature.SetField(index, *number);
@@ -300,10 +317,17 @@ void WriteXlsx(const std::vector<Sheet>& sheets, const std::string& path)
 
 } // namespace
 
+const std::vector<std::string>& SampleChemistryColumns()
+{
+    static const std::vector<std::string> columns = {"Ca mg/l",  "Mg mg/l",  "Na mg/l",  "K mg/l",
+                                                     "Cl mg/l",  "SO4 mg/l", "NO3 mg/l", "F mg/l"};
+    return columns;
+}
+
 void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catchment>& catchments,
                              const CsvTable& attributes, const std::string& path)
 {
-    std::vector<Sheet> sheets = SheetsFromSchema(dataDir);
+    std::vector<Sheet> sheets = SheetsFromSchema();
     const CsvTable siteCsv = CsvTable::Load(dataDir + "/sites.csv");
     const CsvTable standardCsv = CsvTable::Load(dataDir + "/site_standards.csv");
     const CsvTable boreholeCsv = CsvTable::Load(dataDir + "/bh_info.csv");

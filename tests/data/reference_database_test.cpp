@@ -1,6 +1,8 @@
 // The reference database as the data module and its readers use it.
 #include "program_folder_paths.h"
 
+#include "platform/db/connection.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,7 +85,7 @@ const std::map<std::string, std::vector<Column>>& ExpectedTables()
 
 TEST_F(ReferenceDatabase, HasExactlyTheFivePersistentTablesWithCaseBlindTextAndTheProgramsId)
 {
-    EXPECT_EQ(Rows("PRAGMA application_id").at(0).at(0), "1263687244");
+    EXPECT_EQ(Rows("PRAGMA application_id").at(0).at(0), std::to_string(db::kApplicationId));
     std::set<std::string> tables;
     for (const auto& row : Rows("SELECT name FROM sqlite_master WHERE type='table'"))
         tables.insert(row[0]);

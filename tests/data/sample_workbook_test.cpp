@@ -2,6 +2,7 @@
 // through GDAL's XLSX driver with the first row as column names.
 #include "program_folder_paths.h"
 
+#include "database/schema.h"
 #include "model/day_count.h"
 #include "platform/gdal_init.h"
 #include "program_folder.h"
@@ -111,37 +112,34 @@ protected:
 
 TEST_F(SampleWorkbook, HasTheFourteenWorksheetsShapedLikeTheMonitoringTables)
 {
-    datagen::Database schema(":memory:");
-    schema.Exec(datagen::SchemaSection(datagen::ReadTextFile(DataSourceDir() + "/schema.sql"), "monitoring"));
-    const std::vector<std::string> tables = {
-        "Site Info",       "Site Standard", "Time Chemistry", "Time Waterlevel", "Time Rainfall",
-        "Time Flow",       "Time Discharge", "Meter Discharge", "Time File",      "BH Info",
-        "BH Params",       "BH Geology",    "BH Yield",        "Pump Test"};
-    ASSERT_EQ(sheets_.size(), tables.size());
-    for (const auto& table : tables) {
-        SCOPED_TRACE(table);
-        const Worksheet& sheet = Sheet(table);
+    ASSERT_EQ(sheets_.size(), schema::MonitoringTables().size());
+    for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
+        SCOPED_TRACE(table.name);
+        const Worksheet& sheet = Sheet(table.name);
         EXPECT_FALSE(sheet.rows.empty()) << "every table gets rows";
-        const auto columns = schema.Columns(table);
+        std::vector<schema::Field> columns = table.fields;
+        if (table.name == "Time Chemistry")
+            for (const std::string& name : datagen::SampleChemistryColumns())
+                columns.push_back({name, schema::FieldType::Float, 0});
         ASSERT_EQ(sheet.fields.size(), columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
-            const auto& [name, declared] = columns[i];
+            const schema::Field& column = columns[i];
             const auto& [field, type] = sheet.fields[i];
-            EXPECT_EQ(field, name);
+            EXPECT_EQ(field, column.name);
             bool anySet = false;
             for (const auto& row : sheet.rows)
                 anySet = anySet || row.at(field).set;
             // A value the declared type cannot take would fail the import.
-            if (declared == "FLOAT" && anySet) {
+            if (column.type == schema::FieldType::Float && anySet) {
                 EXPECT_TRUE(type == OFTReal || type == OFTInteger || type == OFTInteger64) << field;
             }
-            if (declared == "DATE" && anySet) {
+            if (column.type == schema::FieldType::Date && anySet) {
                 EXPECT_TRUE(type == OFTDate || type == OFTDateTime) << field;
             }
-            if (declared.rfind("TEXT(", 0) == 0) {
-                const size_t width = std::stoul(declared.substr(5));
+            if (column.type == schema::FieldType::Text) {
                 for (const auto& row : sheet.rows) {
-                    EXPECT_LE(row.at(field).text.size(), width) << field << " '" << row.at(field).text << "'";
+                    EXPECT_LE(row.at(field).text.size(), static_cast<size_t>(column.size))
+                        << field << " '" << row.at(field).text << "'";
                 }
             }
         }
