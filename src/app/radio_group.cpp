@@ -3,10 +3,22 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 RadioGroup::RadioGroup(const QString& title, QWidget* parent)
-    : QGroupBox(title, parent), grid_(new QGridLayout(this)), group_(new QButtonGroup(this))
+    : QGroupBox(title, parent), group_(new QButtonGroup(this))
 {
+    // The items scroll when more of them are listed than the dialog's size shows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    items_ = new QWidget(scroll);
+    grid_ = new QGridLayout(items_);
+    scroll->setWidget(items_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(scroll);
     grid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -23,7 +35,7 @@ void RadioGroup::setColumns(int columns)
 
 void RadioGroup::addItem(const QString& caption)
 {
-    auto* button = new QRadioButton(caption, this);
+    auto* button = new QRadioButton(caption, items_);
     group_->addButton(button, count());
     buttons_.push_back(button);
     relayout();

@@ -1,8 +1,8 @@
 #pragma once
 // A titled group of radio buttons built from item captions, laid out in
-// columns (filled top to bottom, then left to right), with at most one item
-// selected and -1 for none. A change of the selection, by a click or by
-// setItemIndex, is announced once.
+// columns (filled top to bottom, then left to right) that scroll when they do
+// not fit, with at most one item selected and -1 for none. A change of the
+// selection, by a click or by setItemIndex, is announced once.
 
 #include <QGroupBox>
 #include <QString>
@@ -46,6 +46,7 @@ signals:
 private:
     void relayout();
 
+    QWidget* items_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QButtonGroup* group_ = nullptr;
     std::vector<QRadioButton*> buttons_;

@@ -81,6 +81,8 @@ TEST_F(ParamDialogs, ParamOffersTimeTablesAndTheirParameters)
     EXPECT_EQ(param.cx_rgpTables->title(), "Time Series");
     EXPECT_EQ(param.cx_rgpFields->title(), "Parameters");
     EXPECT_EQ(param.cx_rgpFields->columns(), 4);
+    EXPECT_EQ(param.size(), QSize(624, 216));
+    EXPECT_EQ(param.minimumSize(), QSize(624, 166));
 
     param.SetSelection("Time Waterlevel", "WaterLevel mbgl");
     param.FormShow();
@@ -183,6 +185,8 @@ TEST_F(ParamDialogs, MultiFillsFromChemistryAndMovesMarkedItems)
 {
     TfrmMulti multi(dm, *dialogs);
     EXPECT_EQ(multi.windowTitle(), "Multi Parameter Selection");
+    EXPECT_EQ(multi.size(), QSize(384, 316));
+    EXPECT_EQ(multi.minimumSize(), QSize(384, 316));
     multi.FormShow();
     const QStringList all = kFixedChemistry + QStringList{"Ca mg/L", "Mg mg/L", "Na mg/L", "K mg/L", "Cl mg/L",
                                                           "SO4 mg/L"};
