@@ -4,6 +4,7 @@
 #include "app/ribbon_table.h"
 #include "database/dm_main.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/inspector/inspector_widget.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 
@@ -219,10 +220,6 @@ void TfrmMain::BuildPages()
 void TfrmMain::BuildDocks()
 {
     FTree = new tree::ObjectTreeModel(this);
-    connect(FTree, &tree::ObjectTreeModel::nodeRemoved, this, [this](tree::Node* node) {
-        if (FNode == node)
-            FNode = nullptr;
-    });
     vstTree = new QTreeView(this);
     vstTree->setObjectName(QStringLiteral("vstTree"));
     vstTree->setModel(FTree);
@@ -230,7 +227,9 @@ void TfrmMain::BuildDocks()
     vstTree->setSelectionMode(QAbstractItemView::SingleSelection);
     vstTree->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    nxtInspector = placeholder(QStringLiteral("nxtInspector"), this);
+    nxtInspector = new platform::InspectorWidget(this);
+    nxtInspector->setObjectName(QStringLiteral("nxtInspector"));
+    TreeConnect();
 
     auto dock = [this](const QString& caption, QWidget* content) {
         auto* d = new QDockWidget(caption, this);

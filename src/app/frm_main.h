@@ -10,8 +10,12 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -21,6 +25,9 @@ class QStatusBar;
 class QTabWidget;
 class QTreeView;
 
+namespace platform {
+class InspectorWidget;
+}
 namespace ribbon {
 class Ribbon;
 }
@@ -28,6 +35,8 @@ namespace tree {
 class ObjectTreeModel;
 struct Node;
 }
+class StreamReader;
+class TObjectBase;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -63,6 +72,37 @@ public:
     // ---- the tree's root
     void TreeRootCreate();
 
+    // ---- the object tree and the inspector (frm_main_tree.cpp)
+    void vstTreeNodeClick();                      // shows the focused node's object
+    void vstTreeMouseDown(const QPoint& position); // the context menu
+    void TreePopupEnable();                       // its items for the current node
+    void vstTreeChecked(tree::Node* node);
+    void nxtInspectorEdit(const QString& property);
+    void dx_btnTreeScenarioClick();
+    void dx_btnTreeWellFieldClick();
+    void dx_btnTreeDeleteSelectedClick();
+    void dx_btnTreeDeleteAllClick();
+    // The tree as a tree stream, and back: the stream is read into a new tree
+    // that replaces the current one only when all of it was read; otherwise
+    // tree::TreeStreamError is thrown and the tree stays as it was.
+    std::vector<std::uint8_t> TreeSaveToBytes() const;
+    void TreeLoadFromBytes(const std::vector<std::uint8_t>& bytes);
+    static std::vector<std::uint8_t> vstTreeSaveNode(const tree::Node& node);
+    static void vstTreeLoadNode(tree::Node& node, StreamReader& stream);
+    // The unit's values refreshed from its ticked method children, and the
+    // values methods take over from their unit.
+    static void UpdateUnitSYieldCal(tree::Node* node);
+    static void UpdateUnitRechargeCal(tree::Node* node);
+    static void UpdateUnitBaseCalculate(tree::Node* node);
+    static void InheritUnitMapArea(tree::Node* node);
+    static void InheritUnitArea(tree::Node* node);
+    static void InheritUnitMap(tree::Node* node);
+    // For a map-bound object with a shape: whether its shape shows after the
+    // node's tick changed; nothing for other nodes.
+    static std::optional<bool> ShapeVisibleAfterTick(const tree::Node& node);
+    // The "Reserve Unit" option's text, for the unit's page.
+    std::string ReserveUnitText() const;
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
@@ -73,7 +113,7 @@ public:
     QWidget* cx_tshLog = nullptr;
     QTreeView* vstTree = nullptr;
     tree::ObjectTreeModel* FTree = nullptr;
-    QWidget* nxtInspector = nullptr;
+    platform::InspectorWidget* nxtInspector = nullptr;
     QListWidget* lbxResult = nullptr;
     QPlainTextEdit* memLogPri = nullptr;
     QPlainTextEdit* memLogSec = nullptr;
@@ -118,6 +158,17 @@ private:
     // failure, which ends the program.
     void CatchmentLayerOpen(const QString& path);
     void ProtectLayers();
+
+    // The tree's workflow (frm_main_tree.cpp).
+    void TreeConnect();
+    void TreeSelectLayerClear(const QString& layerName);
+    void TreeShowChartPage();
+    // Map and graph steps of the tree's handlers; the map component and the
+    // method graphs take them over.
+    void MapShapeShow(TObjectBase& object, bool visible);
+    void MapControlRefresh();
+    void ObjectLayersRebuild();
+    void MethodGraph(TObjectBase& object, bool freshSetup);
 
     AppContext FContext;
     SettingsFiles FSettings;

@@ -244,7 +244,9 @@ std::vector<RibbonRow> build()
     t.popup("dx_popTree");
     t.group("Add");
     t.button("dx_btnTreeScenario", "Scenario » [Study Area]", "dx_btnTreeScenarioClick");
+    t.on(&TfrmMain::dx_btnTreeScenarioClick);
     t.button("dx_btnTreeWellField", "Well Field » [Quat/Unit]", "dx_btnTreeWellFieldClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeWellFieldClick);
     t.group("Delineate / Create");
     t.button("dx_btnTreeDelineateQuat", "Quaternary » [Scenario]", "dx_btnTreeDelineateQuatClick").startEnabled = false;
     t.button("dx_btnTreeDelineateUnit", "Unit of Analysis » [Scenario]", "dx_btnTreeDelineateUnitClick")
@@ -279,7 +281,9 @@ std::vector<RibbonRow> build()
     t.toggle("dx_btnTreeZoneWetland", "Wetland Buffer", "dx_btnTreeZoneWetlandClick").startEnabled = false;
     t.group("Delete");
     t.button("dx_btnTreeDeleteSelected", "Delete Selected", "dx_btnTreeDeleteSelectedClick");
+    t.on(&TfrmMain::dx_btnTreeDeleteSelectedClick);
     t.button("dx_btnTreeDeleteAll", "Delete All", "dx_btnTreeDeleteAllClick");
+    t.on(&TfrmMain::dx_btnTreeDeleteAllClick);
 
     // ------------------------------------------------------- legend menu
     t.popup("dx_popLegend");

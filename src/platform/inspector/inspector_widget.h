@@ -67,6 +67,9 @@ public:
     // object shown is released.
     void Clear();
 
+    // The object the rows are bound to; null after Clear.
+    const TObjectBase* object() const { return object_; }
+
     // The grid, for looking at; change it only through this class.
     const QTreeWidget* tree() const { return tree_; }
 

@@ -71,6 +71,32 @@ void ObjectTreeModel::clear()
     endResetModel();
 }
 
+void ObjectTreeModel::adopt(Node* node, Node* parent)
+{
+    node->id = m_nextId++;
+    node->parent = parent;
+    for (auto& child : node->children)
+        adopt(child.get(), node);
+}
+
+void ObjectTreeModel::replaceAll(std::vector<std::unique_ptr<Node>> roots)
+{
+    for (auto& root : m_roots)
+        announceRemoval(root.get());
+    beginResetModel();
+    m_roots = std::move(roots);
+    for (auto& root : m_roots)
+        adopt(root.get(), nullptr);
+    endResetModel();
+}
+
+void ObjectTreeModel::setImages(QList<QIcon> images)
+{
+    m_images = std::move(images);
+    if (!m_roots.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
 int ObjectTreeModel::nodeCount() const
 {
     std::function<int(const std::vector<std::unique_ptr<Node>>&)> count = [&](const auto& nodes) {
@@ -162,10 +188,16 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return node->object ? QString::fromStdString(node->object->ObjName) : QString();
+    case Qt::DecorationRole:
+        if (node->object && node->object->ObjImage >= 0 && node->object->ObjImage < m_images.size())
+            return m_images[node->object->ObjImage];
+        return {};
     case Qt::CheckStateRole:
         if (node->checkType == CheckType::None)
             return {};
-        return node->checkState == CheckState::Ticked ? Qt::Checked : Qt::Unchecked;
+        return node->checkState == CheckState::Ticked || node->checkState == CheckState::TickedPressed
+                   ? Qt::Checked
+                   : Qt::Unchecked;
     default:
         return {};
     }

@@ -6,6 +6,8 @@
 #include "model/object_base.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
+#include <QList>
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,9 @@
 namespace tree {
 
 enum class CheckType { None = 0, CheckBox = 2 };
-enum class CheckState { Unticked = 0, Ticked = 2 };
+// A tree stream may also hold the other states of its tick boxes (pressed,
+// mixed, disabled: 1 and 3 to 8); they are kept as read.
+enum class CheckState { Unticked = 0, Ticked = 2, TickedPressed = 3 };
 
 struct Node {
     std::uint64_t id = 0;
@@ -22,6 +26,8 @@ struct Node {
     std::unique_ptr<TObjectBase> object;
     CheckType checkType = CheckType::None;
     CheckState checkState = CheckState::Unticked;
+    // State flags as a tree stream gave them (expanded and so on); 0 otherwise.
+    std::uint32_t states = 0;
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -37,6 +43,13 @@ public:
     // Removes the node with its subtree; nodeRemoved is emitted for each, deepest first.
     void removeNode(Node* node);
     void clear();
+    // Replaces every node by the given detached ones (a tree read in full);
+    // the old nodes are announced as removed first. Ids are given afresh.
+    void replaceAll(std::vector<std::unique_ptr<Node>> roots);
+
+    // The pictures, by the objects' ObjImage; a node without an object, or
+    // with an index outside the list, shows none.
+    void setImages(QList<QIcon> images);
 
     const std::vector<std::unique_ptr<Node>>& topLevel() const { return m_roots; }
     int nodeCount() const;
@@ -65,8 +78,10 @@ signals:
 private:
     std::vector<std::unique_ptr<Node>>& siblingsOf(Node* parent);
     void announceRemoval(Node* node);
+    void adopt(Node* node, Node* parent);
     std::vector<std::unique_ptr<Node>> m_roots;
     std::uint64_t m_nextId = 1;
+    QList<QIcon> m_images;
 };
 
 } // namespace tree

@@ -1,0 +1,590 @@
+// The object tree of the main window: captions and pictures, ticks, the
+// context menu and its add and delete commands, the tree stream, and the
+// dispatch by kind code from a clicked node to the inspector and from an
+// edited inspector row to the method's recalculation.
+#include "app/frm_main.h"
+
+#include "app/ribbon_table.h"
+#include "app/tree_images.h"
+#include "model/baseflow_methods.h"
+#include "model/kinds.h"
+#include "model/object_kinds.h"
+#include "model/object_unit.h"
+#include "model/recharge_methods.h"
+#include "model/rounding.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/inspector/inspector_widget.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
+#include "platform/tree/tree_stream.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// The hourglass for one handler, restored on every exit path.
+class BusyCursor {
+public:
+    explicit BusyCursor(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
+    ~BusyCursor() { m_window.CursorReset(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    TfrmMain& m_window;
+};
+
+// The node's object when it is of the kind, else null.
+template <class T> T* objectOf(const tree::Node* node, std::int32_t kind)
+{
+    return node && node->object && node->object->ObjType == kind ? static_cast<T*>(node->object.get()) : nullptr;
+}
+
+// The unit's averages take only children ticked plainly (check state 2).
+bool plainlyTicked(const tree::Node& node) { return node.checkState == tree::CheckState::Ticked; }
+
+const char* const kRecharge = "Recharge (%)";
+const char* const kSpecificYield = "Specific Yield";
+const char* const kInflow = "Inflow (m\xC2\xB3/d)";
+const char* const kOutflow = "Outflow (m\xC2\xB3/d)";
+const char* const kBaseflow = "Baseflow (Mm\xC2\xB3/a)";
+
+// The fourteen context-menu items that follow the current node's kind.
+const char* const kKindItems[] = {
+    "dx_btnTreeScenario",          "dx_btnTreeWellField",       "dx_btnTreeDelineateQuat",
+    "dx_btnTreeDelineateUnit",     "dx_btnTreeDelineateBorehole", "dx_btnTreeDelineateNoflow",
+    "dx_btnTreeDelineateRiver",    "dx_btnTreeDelineateWetland", "dx_btnTreeRecharge",
+    "dx_btnTreeBaseflow",          "dx_btnTreeZoneRadius",      "dx_btnTreeZoneFracture",
+    "dx_btnTreeZoneRiver",         "dx_btnTreeZoneWetland",
+};
+
+std::vector<const char*> itemsForKind(std::int32_t kind)
+{
+    switch (kind) {
+    case okStudyArea:
+        return {"dx_btnTreeScenario"};
+    case okScenario:
+        return {"dx_btnTreeDelineateQuat", "dx_btnTreeDelineateUnit"};
+    case okWellfield:
+        return {"dx_btnTreeDelineateBorehole", "dx_btnTreeDelineateNoflow", "dx_btnTreeDelineateRiver",
+                "dx_btnTreeDelineateWetland", "dx_btnTreeZoneRadius", "dx_btnTreeZoneFracture",
+                "dx_btnTreeZoneRiver", "dx_btnTreeZoneWetland"};
+    case okUnit:
+        return {"dx_btnTreeWellField", "dx_btnTreeRecharge", "dx_btnTreeBaseflow"};
+    default:
+        return {};
+    }
+}
+
+// True when the command's workflow exists: it has a handler, or (a sub-menu)
+// one of its items has. Items of workflows not built stay disabled.
+bool commandBuilt(const QString& key)
+{
+    for (const RibbonRow& row : RibbonTable()) {
+        if (row.handler && (row.spec.key() == key || row.spec.parent == key))
+            return true;
+    }
+    return false;
+}
+
+template <class T, void (T::*Calc)()> void calculate(TObjectBase& object) { (static_cast<T&>(object).*Calc)(); }
+
+// An edited row, recognised by the exact name it is bound to: what to
+// recalculate and which row, by caption, shows its value again.
+struct EditRule {
+    std::int32_t kind;
+    std::string_view name;
+    void (*calc)(TObjectBase&);
+    const char* caption;
+};
+
+const EditRule kEditRules[] = {
+    {okChloride, "SeaDist", &calculate<TObjectChloride, &TObjectChloride::CalcRainCL>, "Estimated Rain Cl (mg/l)"},
+    {okChloride, "RainCL", &calculate<TObjectChloride, &TObjectChloride::CalcRecharge>, kRecharge},
+    {okChloride, "BoreCL", &calculate<TObjectChloride, &TObjectChloride::CalcRecharge>, kRecharge},
+    {okEarth, "RechERH", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, kRecharge},
+    {okEarth, "Resistance", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, "Resistance"},
+    {okEarth, "SYield", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, kSpecificYield},
+    {okCRD, "Fraction", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, "Fraction"},
+    {okCRD, "Cutoff", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, "Cutoff (mm/a)"},
+    {okCRD, "SYield", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kSpecificYield},
+    {okCRD, "Inflow", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kInflow},
+    {okCRD, "Outflow", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kOutflow},
+    {okSVF, "RechSVF", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kRecharge},
+    {okSVF, "SYield", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kSpecificYield},
+    {okSVF, "Inflow", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kInflow},
+    {okSVF, "Outflow", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kOutflow},
+    {okIsotope, "Diff2H", &calculate<TObjectIsotope, &TObjectIsotope::CalcRecharge>, kRecharge},
+    {okHerold, "PG", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
+    {okHerold, "QGmax", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
+    {okHerold, "Decay", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
+    {okBalance, "RiverC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
+    {okBalance, "RunoffC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
+    {okBalance, "GroundC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
+    {okBalance, "TotalQ", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
+};
+
+bool hasGraph(std::int32_t kind) { return kind == okEarth || kind == okCRD || kind == okSVF || kind == okHerold; }
+
+} // namespace
+
+// ------------------------------------------------------------------ wiring
+
+void TfrmMain::TreeConnect()
+{
+    FTree->setImages(TreeImageList());
+    connect(FTree, &tree::ObjectTreeModel::nodeRemoved, this, [this](tree::Node* node) {
+        // Nothing may reach a removed node or its object afterwards.
+        if (FNode == node)
+            FNode = nullptr;
+        if (node->object && nxtInspector->object() == node->object.get())
+            nxtInspector->Clear();
+    });
+    connect(FTree, &tree::ObjectTreeModel::nodeChecked, this, &TfrmMain::vstTreeChecked);
+    connect(vstTree, &QTreeView::clicked, this, [this] { vstTreeNodeClick(); });
+    connect(vstTree, &QWidget::customContextMenuRequested, this, &TfrmMain::vstTreeMouseDown);
+    connect(nxtInspector, &platform::InspectorWidget::edited, this, &TfrmMain::nxtInspectorEdit);
+    connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, vstTree->viewport(),
+            qOverload<>(&QWidget::update));
+}
+
+// ------------------------------------------------------------------ node click
+
+std::string TfrmMain::ReserveUnitText() const
+{
+    const QString key = QStringLiteral("dx_cmbConfigUnit");
+    const ribbon::ItemSpec* spec = FRibbon->item(key);
+    const int index = FRibbon->value(key).toInt();
+    if (!spec || index < 0 || index >= spec->entries.size())
+        return {};
+    return spec->entries[index].toStdString();
+}
+
+void TfrmMain::vstTreeNodeClick()
+{
+    RunCommand([this] {
+        BusyCursor busy(*this);
+        nxtInspector->Clear();
+        FNode = FTree->nodeFromIndex(vstTree->currentIndex());
+        if (!FNode || !FNode->object)
+            return;
+        tree::Node* const node = FNode;
+        TObjectBase& object = *node->object;
+        PageContext page;
+        switch (object.ObjType) {
+        case okUnit:
+            UpdateUnitSYieldCal(node);
+            UpdateUnitRechargeCal(node);
+            UpdateUnitBaseCalculate(node);
+            TreeSelectLayerClear(QStringLiteral("[UNIT]"));
+            page.reserveUnit = ReserveUnitText();
+            break;
+        case okBorehole:
+            TreeSelectLayerClear(QStringLiteral("[BOREHOLE]"));
+            break;
+        case okNoflow:
+            TreeSelectLayerClear(QStringLiteral("[NOFLOW]"));
+            break;
+        case okRiver:
+            TreeSelectLayerClear(QStringLiteral("[RIVER]"));
+            break;
+        case okWetland:
+            TreeSelectLayerClear(QStringLiteral("[WETLAND]"));
+            break;
+        case okEarth:
+        case okHerold:
+            TreeShowChartPage();
+            break;
+        case okCRD:
+            InheritUnitMapArea(node);
+            TreeShowChartPage();
+            break;
+        case okSVF:
+            InheritUnitArea(node);
+            TreeShowChartPage();
+            break;
+        case okIsotope:
+            InheritUnitMap(node);
+            break;
+        default:
+            break;
+        }
+        // The page switches let paint events through; the node must still be there.
+        if (FNode != node)
+            return;
+        ProcessObject(object, *nxtInspector, page);
+        if (hasGraph(object.ObjType))
+            MethodGraph(object, true);
+    });
+}
+
+void TfrmMain::TreeSelectLayerClear(const QString& layerName)
+{
+    // The map component clears the layer's selection here (the legend's
+    // current layer kept); a missing layer only switches the page.
+    (void)layerName;
+    cx_pctMain->setCurrentWidget(cx_tshSpatial);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMain::TreeShowChartPage()
+{
+    cx_pctMain->setCurrentWidget(cx_tshChart);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMain::UpdateUnitSYieldCal(tree::Node* node)
+{
+    auto* unit = objectOf<TObjectUnit>(node, okUnit);
+    if (!unit || node->children.empty())
+        return;
+    double sum = 0;
+    int count = 0;
+    for (const auto& child : node->children) {
+        if (const auto* earth = objectOf<TObjectEarth>(child.get(), okEarth); earth && plainlyTicked(*child)) {
+            sum += earth->SYield;
+            ++count;
+        }
+    }
+    unit->SYieldCal = count > 0 ? RoundTo(sum / count, 4) : 0.0001;
+}
+
+void TfrmMain::UpdateUnitRechargeCal(tree::Node* node)
+{
+    auto* unit = objectOf<TObjectUnit>(node, okUnit);
+    if (!unit || node->children.empty())
+        return;
+    double sum = 0;
+    int count = 0;
+    for (const auto& child : node->children) {
+        if (!plainlyTicked(*child))
+            continue;
+        const tree::Node* c = child.get();
+        if (const auto* o = objectOf<TObjectChloride>(c, okChloride))
+            sum += o->RechCL;
+        else if (const auto* o = objectOf<TObjectEarth>(c, okEarth))
+            sum += o->RechERH;
+        else if (const auto* o = objectOf<TObjectCRD>(c, okCRD))
+            sum += o->RechCRD;
+        else if (const auto* o = objectOf<TObjectSVF>(c, okSVF))
+            sum += o->RechSVF;
+        else if (const auto* o = objectOf<TObjectIsotope>(c, okIsotope))
+            sum += o->RechISO;
+        else
+            continue;
+        ++count;
+    }
+    unit->RechargeCal = count > 0 ? RoundTo(sum / count, 1) : 0;
+}
+
+void TfrmMain::UpdateUnitBaseCalculate(tree::Node* node)
+{
+    auto* unit = objectOf<TObjectUnit>(node, okUnit);
+    if (!unit)
+        return;
+    double sum = 0;
+    int count = 0;
+    for (const auto& child : node->children) {
+        if (!plainlyTicked(*child))
+            continue;
+        if (const auto* o = objectOf<TObjectHerold>(child.get(), okHerold))
+            sum += o->GroundQ;
+        else if (const auto* o = objectOf<TObjectBalance>(child.get(), okBalance))
+            sum += o->GroundQ;
+        else
+            continue;
+        ++count;
+    }
+    unit->BaseCalculate = count > 0 ? sum / count : 0;
+}
+
+// The inheriting steps take over values only from a parent that is a unit.
+void TfrmMain::InheritUnitMapArea(tree::Node* node)
+{
+    auto* crd = objectOf<TObjectCRD>(node, okCRD);
+    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
+    if (!crd || !unit)
+        return;
+    crd->MAP = unit->HydroMAP;
+    crd->Area = unit->Area;
+}
+
+void TfrmMain::InheritUnitArea(tree::Node* node)
+{
+    auto* svf = objectOf<TObjectSVF>(node, okSVF);
+    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
+    if (!svf || !unit)
+        return;
+    svf->Area = unit->Area;
+}
+
+void TfrmMain::InheritUnitMap(tree::Node* node)
+{
+    auto* isotope = objectOf<TObjectIsotope>(node, okIsotope);
+    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
+    if (!isotope || !unit)
+        return;
+    isotope->MAP = unit->HydroMAP;
+}
+
+// ------------------------------------------------------------------ inspector edit
+
+void TfrmMain::nxtInspectorEdit(const QString& property)
+{
+    RunCommand([this, &property] {
+        if (!FNode || !FNode->object)
+            return;
+        TObjectBase& object = *FNode->object;
+        const std::string name = property.toStdString();
+        const auto resync = [this](const char* caption) { nxtInspector->refresh(QString::fromUtf8(caption)); };
+        for (const EditRule& rule : kEditRules) {
+            if (rule.kind == object.ObjType && rule.name == name) {
+                rule.calc(object);
+                resync(rule.caption);
+                break;
+            }
+        }
+        if (object.ObjType == okCRD)
+            resync(kRecharge);
+        if (hasGraph(object.ObjType))
+            MethodGraph(object, false);
+    });
+}
+
+// ------------------------------------------------------------------ ticks
+
+std::optional<bool> TfrmMain::ShapeVisibleAfterTick(const tree::Node& node)
+{
+    if (!node.object)
+        return std::nullopt;
+    switch (node.object->ObjType) {
+    case okUnit:
+    case okBorehole:
+    case okNoflow:
+    case okRiver:
+    case okWetland:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const std::optional<PropertyValue> shape = GetProperty(*node.object, "Shape");
+    const auto* ref = shape ? std::get_if<ShapeRef>(&*shape) : nullptr;
+    if (!ref || ref->empty())
+        return std::nullopt;
+    return node.checkState == tree::CheckState::Ticked || node.checkState == tree::CheckState::TickedPressed;
+}
+
+void TfrmMain::vstTreeChecked(tree::Node* node)
+{
+    RunCommand([this, node] {
+        if (node) {
+            if (const std::optional<bool> visible = ShapeVisibleAfterTick(*node))
+                MapShapeShow(*node->object, *visible);
+        }
+        MapControlRefresh();
+    });
+}
+
+// ------------------------------------------------------------------ context menu
+
+void TfrmMain::TreePopupEnable()
+{
+    if (!FNode || !FNode->object)
+        return;
+    for (const char* key : kKindItems) {
+        if (QAction* action = FRibbon->action(QString::fromLatin1(key)))
+            action->setEnabled(false);
+    }
+    for (const char* key : itemsForKind(FNode->object->ObjType)) {
+        const QString name = QString::fromLatin1(key);
+        if (QAction* action = FRibbon->action(name))
+            action->setEnabled(commandBuilt(name));
+    }
+}
+
+void TfrmMain::vstTreeMouseDown(const QPoint& position)
+{
+    RunCommand([this, position] {
+        TreePopupEnable();
+        if (QMenu* menu = FRibbon->popup(QStringLiteral("dx_popTree")))
+            menu->popup(vstTree->viewport()->mapToGlobal(position));
+    });
+}
+
+// ------------------------------------------------------------------ add and delete
+
+void TfrmMain::dx_btnTreeScenarioClick()
+{
+    // The item may have been enabled for a node that has changed since.
+    if (FNode && !objectOf<TObjectBase>(FNode, okStudyArea))
+        return;
+    const std::optional<QString> answer = FContext.dialogs->askText(
+        QStringLiteral("New Scenario"), QStringLiteral("Please enter scenario name..."), QString());
+    if (!answer || answer->isEmpty() || FTree->topLevel().empty())
+        return;
+    tree::Node* root = FTree->topLevel().front().get();
+    if (FNode) {
+        vstTree->expandRecursively(FTree->indexFromNode(FNode));
+    } else {
+        vstTree->expandAll();
+    }
+    std::unique_ptr<TObjectBase> scenario = CreateObject(okScenario);
+    scenario->ObjType = okScenario;
+    scenario->ObjImage = okScenario;
+    scenario->ObjName = answer->toStdString();
+    FTree->addChild(root, std::move(scenario), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    vstTree->viewport()->update();
+}
+
+void TfrmMain::dx_btnTreeWellFieldClick()
+{
+    // The item may have been enabled for a node that is gone or has changed.
+    if (!objectOf<TObjectUnit>(FNode, okUnit))
+        return;
+    const std::optional<QString> answer = FContext.dialogs->askText(
+        QStringLiteral("New Well Field"), QStringLiteral("Please enter well field name..."), QString());
+    if (!answer || answer->isEmpty() || FTree->topLevel().empty() || !FNode)
+        return;
+    vstTree->expandRecursively(FTree->indexFromNode(FNode));
+    std::unique_ptr<TObjectBase> wellfield = CreateObject(okWellfield);
+    wellfield->ObjType = okWellfield;
+    wellfield->ObjImage = okWellfield;
+    wellfield->ObjName = answer->toStdString();
+    FTree->addChild(FNode, std::move(wellfield), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    vstTree->expand(FTree->indexFromNode(FNode));
+    vstTree->viewport()->update();
+}
+
+void TfrmMain::dx_btnTreeDeleteSelectedClick()
+{
+    if (!FContext.dialogs->askYesNo(QStringLiteral("Are you sure you want to delete the node?")))
+        return;
+    BusyCursor busy(*this);
+    tree::Node* root = FTree->topLevel().empty() ? nullptr : FTree->topLevel().front().get();
+    tree::Node* focused = FTree->nodeFromIndex(vstTree->currentIndex());
+    const QModelIndexList selection = vstTree->selectionModel()->selectedIndexes();
+    tree::Node* selected = selection.isEmpty() ? nullptr : FTree->nodeFromIndex(selection.front());
+    if (root && (focused == root || selected == root))
+        return;
+    // Removal lets go of the branch's objects; the inspector is cleared first
+    // when it shows one of them.
+    if (selected)
+        FTree->removeNode(selected);
+    FNode = root;
+    ObjectLayersRebuild();
+}
+
+void TfrmMain::dx_btnTreeDeleteAllClick()
+{
+    if (!FContext.dialogs->askYesNo(QStringLiteral("Are you sure you want to delete all nodes?")))
+        return;
+    BusyCursor busy(*this);
+    nxtInspector->Clear();
+    FTree->clear();
+    TreeRootCreate();
+    ObjectLayersRebuild();
+    FNode = nullptr;
+}
+
+// ------------------------------------------------------------------ tree stream
+
+std::vector<std::uint8_t> TfrmMain::vstTreeSaveNode(const tree::Node& node)
+{
+    if (!node.object)
+        return {};
+    StreamWriter stream;
+    WriteObject(*node.object, stream);
+    return stream.take();
+}
+
+void TfrmMain::vstTreeLoadNode(tree::Node& node, StreamReader& stream)
+{
+    std::int32_t code = 0;
+    try {
+        code = TObjectBase::GetObjectType(stream);
+    } catch (const StreamError&) {
+        return;
+    }
+    const KindOperations* kind = FindKind(code);
+    if (!kind)
+        return;
+    std::unique_ptr<TObjectBase> object = kind->create();
+    object->ObjType = code;
+    try {
+        kind->read(*object, stream);
+    } catch (const StreamError&) {
+        // A record cut short keeps what it had; the fields not read keep the
+        // kind's initial values. The next node is read after this chunk.
+    }
+    node.object = std::move(object);
+}
+
+std::vector<std::uint8_t> TfrmMain::TreeSaveToBytes() const
+{
+    tree::NodeStreamHandlers handlers;
+    handlers.saveNode = &TfrmMain::vstTreeSaveNode;
+    handlers.viewStates = [this](const tree::Node& node) {
+        const QModelIndex index = FTree->indexFromNode(&node);
+        std::uint32_t states = 0;
+        if (vstTree->isExpanded(index))
+            states |= tree::kStateExpanded;
+        if (vstTree->selectionModel()->isSelected(index))
+            states |= tree::kStateSelected;
+        return states;
+    };
+    return tree::SaveTreeStream(FTree->topLevel(), handlers);
+}
+
+void TfrmMain::TreeLoadFromBytes(const std::vector<std::uint8_t>& bytes)
+{
+    tree::NodeStreamHandlers handlers;
+    handlers.loadNode = &TfrmMain::vstTreeLoadNode;
+    // Read in full before anything of the current tree is touched.
+    std::vector<std::unique_ptr<tree::Node>> roots = tree::LoadTreeStream(bytes.data(), bytes.size(), handlers);
+    nxtInspector->Clear();
+    FTree->replaceAll(std::move(roots));
+    FNode = nullptr;
+    std::function<void(const tree::Node&)> expand = [&](const tree::Node& node) {
+        if (node.states & tree::kStateExpanded)
+            vstTree->expand(FTree->indexFromNode(&node));
+        for (const auto& child : node.children)
+            expand(*child);
+    };
+    for (const auto& root : FTree->topLevel())
+        expand(*root);
+    vstTree->viewport()->update();
+}
+
+// ------------------------------------------------------------------ map and graph steps
+
+void TfrmMain::MapShapeShow(TObjectBase& object, bool visible)
+{
+    // The map component hides or shows the object's shape here and redraws it.
+    (void)object;
+    (void)visible;
+}
+
+void TfrmMain::MapControlRefresh()
+{
+    // The map component refreshes its controls here.
+}
+
+void TfrmMain::ObjectLayersRebuild()
+{
+    // The object layers are rebuilt here: units, boreholes, no-flow, river, wetland.
+}
+
+void TfrmMain::MethodGraph(TObjectBase& object, bool freshSetup)
+{
+    // The method graphs (EARTH, CRD, SVF, Herold) are drawn here.
+    (void)object;
+    (void)freshSetup;
+}
