@@ -40,11 +40,12 @@ void superpose(TValueSeriesArray& head, int p, int steps, double delta, Term ter
     }
 }
 
-std::string nameAt(const std::vector<std::string>& names, std::size_t index, const char* kind)
+// A boundary by its name, else by its position in the list.
+std::string nameAt(const std::vector<std::string>& names, std::size_t index)
 {
     if (index < names.size() && !names[index].empty())
         return "\"" + names[index] + "\"";
-    return std::string(kind) + " " + std::to_string(index + 1);
+    return std::to_string(index + 1);
 }
 
 // The distance the run needs, refused when it is missing, negative or zero.
@@ -86,7 +87,7 @@ void imagePass(const std::vector<DrawdownWell>& wells, const std::vector<std::st
                 continue;
             const double d = neededDistance(distances, b, i,
                                             "borehole \"" + well.ObjName + "\" and the " + kind + " "
-                                                + nameAt(names, b, "boundary"));
+                                                + nameAt(names, b));
             for (int p = 0; p < steps; ++p) {
                 const double dQ = p == 0 ? well.Q : well.QInc;
                 superpose(result.Head[i], p, steps, delta, [&](double tau) {
