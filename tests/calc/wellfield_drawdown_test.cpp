@@ -170,6 +170,7 @@ TEST(WellfieldDrawdown, RefusesWhatWouldBeNoDistanceOrADivisionByZero)
         {"pair without distance", {well("A", 1), well("B", 1)}, unmeasuredPair, "\"A\""},
         {"no effective radius", {noRadius}, noBoundaries(1), "\"R0\""},
         {"zero step logarithm", {flat, well("B", 0)}, near, "\"Flat\""},
+        {"no transmissivity", {DrawdownWell{"T0", 1, 0, 0, 0.001, 0.08}}, noBoundaries(1), "\"T0\""},
     };
     for (const Case& c : cases) {
         try {

@@ -101,7 +101,8 @@ std::string PiperEcLegendLine(const PiperEcRange& range);
 double PiperBubbleRadius(double EC, bool proportional, const PiperEcRange& range, const PiperScale& scale);
 
 // How a site's bubbles are coloured: the palette's colour at its list
-// position, or the colour of its status against the standards.
+// position (the caller wraps a position past the palette's end), or the
+// colour of its status against the standards.
 struct PiperColour {
     bool FromStatus = false;
     SiteStatus Status = SiteStatus::None;

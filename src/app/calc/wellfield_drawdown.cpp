@@ -209,6 +209,13 @@ DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, cons
 {
     if (steps < 0)
         throw WellfieldRunError("The number of pumping steps cannot be negative.");
+    // The joining test keeps these out; a caller that skipped it gets a refusal, not NaN curves.
+    for (const DrawdownWell& well : wells) {
+        if (!(well.T > 0 && well.S > 0 && stepHours > 0 && std::isfinite(well.T) && std::isfinite(well.S)
+              && std::isfinite(stepHours)))
+            throw WellfieldRunError("Borehole \"" + well.ObjName
+                                    + "\" needs a transmissivity, a storativity and a step length above 0.");
+    }
     DrawdownResult result;
     result.Head.assign(wells.size(), TValueSeriesArray(entryCount(steps)));
     result.Risk.assign(wells.size(), TValueSeriesArray(entryCount(steps)));

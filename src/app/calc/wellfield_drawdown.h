@@ -80,6 +80,7 @@ void WellfieldInterference(const std::vector<DrawdownWell>& wells, const Drawdow
 
 // The four passes over fresh arrays. Throws WellfieldRunError (nothing is
 // returned, so the boreholes keep what they held) when a needed distance is
-// missing or zero, or a source's step-length logarithm is zero.
+// missing or zero, a pumping borehole has no effective radius, T, S or the
+// step length is not above 0, or a source's step-length logarithm is zero.
 DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
                                     int steps, double stepHours);
