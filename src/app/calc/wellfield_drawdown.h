@@ -1,0 +1,86 @@
+#pragma once
+// The well-field drawdown run: each pumping borehole's drawdown under stepped
+// pumping (Cooper-Jacob, superposed over the rate increments), with image
+// wells for no-flow boundaries (added) and rivers (subtracted) and the
+// interference of the other boreholes. Distances and line-of-sight answers
+// come from the caller, which measures them on the map's geometries.
+
+#include "model/series.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TObjectBorehole;
+
+// A run that cannot be made as asked (a distance that cannot be had, or one
+// that would divide by zero); the message names the objects.
+class WellfieldRunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The values of one taking-part borehole, with T, S and the effective radius
+// already chosen by their selectors.
+struct DrawdownWell {
+    std::string ObjName;
+    double Q = 0;     // l/s in the first step
+    double QInc = 0;  // l/s added at the start of every later step
+    double T = 0;     // m²/d
+    double S = 0;
+    double r = 0;     // effective radius, m
+};
+
+// What the run needs of the map, by list position. A distance the caller
+// could not measure is left empty; the run refuses only when it needs it.
+struct DrawdownGeometry {
+    std::vector<std::string> NoflowNames;  // for messages; may be empty
+    std::vector<std::string> RiverNames;
+    // [boundary][borehole]: metres from the borehole to the boundary.
+    std::vector<std::vector<std::optional<double>>> NoflowDistance;
+    std::vector<std::vector<std::optional<double>>> RiverDistance;
+    // [source][target]: metres between two boreholes.
+    std::vector<std::vector<std::optional<double>>> WellDistance;
+    // [source][target]: true when a no-flow or river boundary cuts the
+    // straight line between the two boreholes.
+    std::vector<std::vector<bool>> SightBlocked;
+};
+
+// Both curves of every borehole of the list, in list order.
+struct DrawdownResult {
+    std::vector<TValueSeriesArray> Head;
+    std::vector<TValueSeriesArray> Risk;
+};
+
+// T, S and the effective radius chosen by the borehole's selectors ("Default"
+// takes the default value, anything else the calculated one).
+double BoreholeT(const TObjectBorehole& borehole);
+double BoreholeS(const TObjectBorehole& borehole);
+double BoreholeRadius(const TObjectBorehole& borehole);
+DrawdownWell DrawdownWellOf(const TObjectBorehole& borehole);
+
+// Whether a ticked borehole joins its well field's run.
+bool BoreholeTakesPart(const TObjectBorehole& borehole, double PumpHours);
+
+// One Cooper-Jacob term, in metres, for a rate increment dQ in l/s at
+// distance rho (m) after tau days; 0 while the logarithm is negative.
+double CooperJacobTerm(double dQ, double rho, double tau, double T, double S);
+
+// The passes, in the order the run makes them. Each head array must already
+// hold steps × 60 + 1 entries.
+void WellfieldDrawdownPumping(const std::vector<DrawdownWell>& wells, DrawdownResult& result, int steps,
+                              double stepHours);
+void WellfieldDrawdownNoflow(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
+                             DrawdownResult& result, int steps, double stepHours);
+void WellfieldDrawdownRiver(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
+                            DrawdownResult& result, int steps, double stepHours);
+void WellfieldInterference(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
+                           DrawdownResult& result, int steps, double stepHours);
+
+// The four passes over fresh arrays. Throws WellfieldRunError (nothing is
+// returned, so the boreholes keep what they held) when a needed distance is
+// missing or zero, a pumping borehole has no effective radius, T, S or the
+// step length is not above 0, or a source's step-length logarithm is zero.
+DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
+                                    int steps, double stepHours);
