@@ -244,6 +244,13 @@ void ChartView::clearBands()
     scheduleRefresh();
 }
 
+void ChartView::reset()
+{
+    clearSeries();
+    clearBands();
+    RestoreDefaultLook(look);
+}
+
 void ChartView::refresh()
 {
     pending_ = false;

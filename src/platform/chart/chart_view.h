@@ -80,6 +80,10 @@ public:
     void clearBands();
     const std::vector<BandTool*>& bands() const { return bands_; }
 
+    // Frees the view's own series, detaches the rest and every band, and
+    // restores the default look. Objects to keep are detached before.
+    void reset();
+
     // Draws everything again from the current settings, now.
     void refresh();
     // Schedules refresh() once, after the current event.

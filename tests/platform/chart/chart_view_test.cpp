@@ -226,9 +226,7 @@ TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
     // The shell's reset: its own objects first, then everything else.
     view.detach(kept);
     view.detach(band);
-    view.clearSeries();
-    view.clearBands();
-    chart::RestoreDefaultLook(view.look);
+    view.reset();
     const QImage image = Render(view);
 
     EXPECT_EQ(kept.parentChart(), nullptr);
@@ -256,7 +254,7 @@ TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
     radar->add(3, "Na");
     Render(view);
     EXPECT_NE(qobject_cast<QPolarChart*>(view.chart()), nullptr);
-    view.clearSeries();
+    view.reset();
     Render(view);
     EXPECT_EQ(kept.parentChart(), nullptr);
     EXPECT_EQ(qobject_cast<QPolarChart*>(view.chart()), nullptr);
