@@ -21,13 +21,15 @@
 
 namespace {
 
-// Keeps the overlays in their corners of the map as it resizes.
+// Keeps the overlays in their corners of the map as it resizes; the
+// minimap's frame shows and hides with the minimap.
 class OverlayPlacer : public QObject {
 public:
-    OverlayPlacer(gis::Viewer* map, QWidget* arrow, QWidget* scale, QWidget* mini)
-        : QObject(map), m_map(map), m_arrow(arrow), m_scale(scale), m_mini(mini)
+    OverlayPlacer(gis::Viewer* map, QWidget* arrow, QWidget* scale, QWidget* miniFrame, QWidget* mini)
+        : QObject(map), m_map(map), m_arrow(arrow), m_scale(scale), m_mini(miniFrame)
     {
         map->installEventFilter(this);
+        mini->installEventFilter(this);
         place();
     }
 
@@ -35,6 +37,10 @@ public:
     {
         if (watched == m_map && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
             place();
+        else if (watched != m_map && event->type() == QEvent::ShowToParent)
+            m_mini->show();
+        else if (watched != m_map && event->type() == QEvent::HideToParent)
+            m_mini->hide();
         return false;
     }
 
@@ -84,11 +90,14 @@ QWidget* TfrmMain::BuildMapArea(QMainWindow* page)
     gisArrow->setObjectName(QStringLiteral("gisArrow"));
     gisScale = new gismap::ScaleBar(gisMap);
     gisScale->setObjectName(QStringLiteral("gisScale"));
-    gisMini = new gis::Viewer(gisMap);
+    auto* miniFrame = new QFrame(gisMap);
+    miniFrame->setObjectName(QStringLiteral("gisMiniFrame"));
+    miniFrame->setFrameShape(QFrame::Box);
+    miniFrame->resize(180, 135);
+    gisMini = new gis::Viewer(miniFrame);
     gisMini->setObjectName(QStringLiteral("gisMini"));
-    gisMini->resize(200, 150);
-    gisMini->setAutoFillBackground(true);
-    new OverlayPlacer(gisMap, gisArrow, gisScale, gisMini);
+    gisMini->setGeometry(miniFrame->contentsRect());
+    new OverlayPlacer(gisMap, gisArrow, gisScale, miniFrame, gisMini);
 
     dx_barSpatialToolbar = new QToolBar(QStringLiteral("Spatial Toolbar"), page);
     dx_barSpatialToolbar->setObjectName(QStringLiteral("dx_barSpatialToolbar"));

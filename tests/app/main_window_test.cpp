@@ -252,6 +252,12 @@ TEST(MainWindow, MapControlsFollowTheViewOptions)
         EXPECT_EQ(window.pelGIS->ShowMini, c.mini);
         EXPECT_EQ(window.pelGIS->ShowScale, c.scale);
         EXPECT_FALSE(window.pelGIS->HintActive);
+        // The minimap's frame goes and comes back with it.
+        QWidget* frame = window.gisMini->parentWidget();
+        EXPECT_EQ(!frame->isHidden(), c.mini) << c.option;
+        window.pelGIS->ShowMini = !c.mini;
+        window.pelGIS->ControlRefresh();
+        EXPECT_EQ(!frame->isHidden(), !c.mini) << c.option;
     }
 }
 
