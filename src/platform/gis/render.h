@@ -11,7 +11,6 @@
 
 #include <memory>
 
-
 class QPainter;
 
 namespace gis {
