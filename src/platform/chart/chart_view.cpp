@@ -13,6 +13,7 @@
 #include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPolarChart>
+#include <QRubberBand>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -119,6 +120,7 @@ void RestoreDefaultLook(ChartLook& look)
     look.bottom.titleFont = bold;
     look.wallsVisible = true;
     look.zoomAllowed = true;
+    look.zoomColour = Qt::red;
 }
 
 // Paints the active bands of the view across the plot, above the plot's
@@ -303,6 +305,11 @@ void ChartView::build()
     target->setPlotAreaBackgroundBrush(Qt::white);
     target->setPlotAreaBackgroundPen(QPen(Qt::gray));
     setRubberBand(look.zoomAllowed ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+    if (auto* band = findChild<QRubberBand*>()) {
+        QPalette p = band->palette();
+        p.setColor(QPalette::Highlight, look.zoomColour);
+        band->setPalette(p);
+    }
 
     if (radar)
         buildPolar();
@@ -550,6 +557,12 @@ void ChartView::buildPolar()
             for (QLegendMarker* m : polar_->legend()->markers(q))
                 m->setVisible(false);
     }
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QChartView::mouseDoubleClickEvent(event);
+    emit doubleClicked();
 }
 
 QPointF ChartView::mapToChart(QPointF value, Axis axis) const

@@ -41,6 +41,7 @@ struct ChartLook {
     AxisLook bottom;
     bool wallsVisible = true;   // the plot area's background and frame
     bool zoomAllowed = true;    // rubber-band zoom with the mouse
+    QColor zoomColour{Qt::red};  // the rubber band's
 };
 
 // The look a reset restores (only the items it names; axis titles,
@@ -96,6 +97,13 @@ public:
     double barWidth() const { return barWidth_; }
     // True when the bottom axis shows dates (some attached series has xDates).
     bool bottomIsDate() const;
+
+signals:
+    // A double click anywhere on the chart (the shell opens the editor).
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void build();
