@@ -18,7 +18,7 @@ class QPolarChart;
 
 namespace chart {
 
-class BandItem;
+class Underlay;
 
 struct AxisLook {
     QString title;
@@ -117,14 +117,14 @@ private:
     std::vector<BandTool*> bands_;
     QChart* cartesian_ = nullptr;
     QPolarChart* polar_ = nullptr;
-    BandItem* bandItem_ = nullptr;
+    Underlay* underlay_ = nullptr;
     QAbstractAxis* bottomAxis_ = nullptr;
     QAbstractAxis* leftAxis_ = nullptr;
     QAbstractAxis* rightAxis_ = nullptr;
     double barWidth_ = 0;
     bool pending_ = false;
 
-    friend class BandItem;
+    friend class Underlay;
 };
 
 }  // namespace chart
