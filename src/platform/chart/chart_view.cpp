@@ -205,7 +205,8 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 {
     RestoreDefaultLook(look);
     setFrameShape(QFrame::NoFrame);
-    cartesian_ = new QChart;
+    // The view's own first chart is the plain one; the polar one waits aside.
+    cartesian_ = chart();
     polar_ = new QPolarChart;
     for (QChart* c : {static_cast<QChart*>(cartesian_), static_cast<QChart*>(polar_)}) {
         c->setBackgroundRoundness(0);
@@ -214,7 +215,6 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
     underlay_ = new Underlay(this);
     underlay_->setParentItem(cartesian_);
     connect(cartesian_, &QChart::plotAreaChanged, this, [this] { underlay_->update(); });
-    setChart(cartesian_);
     build();
 }
 
