@@ -13,6 +13,7 @@
 #include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPolarChart>
+#include <QRubberBand>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -96,6 +97,32 @@ void ApplyAxisLook(QAbstractAxis* axis, const AxisLook& look, bool visible)
     axis->setVisible(visible);
 }
 
+// Each pie's share of the plot's smaller side, when n pies stand side by side.
+double PieSize(int n)
+{
+    return std::min(0.7, 0.8 / n);
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about five ticks over span.
+double NiceStep(double span)
+{
+    const double raw = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power)
+            return m * power;
+    return 10 * power;
+}
+
+// Axes span their values exactly; the labels fall on round numbers.
+void SetNiceTicks(QValueAxis* axis)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(NiceStep(axis->max() - axis->min()));
+    axis->setLabelFormat(QStringLiteral("%g"));
+}
+
 }  // namespace
 
 void RestoreDefaultLook(ChartLook& look)
@@ -119,13 +146,14 @@ void RestoreDefaultLook(ChartLook& look)
     look.bottom.titleFont = bold;
     look.wallsVisible = true;
     look.zoomAllowed = true;
+    look.zoomColour = Qt::red;
 }
 
-// Paints the active bands of the view across the plot, above the plot's
-// background and below the grid and the series.
-class BandItem : public QGraphicsItem {
+// Paints under the series: the active bands across the plot (above the
+// plot's background, below the grid) and each pie's title below the pie.
+class Underlay : public QGraphicsItem {
 public:
-    explicit BandItem(ChartView* view) : view_(view) { setZValue(0.5); }
+    explicit Underlay(ChartView* view) : view_(view) { setZValue(0.5); }
 
     QRectF boundingRect() const override
     {
@@ -134,9 +162,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
+        const QRectF plot = view_->cartesian_->plotArea();
+        paintPieTitles(painter, plot);
         if (!view_->leftAxis_)
             return;
-        const QRectF plot = view_->cartesian_->plotArea();
         painter->save();
         painter->setClipRect(plot);
         for (const BandTool* band : view_->bands_) {
@@ -151,6 +180,23 @@ public:
         painter->restore();
     }
 
+    void paintPieTitles(QPainter* painter, const QRectF& plot)
+    {
+        std::vector<const Series*> pies;
+        for (const Series* s : view_->series_)
+            if (dynamic_cast<const PieSeries*>(s))
+                pies.push_back(s);
+        const int n = static_cast<int>(pies.size());
+        const double radius = PieSize(n) * std::min(plot.width(), plot.height()) / 2;
+        painter->setPen(Qt::black);
+        for (int i = 0; i < n; ++i) {
+            const double x = plot.left() + (i + 0.5) / n * plot.width();
+            const QRectF below(x - plot.width() / n / 2, plot.center().y() + radius + 4, plot.width() / n,
+                               painter->fontMetrics().height());
+            painter->drawText(below, Qt::AlignHCenter | Qt::AlignTop, pies[static_cast<std::size_t>(i)]->title);
+        }
+    }
+
 private:
     ChartView* view_;
 };
@@ -159,16 +205,16 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 {
     RestoreDefaultLook(look);
     setFrameShape(QFrame::NoFrame);
-    cartesian_ = new QChart;
+    // The view's own first chart is the plain one; the polar one waits aside.
+    cartesian_ = chart();
     polar_ = new QPolarChart;
     for (QChart* c : {static_cast<QChart*>(cartesian_), static_cast<QChart*>(polar_)}) {
         c->setBackgroundRoundness(0);
         c->legend()->setAlignment(Qt::AlignRight);
     }
-    bandItem_ = new BandItem(this);
-    bandItem_->setParentItem(cartesian_);
-    connect(cartesian_, &QChart::plotAreaChanged, this, [this] { bandItem_->update(); });
-    setChart(cartesian_);
+    underlay_ = new Underlay(this);
+    underlay_->setParentItem(cartesian_);
+    connect(cartesian_, &QChart::plotAreaChanged, this, [this] { underlay_->update(); });
     build();
 }
 
@@ -303,6 +349,11 @@ void ChartView::build()
     target->setPlotAreaBackgroundBrush(Qt::white);
     target->setPlotAreaBackgroundPen(QPen(Qt::gray));
     setRubberBand(look.zoomAllowed ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+    if (auto* band = findChild<QRubberBand*>()) {
+        QPalette p = band->palette();
+        p.setColor(QPalette::Highlight, look.zoomColour);
+        band->setPalette(p);
+    }
 
     if (radar)
         buildPolar();
@@ -312,7 +363,7 @@ void ChartView::build()
     QLegend* legend = target->legend();
     legend->setVisible(look.legendVisible);
     legend->setMarkerShape(QLegend::MarkerShapeRectangle);
-    bandItem_->update();
+    underlay_->update();
 }
 
 void ChartView::buildCartesian()
@@ -440,14 +491,17 @@ void ChartView::buildCartesian()
             }
             // Several pies share the plot side by side.
             q->setHorizontalPosition((pieIndex + 0.5) / pieCount);
-            q->setPieSize(std::min(0.7, 0.8 / pieCount));
+            q->setPieSize(PieSize(pieCount));
             q->setPieStartAngle(pie->rotation);
             q->setPieEndAngle(pie->rotation + 360);
             ++pieIndex;
             cartesian_->addSeries(q);
+            // The legend names the slices once: every pie colours them alike.
             const QList<QLegendMarker*> markers = cartesian_->legend()->markers(q);
-            for (qsizetype m = 0; m < markers.size() && m < static_cast<qsizetype>(pie->slices().size()); ++m)
+            for (qsizetype m = 0; m < markers.size() && m < static_cast<qsizetype>(pie->slices().size()); ++m) {
                 markers[m]->setLabel(pie->slices()[static_cast<std::size_t>(m)].label);
+                markers[m]->setVisible(pieIndex == 1);
+            }
             made = q;
         }
         if (made) {
@@ -468,20 +522,22 @@ void ChartView::buildCartesian()
         const auto [lo, hi] = xRange.shown();
         axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(toQtX(lo))), Qt::UTC),
                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(toQtX(hi))), Qt::UTC));
-        connect(axis, &QDateTimeAxis::rangeChanged, this, [this] { bandItem_->update(); });
+        connect(axis, &QDateTimeAxis::rangeChanged, this, [this] { underlay_->update(); });
         bottomAxis_ = axis;
     } else {
         auto* axis = new QValueAxis;
         const auto [lo, hi] = xRange.shown();
         axis->setRange(lo, hi);
-        connect(axis, &QValueAxis::rangeChanged, this, [this] { bandItem_->update(); });
+        SetNiceTicks(axis);
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { underlay_->update(); });
         bottomAxis_ = axis;
     }
     const auto valueAxis = [this](const Range& range) {
         auto* axis = new QValueAxis;
         const auto [lo, hi] = range.shown();
         axis->setRange(lo, hi);
-        connect(axis, &QValueAxis::rangeChanged, this, [this] { bandItem_->update(); });
+        SetNiceTicks(axis);
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { underlay_->update(); });
         return axis;
     };
     leftAxis_ = valueAxis(leftRange);
@@ -521,6 +577,7 @@ void ChartView::buildPolar()
     angular->setRange(0, static_cast<double>(std::max<std::size_t>(spokes, 1)));
     auto* radial = new QValueAxis;
     radial->setRange(0, top > 0 ? top : 1);
+    SetNiceTicks(radial);
     polar_->addAxis(angular, QPolarChart::PolarOrientationAngular);
     polar_->addAxis(radial, QPolarChart::PolarOrientationRadial);
 
@@ -550,6 +607,12 @@ void ChartView::buildPolar()
             for (QLegendMarker* m : polar_->legend()->markers(q))
                 m->setVisible(false);
     }
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QChartView::mouseDoubleClickEvent(event);
+    emit doubleClicked();
 }
 
 QPointF ChartView::mapToChart(QPointF value, Axis axis) const

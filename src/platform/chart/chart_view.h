@@ -18,7 +18,7 @@ class QPolarChart;
 
 namespace chart {
 
-class BandItem;
+class Underlay;
 
 struct AxisLook {
     QString title;
@@ -41,6 +41,7 @@ struct ChartLook {
     AxisLook bottom;
     bool wallsVisible = true;   // the plot area's background and frame
     bool zoomAllowed = true;    // rubber-band zoom with the mouse
+    QColor zoomColour{Qt::red};  // the rubber band's
 };
 
 // The look a reset restores (only the items it names; axis titles,
@@ -97,6 +98,13 @@ public:
     // True when the bottom axis shows dates (some attached series has xDates).
     bool bottomIsDate() const;
 
+signals:
+    // A double click anywhere on the chart (the shell opens the editor).
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void build();
     void buildCartesian();
@@ -109,14 +117,14 @@ private:
     std::vector<BandTool*> bands_;
     QChart* cartesian_ = nullptr;
     QPolarChart* polar_ = nullptr;
-    BandItem* bandItem_ = nullptr;
+    Underlay* underlay_ = nullptr;
     QAbstractAxis* bottomAxis_ = nullptr;
     QAbstractAxis* leftAxis_ = nullptr;
     QAbstractAxis* rightAxis_ = nullptr;
     double barWidth_ = 0;
     bool pending_ = false;
 
-    friend class BandItem;
+    friend class Underlay;
 };
 
 }  // namespace chart

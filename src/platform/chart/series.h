@@ -70,12 +70,12 @@ public:
 };
 
 // Bars stand on 0 (or on the bars below them in a stacked group) and are
-// centred on their x; see ChartView for their width.
+// centred on their x, filled and outlined alike in the series colour; see
+// ChartView for their width.
 class BarSeries : public XYSeries {
 public:
     bool stacked = false;   // stacked bars of one group share a place at each x
     int stackGroup = 0;
-    int penWidth = 1;       // the outline, in the series colour
 };
 
 class PieSeries : public Series {

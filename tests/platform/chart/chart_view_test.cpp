@@ -203,6 +203,22 @@ TEST(ChartView, PieSlicesTurnFromTheirStartAngle)
     EXPECT_TRUE(Near(At(image, at(60)), Qt::blue));
 }
 
+TEST(ChartView, ChangedValuesAreDrawnOnceTheCurrentEventEnds)
+{
+    // A graph whose points are replaced after an edit redraws without being asked.
+    ChartView view;
+    auto* line = view.create<LineSeries>();
+    line->addXY(1, 1);
+    view.refresh();
+    line->clear();
+    line->addXY(1, 2);
+    line->addXY(2, 3);
+    QApplication::processEvents();
+    auto* drawn = qobject_cast<QXYSeries*>(view.chart()->series().at(0));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->points(), QList<QPointF>({{1, 2}, {2, 3}}));
+}
+
 TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
 {
     ChartView view;

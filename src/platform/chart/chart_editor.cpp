@@ -1,0 +1,101 @@
+#include "platform/chart/chart_editor.h"
+
+#include "platform/chart/chart_view.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace chart {
+
+namespace {
+
+QCheckBox* Check(const QString& text, bool checked, const QString& name, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setChecked(checked);
+    box->setObjectName(name);
+    return box;
+}
+
+QLineEdit* Edit(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+}  // namespace
+
+ChartEditor::ChartEditor(ChartView& view, QWidget* parent) : QDialog(parent), view_(view)
+{
+    setWindowTitle(QStringLiteral("Edit Chart"));
+    const ChartLook& look = view.look;
+    auto* layout = new QVBoxLayout(this);
+
+    auto* chartBox = new QGroupBox(QStringLiteral("Chart"), this);
+    auto* form = new QFormLayout(chartBox);
+    title_ = Edit(look.title, QStringLiteral("title"), chartBox);
+    titleVisible_ = Check(QStringLiteral("Visible"), look.titleVisible, QStringLiteral("titleVisible"), chartBox);
+    legend_ = Check(QStringLiteral("Legend"), look.legendVisible, QStringLiteral("legend"), chartBox);
+    walls_ = Check(QStringLiteral("Walls"), look.wallsVisible, QStringLiteral("walls"), chartBox);
+    form->addRow(QStringLiteral("Title"), title_);
+    form->addRow(QString(), titleVisible_);
+    form->addRow(QString(), legend_);
+    form->addRow(QString(), walls_);
+    layout->addWidget(chartBox);
+
+    auto* axesBox = new QGroupBox(QStringLiteral("Axes"), this);
+    auto* grid = new QGridLayout(axesBox);
+    const struct {
+        const char* name;
+        const AxisLook& look;
+    } axes[] = {{"Left", look.left}, {"Right", look.right}, {"Bottom", look.bottom}};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(axes[i].name);
+        const QString key = name.toLower();
+        AxisRow& row = axes_[i];
+        row.title = Edit(axes[i].look.title, key + QStringLiteral("Title"), axesBox);
+        row.titleVisible = Check(QStringLiteral("Title visible"), axes[i].look.titleVisible,
+                                 key + QStringLiteral("TitleVisible"), axesBox);
+        row.grid = Check(QStringLiteral("Grid"), axes[i].look.gridVisible, key + QStringLiteral("Grid"), axesBox);
+        row.inverted =
+            Check(QStringLiteral("Inverted"), axes[i].look.inverted, key + QStringLiteral("Inverted"), axesBox);
+        grid->addWidget(new QLabel(name, axesBox), i, 0);
+        grid->addWidget(row.title, i, 1);
+        grid->addWidget(row.titleVisible, i, 2);
+        grid->addWidget(row.grid, i, 3);
+        grid->addWidget(row.inverted, i, 4);
+    }
+    layout->addWidget(axesBox);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void ChartEditor::accept()
+{
+    ChartLook& look = view_.look;
+    look.title = title_->text();
+    look.titleVisible = titleVisible_->isChecked();
+    look.legendVisible = legend_->isChecked();
+    look.wallsVisible = walls_->isChecked();
+    AxisLook* axes[] = {&look.left, &look.right, &look.bottom};
+    for (int i = 0; i < 3; ++i) {
+        axes[i]->title = axes_[i].title->text();
+        axes[i]->titleVisible = axes_[i].titleVisible->isChecked();
+        axes[i]->gridVisible = axes_[i].grid->isChecked();
+        axes[i]->inverted = axes_[i].inverted->isChecked();
+    }
+    view_.refresh();
+    QDialog::accept();
+}
+
+}  // namespace chart

@@ -1,0 +1,38 @@
+#pragma once
+// The chart editor: the user's own changes to the chart's look (titles,
+// legend, walls, axes). It shows the view's look when made and writes it
+// back, redrawing the chart, when accepted.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace chart {
+
+class ChartView;
+
+class ChartEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit ChartEditor(ChartView& view, QWidget* parent = nullptr);
+
+    void accept() override;
+
+private:
+    struct AxisRow {
+        QLineEdit* title = nullptr;
+        QCheckBox* titleVisible = nullptr;
+        QCheckBox* grid = nullptr;
+        QCheckBox* inverted = nullptr;
+    };
+
+    ChartView& view_;
+    QLineEdit* title_ = nullptr;
+    QCheckBox* titleVisible_ = nullptr;
+    QCheckBox* legend_ = nullptr;
+    QCheckBox* walls_ = nullptr;
+    AxisRow axes_[3];
+};
+
+}  // namespace chart

@@ -1,0 +1,74 @@
+#include "platform/chart/chart_export.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QWidget>
+
+namespace chart {
+
+QString ExportFilter()
+{
+    return QStringLiteral(
+        "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;Bitmap (*.bmp);;SVG drawing (*.svg);;PDF document (*.pdf)");
+}
+
+bool SaveChartPicture(QWidget& chart, const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const QSize size = chart.size();
+    if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
+        ext == QLatin1String("bmp")) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart.render(&painter);
+        painter.end();
+        return image.save(path);
+    }
+    if (ext == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        chart.render(&painter);
+        return painter.end();
+    }
+    if (ext == QLatin1String("pdf")) {
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF());
+        pdf.setResolution(72);
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return false;
+        chart.render(&painter);
+        return painter.end();
+    }
+    return false;
+}
+
+bool ExportChart(QWidget& chart, platform::Dialogs& dialogs)
+{
+    QString selected;
+    QString path = dialogs.saveFileName(QStringLiteral("Export Chart"), ExportFilter(), &selected);
+    if (path.isEmpty())
+        return false;
+    // A name without extension takes the chosen format's first one.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(\*(\.\w+))")).match(selected);
+        path += m.hasMatch() ? m.captured(1) : QStringLiteral(".png");
+    }
+    if (SaveChartPicture(chart, path))
+        return true;
+    dialogs.showMessage(platform::MessageIcon::Error, QStringLiteral("Unable to save the chart to ") + path);
+    return false;
+}
+
+}  // namespace chart
