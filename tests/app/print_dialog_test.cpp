@@ -243,10 +243,11 @@ TEST_F(PrintDialogTest, FontsReachThePageOnApplyOrAtTheNextRefresh)
         return std::optional<QFont>(big);
     };
     const double subtitleHeight = Boxes().subtitle.height();
+    const QImage before = Page();
     form.btnSubTitleFontClick();
     EXPECT_FALSE(offeredApply);
     EXPECT_EQ(map.printSettings().subtitleFont, big);
-    const QImage before = Page();
+    EXPECT_EQ(Page(), before);
     form.cbxStandardPrintClick();
     EXPECT_NE(Page(), before);
     EXPECT_GT(Boxes().subtitle.height(), subtitleHeight);
@@ -292,10 +293,12 @@ TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
     // The texts as they stand in the edits, even before leaving them.
     EXPECT_GT(Ink(Page(), TemplateBox(0)), 0);
     EXPECT_EQ(Ink(Page(), TemplateBox(1)), 0);
-    // The map box shows the full extent of the layers: the square fills its middle.
+    // The map box shows the full extent of the layers (not the visible one):
+    // the square reaches the box's sides.
     const gis::Extent full(10, 10, 90, 65);
     EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {50, 37}), kBlue);
-    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {12, 12}), kBlue);
+    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {11, 37}), kBlue);
+    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {89, 37}), kBlue);
     // The legend names the layer beside a blue mark; the scale bar is drawn.
     EXPECT_GT(Ink(Page(), TemplateBox(3)), 0);
     EXPECT_GT(Ink(Page(), TemplateBox(4)), 0);
