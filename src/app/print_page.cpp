@@ -298,7 +298,7 @@ void PagePreview::paintEvent(QPaintEvent*)
 PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)
 {
     open = [](const PageDrawer& drawer) {
-        QPrinter printer;
+        QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(DefaultPageLayout());
         QPrintPreviewDialog window(&printer);
         window.setWindowTitle(QStringLiteral("Print Preview"));
