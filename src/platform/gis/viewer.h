@@ -11,6 +11,7 @@
 #include "platform/gis/types.h"
 #include "platform/gis/view_transform.h"
 
+#include <QFont>
 #include <QImage>
 #include <QScrollBar>
 #include <QTimer>
@@ -138,6 +139,26 @@ public:
     // The hint's box, when one is shown.
     std::optional<QRect> hintRect() const;
 
+    // What printed pages carry; the standard page layout and every print use them.
+    struct PrintSettings {
+        QString title;
+        QString subtitle;
+        QFont titleFont = Font(16, true);
+        QFont subtitleFont = Font(12, false);
+
+    private:
+        // The application's font at that size.
+        static QFont Font(int points, bool bold)
+        {
+            QFont font;
+            font.setPointSize(points);
+            font.setBold(bold);
+            return font;
+        }
+    };
+    PrintSettings& printSettings() { return print_; }
+    const PrintSettings& printSettings() const { return print_; }
+
     int flashMilliseconds() const { return flashTimer_.interval(); }
     void setFlashMilliseconds(int ms) { flashTimer_.setInterval(ms); }
 
@@ -213,6 +234,8 @@ private:
     QColor flashColor_;
     QTimer flashTimer_;
     std::optional<Hint> hint_;
+
+    PrintSettings print_;
 
     bool scrollBars_ = false;
     QScrollBar* horizontal_ = nullptr;

@@ -1,0 +1,37 @@
+#include "app/cs_picker.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QRegularExpression>
+
+QString CoordinateSystemText(const gis::CoordinateSystem& cs)
+{
+    if (cs.isUnknown())
+        return {};
+    if (const int code = cs.epsg())
+        return QStringLiteral("EPSG:%1").arg(code);
+    return QString::fromStdString(cs.wkt());
+}
+
+std::optional<gis::CoordinateSystem> PickCoordinateSystem(platform::Dialogs& dialogs,
+                                                          const gis::CoordinateSystem& current)
+{
+    const std::optional<QString> answer =
+        dialogs.askText(QStringLiteral("Coordinate System"), QStringLiteral("EPSG code, WKT or PROJ text:"),
+                        CoordinateSystemText(current));
+    if (!answer)
+        return std::nullopt;
+    QString text = answer->trimmed();
+    static const QRegularExpression code(QStringLiteral("^[0-9]+$"));
+    if (code.match(text).hasMatch())
+        text.prepend(QStringLiteral("EPSG:"));
+    try {
+        if (text.isEmpty())
+            throw gis::GisError("no coordinate system given");
+        return gis::CoordinateSystem::FromWkt(text.toStdString());
+    } catch (const gis::GisError& error) {
+        dialogs.showMessage(platform::MessageIcon::Error,
+                            QStringLiteral("Unknown coordinate system: %1").arg(QString::fromStdString(error.what())));
+        return std::nullopt;
+    }
+}
