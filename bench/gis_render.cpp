@@ -1,5 +1,6 @@
 // One frame of the map at 1920 x 1080: 2,000 polygons of 300 vertices each and
-// 10,000 point markers (target: under 50 ms a frame).
+// 10,000 point markers (target: under 50 ms a frame), also with every point
+// converted from another coordinate system.
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/render.h"
@@ -68,11 +69,10 @@ LayerList& Map()
     return layers;
 }
 
-void Frame(benchmark::State& state, const Extent& extent)
+void Frame(benchmark::State& state, const Extent& extent, const RenderOptions& options = {})
 {
     LayerList& layers = Map();
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    RenderOptions options;
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -93,6 +93,23 @@ void BM_RenderQuarterOfTheMap(benchmark::State& state)
     Frame(state, Extent(250, 200, 750, 600));
 }
 BENCHMARK(BM_RenderQuarterOfTheMap)->Unit(benchmark::kMillisecond);
+
+// The same layers in web mercator metres, drawn on a map in degrees: every
+// point is converted on the way.
+void BM_RenderWholeMapConverted(benchmark::State& state)
+{
+    LayerList& layers = Map();
+    const CoordinateSystem metres = CoordinateSystem::FromEpsg(3857);
+    for (int i = 0; i < layers.count(); ++i)
+        layers.at(i).setCs(metres);
+    RenderOptions options;
+    options.cs = CoordinateSystem::FromEpsg(4326);
+    const Extent degrees = CoordinateTransform(metres, options.cs).apply(Extent(0, 0, 1000, 800));
+    Frame(state, degrees, options);
+    for (int i = 0; i < layers.count(); ++i)
+        layers.at(i).setCs(CoordinateSystem());
+}
+BENCHMARK(BM_RenderWholeMapConverted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/gis/view_transform.h"
 
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -50,14 +51,21 @@ public:
     {
         try {
             convert_ = std::make_unique<CoordinateTransform>(from, to);
-            if (convert_->isIdentity())
+            if (convert_->isIdentity()) {
                 convert_.reset();
-            else
+            } else {
                 back_ = std::make_unique<CoordinateTransform>(to, from);
+                CPLPushErrorHandler(CPLQuietErrorHandler);
+                batch_.reset(OGRCreateCoordinateTransformation(from.ogr(), to.ogr()));
+                CPLPopErrorHandler();
+                if (!batch_)
+                    throw GisError("no conversion");
+            }
         } catch (const GisError&) {
             // No conversion between the two: draw the coordinates as they are.
             convert_.reset();
             back_.reset();
+            batch_.reset();
         }
     }
 
@@ -110,11 +118,22 @@ public:
                 lx = x, ly = y;
             }
         } else {
+            // Converted a whole part at a time: one call for all its points.
+            xs_.resize(n);
+            ys_.resize(n);
+            ok_.assign(n, FALSE);
+            for (std::size_t i = 0; i < n; ++i)
+                xs_[i] = part[i].x, ys_[i] = part[i].y;
+            if (n > 0) {
+                CPLPushErrorHandler(CPLQuietErrorHandler);
+                batch_->Transform(n, xs_.data(), ys_.data(), nullptr, ok_.data());
+                CPLPopErrorHandler();
+            }
             QPointF last;
             for (std::size_t i = 0; i < n; ++i) {
-                QPointF s;
-                if (!toScreen(part[i], s))
+                if (!ok_[i] || !std::isfinite(xs_[i]) || !std::isfinite(ys_[i]))
                     continue;
+                const QPointF s = view_.mapToScreen(Point{xs_[i], ys_[i]});
                 if (kept > 0 && i + 1 < n && std::abs(s.x() - last.x()) < merge && std::abs(s.y() - last.y()) < merge)
                     continue;
                 dst[kept++] = s;
@@ -128,6 +147,9 @@ private:
     const ViewTransform& view_;
     std::unique_ptr<CoordinateTransform> convert_;
     std::unique_ptr<CoordinateTransform> back_;
+    std::unique_ptr<OGRCoordinateTransformation> batch_;  // convert_ for whole parts
+    mutable std::vector<double> xs_, ys_;
+    mutable std::vector<int> ok_;
 };
 
 // Lines get round ends and joins; outlines of areas and markers, which have
