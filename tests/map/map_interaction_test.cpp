@@ -410,6 +410,21 @@ TEST_F(MapInteraction, StatusBarFollowsTheMouse)
     EXPECT_EQ(Panel(9), QStringLiteral("X : 28.250000 | Y : -25.500000"));
 }
 
+TEST_F(MapInteraction, HintShowsTheFieldOfTheFeatureUnderTheMouse)
+{
+    gis.HintField = QStringLiteral("SiteName");
+    Move(Screen(0.5, 0.2));
+    EXPECT_EQ(map->hintText(), QString()) << "hints are off";
+    gis.HintActive = true;
+    gis.HintColor = QColor(135, 206, 235);
+    Move(Screen(0.5, 0.2) + QPoint(3, 0));
+    EXPECT_EQ(map->hintText(), QStringLiteral("B"));
+    ASSERT_TRUE(map->hintRect());
+    EXPECT_EQ(map->hintRect()->topLeft(), Screen(0.5, 0.2) + QPoint(13, 10));
+    Move(Screen(0.5, 0.2) + QPoint(8, 0));  // beyond 5 pixels
+    EXPECT_EQ(map->hintText(), QString());
+}
+
 TEST_F(MapInteraction, ZoomChangesAreRecordedWithTheScale)
 {
     const std::size_t before = gis.ZoomHistory().size();
