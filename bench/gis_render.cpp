@@ -105,11 +105,15 @@ void BM_RenderWholeMapConverted(benchmark::State& state)
     RenderOptions options;
     options.cs = CoordinateSystem::FromEpsg(4326);
     const Extent degrees = CoordinateTransform(metres, options.cs).apply(Extent(0, 0, 1000, 800));
+    // As the viewer draws: converted once, then kept while the layers do not change.
+    RenderCache cache;
+    if (state.range(0))
+        options.cache = &cache;
     Frame(state, degrees, options);
     for (int i = 0; i < layers.count(); ++i)
         layers.at(i).setCs(CoordinateSystem());
 }
-BENCHMARK(BM_RenderWholeMapConverted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWholeMapConverted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

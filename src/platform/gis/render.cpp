@@ -17,11 +17,13 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace gis {
 
@@ -69,7 +71,37 @@ public:
         }
     }
 
+    // Map coordinates straight to the screen.
+    explicit Projector(const ViewTransform& view) : view_(view) {}
+
     const ViewTransform& view() const { return view_; }
+    bool converts() const { return convert_ != nullptr; }
+
+    // The parts in the target system (points without an image there are left out).
+    void convertParts(const std::vector<Part>& parts, std::vector<Part>& out) const
+    {
+        out.clear();
+        out.reserve(parts.size());
+        for (const Part& part : parts) {
+            const std::size_t n = part.size();
+            xs_.resize(n);
+            ys_.resize(n);
+            ok_.assign(n, FALSE);
+            for (std::size_t i = 0; i < n; ++i)
+                xs_[i] = part[i].x, ys_[i] = part[i].y;
+            if (n > 0 && batch_) {
+                CPLPushErrorHandler(CPLQuietErrorHandler);
+                batch_->Transform(n, xs_.data(), ys_.data(), nullptr, ok_.data());
+                CPLPopErrorHandler();
+            }
+            Part converted;
+            converted.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (ok_[i] && std::isfinite(xs_[i]) && std::isfinite(ys_[i]))
+                    converted.push_back({xs_[i], ys_[i]});
+            out.push_back(std::move(converted));
+        }
+    }
 
     bool toScreen(Point p, QPointF& out) const
     {
@@ -165,12 +197,12 @@ QPen makePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundC
 
 // Points closer than the outline is wide are merged too: a wide outline hides
 // them, and each join costs the stroker dearly.
-QPainterPath areaPath(const Shape& shape, const Projector& proj, double outlineWidth)
+QPainterPath areaPath(const std::vector<Part>& parts, const Projector& proj, double outlineWidth)
 {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     QPolygonF poly;
-    for (const Part& part : shape.parts()) {
+    for (const Part& part : parts) {
         proj.toScreen(part, poly, std::max(1.0, outlineWidth));
         if (poly.size() >= 2) {
             path.addPolygon(poly);
@@ -181,35 +213,39 @@ QPainterPath areaPath(const Shape& shape, const Projector& proj, double outlineW
 }
 
 // The point a symbol, chart or label of the shape hangs on (screen).
-bool anchorOf(const Shape& shape, const Projector& proj, QPointF& out)
+// The centroid is taken in the layer's system and brought over by `layerProj`.
+bool anchorOf(const Shape& shape, const std::vector<Part>& parts, const Projector& proj, const Projector& layerProj,
+              QPointF& out)
 {
     if (shape.type() == ShapeType::Point || shape.type() == ShapeType::MultiPoint) {
-        for (const Part& part : shape.parts())
+        for (const Part& part : parts)
             if (!part.empty())
                 return proj.toScreen(part.front(), out);
         return false;
     }
     if (shape.isEmpty())
         return false;
-    return proj.toScreen(shape.centroid(), out);
+    return layerProj.toScreen(shape.centroid(), out);
 }
 
-void drawArea(QPainter& painter, const Shape& shape, const Projector& proj, const AreaParams& area, double dpi)
+void drawArea(QPainter& painter, const std::vector<Part>& parts, const Projector& proj, const AreaParams& area,
+              double dpi)
 {
     const double outline = SizeToPixels(area.outlineWidth, dpi);
     painter.setPen(outline > 0 ? makePen(area.outlineColor, outline, Qt::FlatCap) : QPen(Qt::NoPen));
     painter.setBrush(area.pattern == AreaPattern::Solid ? QBrush(area.color) : QBrush(Qt::NoBrush));
-    if (shape.partCount() == 1) {
+    if (parts.size() == 1) {
         QPolygonF poly;
-        proj.toScreen(shape.parts().front(), poly, std::max(1.0, outline));
+        proj.toScreen(parts.front(), poly, std::max(1.0, outline));
         if (poly.size() >= 2)
             painter.drawPolygon(poly);
         return;
     }
-    painter.drawPath(areaPath(shape, proj, outline));
+    painter.drawPath(areaPath(parts, proj, outline));
 }
 
-void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, const LineParams& line, double dpi)
+void drawLine(QPainter& painter, const std::vector<Part>& parts, const Projector& proj, const LineParams& line,
+              double dpi)
 {
     const double width = SizeToPixels(line.width, dpi);
     const double outline = SizeToPixels(line.outlineWidth, dpi);
@@ -217,7 +253,7 @@ void drawLine(QPainter& painter, const Shape& shape, const Projector& proj, cons
         return;
     painter.setBrush(Qt::NoBrush);
     QPolygonF poly;
-    for (const Part& part : shape.parts()) {
+    for (const Part& part : parts) {
         proj.toScreen(part, poly);
         if (poly.size() < 2)
             continue;
@@ -271,14 +307,14 @@ private:
     std::map<Key, QImage> stamps_;
 };
 
-void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, const MarkerParams& marker, double dpi,
-                MarkerStamps& stamps)
+void drawPoints(QPainter& painter, const std::vector<Part>& parts, const Projector& proj, const MarkerParams& marker,
+                double dpi, MarkerStamps& stamps)
 {
     const double size = SizeToPixels(marker.size, dpi);
     if (size <= 0)
         return;
     const double outline = SizeToPixels(marker.outlineWidth, dpi);
-    for (const Part& part : shape.parts())
+    for (const Part& part : parts)
         for (const Point& p : part) {
             QPointF s;
             if (proj.toScreen(p, s))
@@ -286,19 +322,20 @@ void drawPoints(QPainter& painter, const Shape& shape, const Projector& proj, co
         }
 }
 
-void drawShape(QPainter& painter, const Shape& shape, const Projector& proj, double dpi, MarkerStamps& stamps)
+void drawShape(QPainter& painter, const Shape& shape, const std::vector<Part>& parts, const Projector& proj, double dpi,
+               MarkerStamps& stamps)
 {
     const DrawParams& params = shape.params();
     switch (shape.type()) {
     case ShapeType::Point:
     case ShapeType::MultiPoint:
-        drawPoints(painter, shape, proj, params.marker, dpi, stamps);
+        drawPoints(painter, parts, proj, params.marker, dpi, stamps);
         break;
     case ShapeType::Arc:
-        drawLine(painter, shape, proj, params.line, dpi);
+        drawLine(painter, parts, proj, params.line, dpi);
         break;
     case ShapeType::Polygon:
-        drawArea(painter, shape, proj, params.area, dpi);
+        drawArea(painter, parts, proj, params.area, dpi);
         break;
     case ShapeType::Unknown:
         break;
@@ -306,8 +343,8 @@ void drawShape(QPainter& painter, const Shape& shape, const Projector& proj, dou
 }
 
 // The shape again in the selection style, over its normal drawing.
-void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, const SelectionStyle& style,
-                  double dpi)
+void drawSelected(QPainter& painter, const Shape& shape, const std::vector<Part>& parts, const Projector& proj,
+                  const SelectionStyle& style, double dpi)
 {
     if (style.transparency >= 100)
         return;
@@ -320,7 +357,7 @@ void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, 
     case ShapeType::MultiPoint: {
         const MarkerParams& marker = shape.params().marker;
         const double size = std::max(SizeToPixels(marker.size, dpi), 1.0);
-        for (const Part& part : shape.parts())
+        for (const Part& part : parts)
             for (const Point& p : part) {
                 QPointF s;
                 if (!proj.toScreen(p, s))
@@ -341,7 +378,7 @@ void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, 
         painter.setPen(makePen(style.color, std::max(width, lineWidth)));
         painter.setBrush(Qt::NoBrush);
         QPolygonF poly;
-        for (const Part& part : shape.parts()) {
+        for (const Part& part : parts) {
             proj.toScreen(part, poly);
             if (poly.size() >= 2)
                 painter.drawPolyline(poly);
@@ -351,7 +388,7 @@ void drawSelected(QPainter& painter, const Shape& shape, const Projector& proj, 
     case ShapeType::Polygon:
         painter.setPen(makePen(style.color, width, Qt::FlatCap));
         painter.setBrush(fill);
-        painter.drawPath(areaPath(shape, proj, width));
+        painter.drawPath(areaPath(parts, proj, width));
         break;
     case ShapeType::Unknown:
         break;
@@ -429,44 +466,116 @@ void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const LabelPara
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }
 
+struct ConvertedShape {
+    std::vector<Part> parts;
+    Extent extent;
+};
+
+}  // namespace
+
+struct RenderCache::Impl {
+    struct Entry {
+        std::uint64_t revision = 0;
+        CoordinateSystem from;
+        CoordinateSystem to;
+        std::unordered_map<ShapeId, ConvertedShape> shapes;
+    };
+    std::map<const Layer*, Entry> layers;
+
+    // The layer's entry, emptied when the layer or either system changed since.
+    Entry& entry(const Layer& layer, const CoordinateSystem& to)
+    {
+        Entry& e = layers[&layer];
+        if (e.revision != layer.revision() || e.from.ogr() != layer.cs().ogr() || e.to.ogr() != to.ogr()) {
+            e.shapes.clear();
+            e.revision = layer.revision();
+            e.from = layer.cs();
+            e.to = to;
+        }
+        return e;
+    }
+};
+
+RenderCache::RenderCache() : impl_(std::make_unique<Impl>()) {}
+RenderCache::~RenderCache() = default;
+
+void RenderCache::forget(const Layer* layer)
+{
+    impl_->layers.erase(layer);
+}
+
+void RenderCache::clear()
+{
+    impl_->layers.clear();
+}
+
+namespace {
+
+// A shape as it is drawn: its parts, in the layer's system or converted beforehand.
+struct DrawnShape {
+    const Shape* shape;
+    const std::vector<Part>* parts;
+};
+
 void drawVector(QPainter& painter, const LayerVector& layer, const Projector& proj, const RenderOptions& options)
 {
     const double dpi = options.dpi;
     // Symbols reach beyond their position by up to half their size.
-    const Extent visible = proj.visibleInLayer(64 * dpi / 96);
-    std::vector<const Shape*> drawn;
+    const double margin = 64 * dpi / 96;
+    const Projector direct(proj.view());
+    // Converted coordinates, when kept, are drawn straight; otherwise each
+    // frame converts as it goes.
+    const bool cached = proj.converts() && options.cache;
+    const Projector& partsProj = cached ? direct : proj;
+    const Extent visible = partsProj.visibleInLayer(margin);
+    RenderCache::Impl::Entry* entry = cached ? &options.cache->impl().entry(layer, options.cs) : nullptr;
+
+    std::vector<DrawnShape> drawn;
     drawn.reserve(static_cast<std::size_t>(layer.shapeCount()));
     for (int i = 0; i < layer.shapeCount(); ++i) {
         const Shape& shape = layer.shapeAt(i);
         if (shape.isHidden() || !shape.params().visible || shape.isEmpty())
             continue;
-        if (!shape.extent().intersects(visible))
+        if (!entry) {
+            if (shape.extent().intersects(visible))
+                drawn.push_back({&shape, &shape.parts()});
             continue;
-        drawn.push_back(&shape);
+        }
+        auto it = entry->shapes.find(shape.id());
+        if (it == entry->shapes.end()) {
+            ConvertedShape converted;
+            proj.convertParts(shape.parts(), converted.parts);
+            for (const Part& part : converted.parts)
+                for (const Point& p : part)
+                    converted.extent.include(p);
+            it = entry->shapes.emplace(shape.id(), std::move(converted)).first;
+        }
+        if (it->second.extent.intersects(visible))
+            drawn.push_back({&shape, &it->second.parts});
     }
     MarkerStamps stamps(painter);
-    for (const Shape* shape : drawn) {
-        drawShape(painter, *shape, proj, dpi, stamps);
-        if (shape->isSelected())
-            drawSelected(painter, *shape, proj, options.selection, dpi);
+    for (const DrawnShape& d : drawn) {
+        drawShape(painter, *d.shape, *d.parts, partsProj, dpi, stamps);
+        if (d.shape->isSelected())
+            drawSelected(painter, *d.shape, *d.parts, partsProj, options.selection, dpi);
     }
     // Charts and labels over every shape of the layer.
-    for (const Shape* shape : drawn) {
-        const ChartParams& chart = shape->params().chart;
+    for (const DrawnShape& d : drawn) {
+        const ChartParams& chart = d.shape->params().chart;
         if (chart.values.empty() || chart.size == 0)
             continue;
         QPointF c;
-        if (anchorOf(*shape, proj, c))
+        if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
             drawChart(painter, c, chart, dpi);
     }
     painter.setFont(labelFont(dpi));
-    for (const Shape* shape : drawn) {
-        const LabelParams& label = shape->params().labels;
+    for (const DrawnShape& d : drawn) {
+        const LabelParams& label = d.shape->params().labels;
         if (!label.visible || label.value.empty())
             continue;
         QPointF c;
-        if (anchorOf(*shape, proj, c))
-            drawLabel(painter, *shape, c, label, dpi);
+        if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
+            drawLabel(painter, *d.shape, c, label, dpi);
     }
 }
 
@@ -668,7 +777,7 @@ void DrawShapeHighlight(QPainter& painter, const Shape& shape, const ViewTransfo
     style.color = color;
     style.width = -3;
     painter.save();
-    drawSelected(painter, shape, proj, style, dpi);
+    drawSelected(painter, shape, shape.parts(), proj, style, dpi);
     painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QSize>
 
+#include <memory>
 
 class QPainter;
 
@@ -27,6 +28,26 @@ struct SelectionStyle {
     bool outlineOnly = false;
 };
 
+// Coordinates of layers in another system than the map's, converted once and
+// kept between frames until the layer changes (any change of its revision) or
+// either system does. Entries are keyed by layer: whoever owns the cache forgets
+// a layer before it is destroyed (the viewer does so for its layers).
+class RenderCache {
+public:
+    RenderCache();
+    ~RenderCache();
+    RenderCache(const RenderCache&) = delete;
+    RenderCache& operator=(const RenderCache&) = delete;
+    void forget(const Layer* layer);
+    void clear();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
 struct RenderOptions {
     // The map's system: layers in another known system are converted into it.
     CoordinateSystem cs;
@@ -34,6 +55,8 @@ struct RenderOptions {
     // Dots per inch of the target: twips use it, and pixel sizes grow with it
     // beyond 96 so that a printout looks like the screen.
     double dpi = 96;
+    // Optional: keeps converted coordinates between calls.
+    RenderCache* cache = nullptr;
 };
 
 // Pixels on the target for a size or width under the sign rule (0 for 0).

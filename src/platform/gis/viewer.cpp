@@ -67,6 +67,7 @@ Layer& Viewer::addLayer(std::unique_ptr<Layer> layer)
 std::unique_ptr<Layer> Viewer::takeLayer(int index)
 {
     std::unique_ptr<Layer> gone = layers_.take(index);
+    cache_.forget(gone.get());
     emit layerRemoved(gone.get());
     if (flashId_ != 0) {
         const Shape* shape = FindShape(flashId_);
@@ -324,6 +325,7 @@ RenderOptions Viewer::renderOptions(double dpi) const
     options.cs = cs_;
     options.selection = selection_;
     options.dpi = dpi;
+    options.cache = &cache_;
     return options;
 }
 

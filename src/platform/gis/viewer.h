@@ -197,6 +197,7 @@ private:
     Mode mode_ = Mode::Zoom;
     SelectionStyle selection_;
 
+    mutable RenderCache cache_;  // layers in another system, converted once
     QImage picture_;
     std::optional<Signature> pictureOf_;
     bool stale_ = true;

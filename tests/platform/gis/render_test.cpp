@@ -342,10 +342,22 @@ TEST_F(RenderTest, LayerInAnotherSystemIsDrawnWhereItBelongs)
     s.addPoint(site);
     s.editParams().marker.color = kRed;
     s.editParams().marker.size = -10;
-    viewer.addLayer(std::move(layer));
-    const QImage image = draw();
+    Layer& added = viewer.addLayer(std::move(layer));
+    QImage image = draw();
     EXPECT_COLOR(at(image, {28.2, -25.7}), kRed);
     EXPECT_COLOR(at(image, {28.0, -25.7}), kWhite);
+
+    // The viewer keeps converted coordinates; a moved shape is converted afresh.
+    s.setPosition(Transform(CoordinateSystem::FromEpsg(4326), CoordinateSystem::FromEpsg(3857), {28.0, -25.7}));
+    image = draw();
+    EXPECT_COLOR(at(image, {28.0, -25.7}), kRed);
+    EXPECT_COLOR(at(image, {28.2, -25.7}), kWhite);
+
+    // So is every shape when the layer's system changes.
+    added.setCs(CoordinateSystem::FromEpsg(4326));
+    s.setPosition({28.2, -25.7});
+    image = draw();
+    EXPECT_COLOR(at(image, {28.2, -25.7}), kRed);
 }
 
 // A north-up raster of 2 x 2 cells of 10 map units from (0, 75) down to (20, 55).
