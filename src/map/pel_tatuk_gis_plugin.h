@@ -1,9 +1,10 @@
 #pragma once
 // The map component: it owns no window, the main window points its references
 // at the map viewer and the other GIS controls, the map status bar and the
-// map toolbar's buttons. After Loaded it handles the toolbar's layer commands
-// and offers the shell the layer, feature, selection, query and coordinate
-// operations. Layers are addressed by their index in the viewer's list; every
+// map toolbar's buttons. After Loaded it handles the toolbar's layer and mode
+// commands and the viewer's mouse, wheel, key, zoom and paint events, keeps the
+// status bar current, and offers the shell the layer, feature, selection, query
+// and coordinate operations. Layers are addressed by their index in the viewer's list; every
 // index-taking operation does nothing, or answers its empty value, for -1.
 
 #include "map/map_controls.h"
