@@ -59,6 +59,9 @@ TpelTatukGISPlugin::TpelTatukGISPlugin(QObject* owner) : QObject(owner)
 
 TpelTatukGISPlugin::~TpelTatukGISPlugin()
 {
+    // The measuring layer goes with the component; the protected list is still there.
+    if (IsDown(btnModeDist) || IsDown(btnModeArea))
+        CoordEndMeasure();
     FShapeGone.reset();
     FLayerGone.reset();
     if (FOwnOverride)
@@ -70,20 +73,20 @@ TpelTatukGISPlugin::~TpelTatukGISPlugin()
 const std::vector<TpelTatukGISPlugin::ButtonSpec>& TpelTatukGISPlugin::ButtonTable()
 {
     using P = TpelTatukGISPlugin;
-    // Handlers of the modes, tools, zoom, minimap, view and editing commands
-    // come with those commands; until then their buttons stay disabled.
+    // Handlers of the tools, zoom, minimap, view and editing commands come
+    // with those commands; until then their buttons stay disabled.
     static const std::vector<ButtonSpec> table = {
         {&P::btnLayerClear, "Clear all layers", false, 0, false, false, true, "LayerClearClick", &P::LayerClearClick},
         {&P::btnLayerAdd, "Add layer", false, 0, false, false, true, "LayerAddClick", &P::LayerAddClick},
         {&P::btnLayerRemove, "Remove layer", false, 0, false, false, true, "LayerRemoveClick", &P::LayerRemoveClick},
         {&P::btnMiniAdd, "Add minimap", false, 0, false, false, true, "MiniAddClick", nullptr},
         {&P::btnMiniRemove, "Remove minimap", false, 0, false, false, true, "MiniRemoveClick", nullptr},
-        {&P::btnModeZoom, "Zoom mode", true, 100, false, true, true, "ModeZoomClick", nullptr},
-        {&P::btnModePan, "Pan mode", true, 100, false, false, true, "ModePanClick", nullptr},
-        {&P::btnModeDist, "Distance mode", true, 100, false, false, true, "ModeDistClick", nullptr},
-        {&P::btnModeArea, "Area mode", true, 100, false, false, true, "ModeAreaClick", nullptr},
-        {&P::btnModeInfo, "Info mode", true, 100, false, false, true, "ModeInfoClick", nullptr},
-        {&P::btnModeSelect, "Select mode", true, 100, false, false, true, "ModeSelectClick", nullptr},
+        {&P::btnModeZoom, "Zoom mode", true, 100, false, true, true, "ModeZoomClick", &P::ModeZoomClick},
+        {&P::btnModePan, "Pan mode", true, 100, false, false, true, "ModePanClick", &P::ModePanClick},
+        {&P::btnModeDist, "Distance mode", true, 100, false, false, true, "ModeDistClick", &P::ModeDistClick},
+        {&P::btnModeArea, "Area mode", true, 100, false, false, true, "ModeAreaClick", &P::ModeAreaClick},
+        {&P::btnModeInfo, "Info mode", true, 100, false, false, true, "ModeInfoClick", &P::ModeInfoClick},
+        {&P::btnModeSelect, "Select mode", true, 100, false, false, true, "ModeSelectClick", &P::ModeSelectClick},
         {&P::btnToolDeselect, "Deselect all", false, 0, false, false, true, "ToolDeselectClick", nullptr},
         {&P::btnToolSelect, "Select all", false, 0, false, false, true, "ToolSelectClick", nullptr},
         {&P::btnToolRefresh, "Refresh", false, 0, false, false, true, "ToolRefreshClick", nullptr},
@@ -117,6 +120,7 @@ const std::vector<TpelTatukGISPlugin::ButtonSpec>& TpelTatukGISPlugin::ButtonTab
 void TpelTatukGISPlugin::Loaded()
 {
     if (gisMap) {
+        HookViewer();
         gis::SelectionStyle style;
         style.outlineOnly = !SelectFill;
         style.width = SelectWidth;
@@ -177,6 +181,16 @@ void TpelTatukGISPlugin::RunCommand(void (TpelTatukGISPlugin::*handler)())
 {
     try {
         (this->*handler)();
+    } catch (const std::exception& e) {
+        if (dialogs)
+            dialogs->showMessage(platform::MessageIcon::Error, QString::fromUtf8(e.what()));
+    }
+}
+
+void TpelTatukGISPlugin::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
     } catch (const std::exception& e) {
         if (dialogs)
             dialogs->showMessage(platform::MessageIcon::Error, QString::fromUtf8(e.what()));

@@ -1,9 +1,10 @@
 #pragma once
 // The map component: it owns no window, the main window points its references
 // at the map viewer and the other GIS controls, the map status bar and the
-// map toolbar's buttons. After Loaded it handles the toolbar's layer commands
-// and offers the shell the layer, feature, selection, query and coordinate
-// operations. Layers are addressed by their index in the viewer's list; every
+// map toolbar's buttons. After Loaded it handles the toolbar's layer and mode
+// commands and the viewer's mouse, wheel, key, zoom and paint events, keeps the
+// status bar current, and offers the shell the layer, feature, selection, query
+// and coordinate operations. Layers are addressed by their index in the viewer's list; every
 // index-taking operation does nothing, or answers its empty value, for -1.
 
 #include "map/map_controls.h"
@@ -170,6 +171,39 @@ public:
     void LayerAddClick();
     void LayerRemoveClick();
     void EditNewClick();
+    void ModeZoomClick();
+    void ModePanClick();
+    void ModeInfoClick();
+    void ModeSelectClick();
+    void ModeDistClick();
+    void ModeAreaClick();
+
+    // --- measuring ---
+    // Takes the measuring layer out of the map and forgets the running measurement.
+    void CoordEndMeasure();
+
+    // --- map viewer events (hooked by Loaded; positions in the viewer's pixels) ---
+    void MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MapMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MapMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    // The mouse position is in global screen coordinates: the main window
+    // forwards its own wheel events over the map here too.
+    void MapMouseWheelDown(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled);
+    void MapMouseWheelUp(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled);
+    void MapKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void MapKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void MapZoomChange();
+    void MapAfterPaint();
+    void MapEditorChange();
+
+    // --- minimap ---
+    void MiniRefresh();
+
+    // --- editing ---
+    void EditorEndEdit();
+
+    // The visible extents shown so far, oldest first.
+    const std::vector<gis::Extent>& ZoomHistory() const { return FZoomHistory; }
 
     // One toolbar button as loading sets it up. Handlers of commands that are
     // not built yet are null: those buttons are disabled.
@@ -205,6 +239,39 @@ private:
     // Runs a toolbar command: an exception becomes an error message.
     void RunCommand(void (TpelTatukGISPlugin::*handler)());
     void SetScreenCursor(Qt::CursorShape cursor);
+    // Runs a viewer event handler: an exception becomes an error message.
+    void Guarded(const std::function<void()>& handler);
+    void HookViewer();
+
+    // --- interaction (map_interaction.cpp) ---
+    static bool IsDown(const QPointer<QAction>& button) { return button && button->isChecked(); }
+    // The legend's current layer when it is a vector layer.
+    gis::LayerVector* CurrentVector() const;
+    // Tolerance of the feature searches under the mouse: 5 screen pixels in map units.
+    double PickTolerance() const;
+    void StartMeasure(bool area);
+    void AddMeasurePoint(const gis::Point& at);
+    void AddDistancePoint(const gis::Point& at);
+    void AddAreaPoint(const gis::Point& at);
+    void AddEditPoint(const gis::Point& at);
+    void AddPointTo(gis::ShapeId id, const gis::Point& at);
+    void ShowShapeInfo(const gis::Point& at);
+    void SelectAtPress(const gis::Point& at, bool ctrl, int x, int y);
+    void SelectShapeAtPoint(gis::LayerVector& layer, gis::Shape& shape, bool ctrl, int x, int y);
+    void DrawSelectionRectangle(Qt::MouseButtons buttons, int x, int y);
+    void SelectByRectangle(int x, int y);
+    void ShowShapeHint(const gis::Point& at, int x, int y);
+    void UpdateStatusBar(const gis::Point& at);
+    void WheelZoom(double factor2D, double camera3D, QPoint mousePos, bool& handled);
+
+    // --- hooks of the view commands (map_view.cpp) ---
+    bool MapIn3D() const;
+    void Camera3DZoom(double factor);
+
+    // --- hooks of shape editing (map_editing.cpp) ---
+    void EditShapeAtPoint(const gis::Point& at);
+    void EditorDeleteShape();
+    void EditRightClick(const gis::Point& at);
 
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     bool FOwnOverride = false;  // the screen cursor is an override this component pushed

@@ -35,7 +35,7 @@ QString WriteSquare(const QTemporaryDir& dir, const QString& name, double size)
 
 TEST_F(MapFixture, LoadingSetsEveryButtonAsTheTableGivesIt)
 {
-    // What a user finds after loading: only the layer commands work yet.
+    // What a user finds after loading: the layer commands and the modes work yet.
     const struct {
         QPointer<QAction> TpelTatukGISPlugin::*button;
         bool checkable;
@@ -46,8 +46,8 @@ TEST_F(MapFixture, LoadingSetsEveryButtonAsTheTableGivesIt)
         {&TpelTatukGISPlugin::btnLayerAdd, false, false, true},
         {&TpelTatukGISPlugin::btnLayerRemove, false, false, true},
         {&TpelTatukGISPlugin::btnEditNew, false, false, true},
-        {&TpelTatukGISPlugin::btnModeZoom, true, true, false},
-        {&TpelTatukGISPlugin::btnModePan, true, false, false},
+        {&TpelTatukGISPlugin::btnModeZoom, true, true, true},
+        {&TpelTatukGISPlugin::btnModePan, true, false, true},
         {&TpelTatukGISPlugin::btnEditSelect, true, false, false},
         {&TpelTatukGISPlugin::btnEditEdit, false, false, false},
         {&TpelTatukGISPlugin::btnEditPartAdd, false, false, false},
