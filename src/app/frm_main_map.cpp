@@ -76,8 +76,6 @@ bool WiredInWindow(const TpelTatukGISPlugin::ButtonSpec& spec)
            spec.button != &TpelTatukGISPlugin::btnView3D;
 }
 
-constexpr double kWheelCloser = 1.5;
-constexpr double kWheelFarther = 2.0 / 3.0;
 
 } // namespace
 
@@ -194,10 +192,13 @@ bool TfrmMain::FormMouseWheel(QWheelEvent* event)
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return false;
-    // Turned towards the user (down) comes closer, away goes farther, about
-    // the mouse point.
-    gisMap->zoomBy(delta < 0 ? kWheelCloser : kWheelFarther, gisMap->mapFromGlobal(mousePos));
-    return true;
+    // The map component's own wheel handlers zoom about the mouse point.
+    bool handled = false;
+    if (delta < 0)
+        pelGIS->MapMouseWheelDown(event->modifiers(), mousePos, handled);
+    else
+        pelGIS->MapMouseWheelUp(event->modifiers(), mousePos, handled);
+    return handled;
 }
 
 // ------------------------------------------------------------------ chart
