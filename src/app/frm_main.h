@@ -6,8 +6,10 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
+#include "platform/archive/zip_archive.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 
 #include <cstdint>
@@ -25,6 +27,25 @@ class QStatusBar;
 class QTabWidget;
 class QTreeView;
 
+class QToolBar;
+class QWheelEvent;
+class TpelTatukGISPlugin;
+
+namespace chart {
+class BandTool;
+class BarSeries;
+class ChartView;
+class LineSeries;
+}
+namespace gis {
+class Viewer;
+}
+namespace gismap {
+class AttributesPanel;
+class Legend;
+class NorthArrow;
+class ScaleBar;
+}
 namespace platform {
 class InspectorWidget;
 }
@@ -103,6 +124,36 @@ public:
     // The "Reserve Unit" option's text, for the unit's page.
     std::string ReserveUnitText() const;
 
+    // ---- project files (frm_main_project.cpp)
+    void ProjectNew();
+    void ProjectOpen();
+    void ProjectSave();
+    void ProjectSaveAs();
+    // The project file, the twin's layer files with their companions and the
+    // twin with bare paths, into one archive; the project stays open.
+    void ProjectExport();
+    void ProjectOpenRecent(int index);
+    // Replaces the map's layers by the GIS project's.
+    void MapProjectOpen(const QString& fileName);
+    // The GIS project beside a project file: its extension becomes ".ttkgp".
+    static QString ProjectTwinName(const QString& fileName);
+
+    // ---- utilities, help, logs and the selection list (frm_main_utilities.cpp)
+    void dx_btnUtilityChartClick();
+    void dx_btnUtilityQueryClick();
+    void dx_btnUtilityConvertClick();
+    void dx_btnHelpFileClick();
+    void dx_btnLogPriClearClick();
+    void dx_btnLogPriSaveClick();
+    void dx_btnLogPriOpenClick();
+    void dx_btnLogSecClearClick();
+    void dx_btnLogSecSaveClick();
+    void dx_btnLogSecOpenClick();
+    void lbxResultMouseDown(const QPoint& position);
+    bool lbxResultDragOver(const QObject* source) const;
+    void lbxResultDragDrop(const QPoint& position);
+    QPoint FStartPnt;
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
@@ -120,6 +171,20 @@ public:
     QStatusBar* dx_stbMain = nullptr;
     QStatusBar* dx_stbMap = nullptr;
     QProgressBar* cx_prbStatusProgress = nullptr;
+    chart::ChartView* Chart = nullptr;
+
+    // ---- the map (frm_main_map.cpp): the component and the controls it is pointed at
+    TpelTatukGISPlugin* pelGIS = nullptr;
+    gis::Viewer* gisMap = nullptr;
+    gis::Viewer* gisMini = nullptr;
+    gismap::Legend* gisLegend = nullptr;
+    gismap::AttributesPanel* gisAttributes = nullptr;
+    gismap::ScaleBar* gisScale = nullptr;
+    gismap::NorthArrow* gisArrow = nullptr;
+    QToolBar* dx_barSpatialToolbar = nullptr;
+
+    // The window's wheel over the map: true when it went to the map.
+    bool FormMouseWheel(QWheelEvent* event);
 
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
@@ -131,6 +196,10 @@ public:
     bool FHideUnselectedData = false;
     QString FPriTable, FPriField, FSecTable, FSecField;
     tree::Node* FNode = nullptr;
+    // Reusable chart series and the five standard bands, created unattached.
+    std::unique_ptr<chart::LineSeries> FLineSeries, FFitSeries;
+    std::unique_ptr<chart::BarSeries> FBarSeries;
+    std::unique_ptr<chart::BandTool> FLowExceed, FLowWarning, FMidComply, FTopExceed, FTopWarning;
     // The program's own layers, protected from removal, in this order.
     static const QStringList& ProtectedLayerNames();
 
@@ -140,11 +209,19 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildRibbon();
     void BuildPages();
     QWidget* BuildSpatialPage();
+    // The map controls in the page's centre and the map toolbar; the component over them.
+    QWidget* BuildMapArea(QMainWindow* page);
+    void LoadMapComponent();
+    // The component's switches from the option values, then its refresh.
+    void MapControlRefresh();
+    void ChartSeriesCreate();
+    void ChartBandsColour();
     void BuildDocks();
     void BuildStatusBar();
     void RestoreLayout();
@@ -159,6 +236,18 @@ private:
     void CatchmentLayerOpen(const QString& path);
     void ProtectLayers();
 
+    // Project steps: each shows its own error and answers false on failure.
+    bool ProjectLoad(const QString& fileName);
+    void ProjectOpened(const QString& fileName);
+    bool ProjectWrite(const QString& fileName);
+    void ProjectWriteTwin(const QString& fileName);
+    void ProjectConnectDataSource();
+    static std::vector<archive::ZipEntry> ProjectExportEntries(const QString& projectFile);
+    void UtilityStart(const QString& folder, const QString& fileName, bool document);
+    void LogSave(QPlainTextEdit* log, const QString& filter);
+    void LogOpen(QPlainTextEdit* log);
+    void SelectionListConnect();
+
     // The tree's workflow (frm_main_tree.cpp).
     void TreeConnect();
     void TreeSelectLayerClear(const QString& layerName);
@@ -166,7 +255,6 @@ private:
     // Map and graph steps of the tree's handlers; the map component and the
     // method graphs take them over.
     void MapShapeShow(TObjectBase& object, bool visible);
-    void MapControlRefresh();
     void ObjectLayersRebuild();
     void MethodGraph(TObjectBase& object, bool freshSetup);
 
