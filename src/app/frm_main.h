@@ -6,7 +6,6 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
-#include "platform/archive/zip_archive.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -45,6 +44,9 @@ class AttributesPanel;
 class Legend;
 class NorthArrow;
 class ScaleBar;
+}
+namespace archive {
+struct ZipEntry;
 }
 namespace platform {
 class InspectorWidget;
