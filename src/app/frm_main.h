@@ -45,9 +45,6 @@ class Legend;
 class NorthArrow;
 class ScaleBar;
 }
-namespace archive {
-struct ZipEntry;
-}
 namespace platform {
 class InspectorWidget;
 }
@@ -60,6 +57,9 @@ struct Node;
 }
 class StreamReader;
 class TObjectBase;
+namespace archive {
+struct ZipEntry;
+}
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
