@@ -83,6 +83,7 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
     BuildPages();
     BuildDocks();
     BuildStatusBar();
+    SelectionListConnect();
     LoadMapComponent();
     pelMRU->SetParentMenuItem(FRibbon->extraPane());
     connect(FRibbon->extraPane(), &ribbon::ExtraPane::itemClicked, this, &TfrmMain::OnRecentItemClicked);
@@ -426,17 +427,6 @@ void TfrmMain::RequestTermination()
     FTerminateRequested = true;
     // Inside the message loop this ends it; before it, the start-up checks the flag.
     QCoreApplication::exit(1);
-}
-
-void TfrmMain::OnRecentItemClicked(int index)
-{
-    // Opening a project is not part of the window yet; a vanished file still
-    // leaves the list.
-    RunCommand([this, index] {
-        const QString name = pelMRU->GetItem(index);
-        if (!name.isEmpty() && !QFile::exists(name))
-            pelMRU->RemoveItem(name);
-    });
 }
 
 // ------------------------------------------------------------------ tree

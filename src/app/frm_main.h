@@ -8,6 +8,7 @@
 #include "app/pel_devexpress_mru.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 
 #include <cstdint>
@@ -56,6 +57,9 @@ struct Node;
 }
 class StreamReader;
 class TObjectBase;
+namespace archive {
+struct ZipEntry;
+}
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -121,6 +125,36 @@ public:
     static std::optional<bool> ShapeVisibleAfterTick(const tree::Node& node);
     // The "Reserve Unit" option's text, for the unit's page.
     std::string ReserveUnitText() const;
+
+    // ---- project files (frm_main_project.cpp)
+    void ProjectNew();
+    void ProjectOpen();
+    void ProjectSave();
+    void ProjectSaveAs();
+    // The project file, the twin's layer files with their companions and the
+    // twin with bare paths, into one archive; the project stays open.
+    void ProjectExport();
+    void ProjectOpenRecent(int index);
+    // Replaces the map's layers by the GIS project's.
+    void MapProjectOpen(const QString& fileName);
+    // The GIS project beside a project file: its extension becomes ".ttkgp".
+    static QString ProjectTwinName(const QString& fileName);
+
+    // ---- utilities, help, logs and the selection list (frm_main_utilities.cpp)
+    void dx_btnUtilityChartClick();
+    void dx_btnUtilityQueryClick();
+    void dx_btnUtilityConvertClick();
+    void dx_btnHelpFileClick();
+    void dx_btnLogPriClearClick();
+    void dx_btnLogPriSaveClick();
+    void dx_btnLogPriOpenClick();
+    void dx_btnLogSecClearClick();
+    void dx_btnLogSecSaveClick();
+    void dx_btnLogSecOpenClick();
+    void lbxResultMouseDown(const QPoint& position);
+    bool lbxResultDragOver(const QObject* source) const;
+    void lbxResultDragDrop(const QPoint& position);
+    QPoint FStartPnt;
 
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
@@ -203,6 +237,18 @@ private:
     // failure, which ends the program.
     void CatchmentLayerOpen(const QString& path);
     void ProtectLayers();
+
+    // Project steps: each shows its own error and answers false on failure.
+    bool ProjectLoad(const QString& fileName);
+    void ProjectOpened(const QString& fileName);
+    bool ProjectWrite(const QString& fileName);
+    void ProjectWriteTwin(const QString& fileName);
+    void ProjectConnectDataSource();
+    static std::vector<archive::ZipEntry> ProjectExportEntries(const QString& projectFile);
+    void UtilityStart(const QString& folder, const QString& fileName, bool document);
+    void LogSave(QPlainTextEdit* log, const QString& filter);
+    void LogOpen(QPlainTextEdit* log);
+    void SelectionListConnect();
 
     // The tree's workflow (frm_main_tree.cpp).
     void TreeConnect();

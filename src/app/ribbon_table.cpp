@@ -225,20 +225,29 @@ std::vector<RibbonRow> build()
     // --------------------------------------------------- application menu
     t.menuGroup("Project");
     t.button("", "New", "");
+    t.on(&TfrmMain::ProjectNew);
     t.button("", "Open", "");
+    t.on(&TfrmMain::ProjectOpen);
     t.button("", "Save...", "");
+    t.on(&TfrmMain::ProjectSave);
     t.button("", "Save As...", "");
+    t.on(&TfrmMain::ProjectSaveAs);
     t.button("", "Export", "");
+    t.on(&TfrmMain::ProjectExport);
     t.menuGroup("Database");
     t.button("dx_btnDatabaseConnect", "Connect...", "dx_btnDatabaseConnectClick");
     t.button("dx_btnDatabaseClose", "Close", "dx_btnDatabaseCloseClick");
     t.button("dx_btnDatabaseRebuild", "Rebuild", "dx_btnDatabaseRebuildClick");
     t.menuGroup("Utilities");
     t.button("", "Chart Office", "dx_btnUtilityChartClick");
+    t.on(&TfrmMain::dx_btnUtilityChartClick);
     t.button("", "Dbq Query", "dx_btnUtilityQueryClick");
+    t.on(&TfrmMain::dx_btnUtilityQueryClick);
     t.button("", "Unit Converter", "dx_btnUtilityConvertClick");
+    t.on(&TfrmMain::dx_btnUtilityConvertClick);
     t.menuGroup("Help");
     t.button("", "Help", "dx_btnHelpFileClick");
+    t.on(&TfrmMain::dx_btnHelpFileClick);
 
     // -------------------------------------------------- object tree menu
     t.popup("dx_popTree");
@@ -295,12 +304,18 @@ std::vector<RibbonRow> build()
     t.toolbar("Log Toolbar");
     t.group("Primary");
     t.button("", "Clear primary log", "dx_btnLogPriClearClick");
+    t.on(&TfrmMain::dx_btnLogPriClearClick);
     t.button("", "Save primary log", "dx_btnLogPriSaveClick");
+    t.on(&TfrmMain::dx_btnLogPriSaveClick);
     t.button("", "Load primary log", "dx_btnLogPriOpenClick");
+    t.on(&TfrmMain::dx_btnLogPriOpenClick);
     t.group("Secondary");
     t.button("", "Clear secondary log", "dx_btnLogSecClearClick");
+    t.on(&TfrmMain::dx_btnLogSecClearClick);
     t.button("", "Save secondary log", "dx_btnLogSecSaveClick");
+    t.on(&TfrmMain::dx_btnLogSecSaveClick);
     t.button("", "Open secondary log", "dx_btnLogSecOpenClick");
+    t.on(&TfrmMain::dx_btnLogSecOpenClick);
 
     return t.take();
 }

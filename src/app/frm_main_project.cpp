@@ -1,0 +1,312 @@
+// The project commands of the application menu: New, Open, Save, Save As,
+// Export and the recent-files pane. A project is the tree stream file (".kvn")
+// and the GIS project twin (".ttkgp") beside it.
+#include "app/frm_main.h"
+
+#include "database/dm_main.h"
+#include "map/map_controls.h"
+#include "map/map_status_bar.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "platform/archive/zip_archive.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/gis/gis_project.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/viewer.h"
+#include "platform/inspector/inspector_widget.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
+#include "platform/tree/tree_stream.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kNone = QStringLiteral("None");
+const QString kProjectFilter = QStringLiteral("Karvelin Project (*.kvn)");
+const QString kExportFilter = QStringLiteral("Karvelin Export (*.zip)");
+
+class ProjectBusy {
+public:
+    explicit ProjectBusy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
+    ~ProjectBusy() { m_window.CursorReset(); }
+    ProjectBusy(const ProjectBusy&) = delete;
+    ProjectBusy& operator=(const ProjectBusy&) = delete;
+
+private:
+    TfrmMain& m_window;
+};
+
+// The dialog's default extension: added when the chosen name has none.
+QString withDefaultExtension(const QString& name, const QString& extension)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + extension;
+}
+
+// Files that belong to a shapefile and go where it goes.
+QStringList companionFiles(const QString& path)
+{
+    static const QSet<QString> companions = {
+        QStringLiteral("shx"), QStringLiteral("dbf"), QStringLiteral("prj"), QStringLiteral("cpg"),
+        QStringLiteral("sbn"), QStringLiteral("sbx"), QStringLiteral("qix"),
+    };
+    const QFileInfo info(path);
+    QStringList result;
+    if (info.suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) != 0)
+        return result;
+    // Compared by name, not by wildcard: layer names hold brackets.
+    const QFileInfoList siblings = info.absoluteDir().entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& sibling : siblings)
+        if (sibling.completeBaseName() == info.completeBaseName() &&
+            companions.contains(sibling.suffix().toLower()))
+            result << sibling.absoluteFilePath();
+    return result;
+}
+
+}  // namespace
+
+QString TfrmMain::ProjectTwinName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - info.suffix().size() - 1);
+    return base + QStringLiteral(".ttkgp");
+}
+
+// ------------------------------------------------------------------ New
+
+void TfrmMain::ProjectNew()
+{
+    ProjectBusy busy(*this);
+    pelGIS->LayerClearProtected();
+    pelGIS->LayerClearAll();
+    pelGIS->LayerOpen(FAppPath + QStringLiteral("Database/[QUAT].shp"), true, true);
+    ProtectLayers();
+    MapControlRefresh();
+
+    FContext.dm->DatabaseDisconnectAccess();
+    FContext.dm->DatabaseConnectMain(FAppPath + QStringLiteral("Karvelin.sqlite"));
+
+    FPriTable.clear();
+    FPriField.clear();
+    FSecTable.clear();
+    FSecField.clear();
+    FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:"));
+    FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
+
+    nxtInspector->Clear();
+    FNode = nullptr;
+    FTree->clear();
+    TreeRootCreate();
+    ObjectLayersRebuild();
+
+    SetStatusPanel(1, kNone);
+    SetStatusPanel(3, kNone);
+    for (int index : {1, 3, 5, 7, 9})
+        gismap::SetStatusPanelText(dx_stbMap, index, QString());
+}
+
+// ------------------------------------------------------------------ Open
+
+bool TfrmMain::ProjectLoad(const QString& fileName)
+{
+    try {
+        const QByteArray bytes = archive::ReadFileWhole(fileName);
+        TreeLoadFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const tree::TreeStreamError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::ProjectOpened(const QString& fileName)
+{
+    SetStatusPanel(1, QFileInfo(fileName).absoluteFilePath());
+    const QString twin = ProjectTwinName(fileName);
+    if (QFile::exists(twin)) {
+        MapProjectOpen(twin);
+        if (FContext.dialogs->askYesNo(QStringLiteral("Connect data source?")))
+            ProjectConnectDataSource();
+    }
+    ObjectLayersRebuild();
+}
+
+void TfrmMain::ProjectOpen()
+{
+    ProjectBusy busy(*this);
+    const QString fileName =
+        FContext.dialogs->openFileName(QStringLiteral("Open Project File..."), kProjectFilter);
+    if (fileName.isEmpty() || !QFile::exists(fileName))
+        return;
+    if (!ProjectLoad(fileName))
+        return;
+    pelMRU->AddItem(QFileInfo(fileName).absoluteFilePath());
+    ProjectOpened(fileName);
+}
+
+void TfrmMain::ProjectOpenRecent(int index)
+{
+    const QString fileName = pelMRU->GetItem(index);
+    if (fileName.isEmpty())
+        return;
+    ProjectBusy busy(*this);
+    if (!QFile::exists(fileName)) {
+        pelMRU->RemoveItem(fileName);
+        return;
+    }
+    if (!ProjectLoad(fileName))
+        return;
+    ProjectOpened(fileName);
+}
+
+void TfrmMain::OnRecentItemClicked(int index)
+{
+    RunCommand([this, index] { ProjectOpenRecent(index); });
+}
+
+void TfrmMain::MapProjectOpen(const QString& fileName)
+{
+    gisMap->clearLayers();
+    try {
+        for (auto& layer : gis::ReadProject(fileName))
+            gisMap->addLayer(std::move(layer));
+        if (gisLegend) {
+            gisLegend->refresh();
+            if (gisMap->layerCount() > 0)
+                gisLegend->setCurrentLayer(gisMap->layerAt(0));
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("File can't be open") + QChar(13) + QString::fromUtf8(e.what()));
+        gisMap->clearLayers();
+        if (gisLegend)
+            gisLegend->refresh();
+    }
+    gisMap->fullExtent();
+}
+
+// The database "Connect..." command runs here once the window has it.
+void TfrmMain::ProjectConnectDataSource() {}
+
+// ------------------------------------------------------------------ Save
+
+bool TfrmMain::ProjectWrite(const QString& fileName)
+{
+    const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
+    try {
+        archive::WriteFileWhole(fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<qsizetype>(bytes.size())));
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::ProjectWriteTwin(const QString& fileName)
+{
+    try {
+        gis::SaveProject(*gisMap, ProjectTwinName(fileName));
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::ProjectSave()
+{
+    const QString fileName = StatusPanel(1);
+    if (fileName == kNone) {
+        ProjectSaveAs();
+        return;
+    }
+    ProjectBusy busy(*this);
+    if (ProjectWrite(fileName))
+        ProjectWriteTwin(fileName);
+}
+
+void TfrmMain::ProjectSaveAs()
+{
+    ProjectBusy busy(*this);
+    const QString fileName = withDefaultExtension(
+        FContext.dialogs->saveFileName(QStringLiteral("Save Project File As..."), kProjectFilter),
+        QStringLiteral("kvn"));
+    if (fileName.isEmpty())
+        return;
+    if (!ProjectWrite(fileName))
+        return;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    SetStatusPanel(1, path);
+    pelMRU->AddItem(path);
+    ProjectWriteTwin(path);
+}
+
+// ------------------------------------------------------------------ Export
+
+std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& projectFile)
+{
+    std::vector<archive::ZipEntry> entries;
+    QSet<QString> names;
+    auto add = [&](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        if (names.contains(name))
+            return;
+        names.insert(name);
+        entries.push_back({name, archive::ReadFileWhole(path)});
+    };
+    add(projectFile);
+
+    const QString twin = ProjectTwinName(projectFile);
+    const QString text = QString::fromUtf8(archive::ReadFileWhole(twin));
+    const QString newline = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(newline);
+    const QDir twinFolder = QFileInfo(twin).absoluteDir();
+    bool catchmentSeen = false;
+    for (QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (value == QLatin1String("[QUAT]"))
+            catchmentSeen = true;
+        if (key != QLatin1String("Path"))
+            continue;
+        if (catchmentSeen) {
+            // The catchment layer comes with the program: neither added nor rewritten.
+            catchmentSeen = false;
+            continue;
+        }
+        // Relative paths are the project's own, so they resolve beside it.
+        const QString file = QDir::cleanPath(twinFolder.absoluteFilePath(value));
+        add(file);
+        for (const QString& companion : companionFiles(file))
+            add(companion);
+        line = QStringLiteral("Path=") + QFileInfo(file).fileName();
+    }
+    entries.push_back({QStringLiteral("FileName"), lines.join(newline).toUtf8()});
+    return entries;
+}
+
+void TfrmMain::ProjectExport()
+{
+    ProjectBusy busy(*this);
+    const QString archiveName = withDefaultExtension(
+        FContext.dialogs->saveFileName(QStringLiteral("Export Project File..."), kExportFilter),
+        QStringLiteral("zip"));
+    if (archiveName.isEmpty())
+        return;
+    // Everything is read before the archive is written, and the project stays
+    // open: a failure leaves no archive and loses nothing.
+    try {
+        archive::WriteZip(archiveName, ProjectExportEntries(StatusPanel(1)));
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}

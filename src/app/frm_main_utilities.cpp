@@ -1,0 +1,185 @@
+// Small services of the main window: the external tools and the help file,
+// the two logs and their toolbar, and the selection list's drag and drop.
+#include "app/frm_main.h"
+
+#include "platform/archive/zip_archive.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QDesktopServices>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+class UtilityBusy {
+public:
+    explicit UtilityBusy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
+    ~UtilityBusy() { m_window.CursorReset(); }
+    UtilityBusy(const UtilityBusy&) = delete;
+    UtilityBusy& operator=(const UtilityBusy&) = delete;
+
+private:
+    TfrmMain& m_window;
+};
+
+// The extension of the chosen filter entry ("Comma Separated File (*.csv)" → "csv").
+QString filterExtension(const QString& filter, const QString& fallback)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.([^)\\s;]+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : fallback;
+}
+
+QString withExtension(const QString& name, const QString& extension)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + extension;
+}
+
+// Hands the selection list's mouse and drag events to the window's handlers.
+class SelectionListEvents : public QObject {
+public:
+    SelectionListEvents(TfrmMain& window, QObject* parent) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_window.lbxResultMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (m_window.lbxResultDragOver(drag->source()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (m_window.lbxResultDragOver(drop->source())) {
+                m_window.lbxResultDragDrop(drop->position().toPoint());
+                drop->setDropAction(Qt::CopyAction);  // the list moved the item itself
+                drop->accept();
+            }
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    TfrmMain& m_window;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ tools and help
+
+void TfrmMain::UtilityStart(const QString& folder, const QString& fileName, bool document)
+{
+    const QString path = FAppPath + folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo(path).isFile()) {
+        ShowError(fileName + QStringLiteral(" does not exist in ") + FAppPath + folder + QLatin1Char('/'));
+        return;
+    }
+    // Started without a shell and without touching the program's current folder.
+    const bool started = document ? QDesktopServices::openUrl(QUrl::fromLocalFile(path))
+                                  : QProcess::startDetached(path, QStringList());
+    if (!started)
+        ShowError(QStringLiteral("Unable to start ") + path);
+}
+
+void TfrmMain::dx_btnUtilityChartClick() { UtilityStart(QStringLiteral("Utilities"), QStringLiteral("TeeChartOffice.exe"), false); }
+void TfrmMain::dx_btnUtilityQueryClick() { UtilityStart(QStringLiteral("Utilities"), QStringLiteral("DbqQuery.exe"), false); }
+void TfrmMain::dx_btnUtilityConvertClick() { UtilityStart(QStringLiteral("Utilities"), QStringLiteral("Convert.exe"), false); }
+void TfrmMain::dx_btnHelpFileClick() { UtilityStart(QStringLiteral("Help"), QStringLiteral("Karvelin.chm"), true); }
+
+// ------------------------------------------------------------------ logs
+
+void TfrmMain::LogSave(QPlainTextEdit* log, const QString& filter)
+{
+    UtilityBusy busy(*this);
+    QString chosenFilter;
+    const QString name = FContext.dialogs->saveFileName(QStringLiteral("Save Output..."), filter, &chosenFilter);
+    if (name.isEmpty())
+        return;
+    QString text = log->toPlainText();
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    try {
+        archive::WriteFileWhole(withExtension(name, filterExtension(chosenFilter, QStringLiteral("txt"))),
+                                text.toUtf8());
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::LogOpen(QPlainTextEdit* log)
+{
+    UtilityBusy busy(*this);
+    const QString name =
+        FContext.dialogs->openFileName(QStringLiteral("Open File..."), QStringLiteral("Text File (*.txt)"));
+    if (name.isEmpty())
+        return;
+    QString text;
+    try {
+        text = QString::fromUtf8(archive::ReadFileWhole(withExtension(name, QStringLiteral("txt"))));
+    } catch (const archive::ArchiveError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    log->setPlainText(text);
+}
+
+void TfrmMain::dx_btnLogPriClearClick() { memLogPri->clear(); }
+void TfrmMain::dx_btnLogPriSaveClick() { LogSave(memLogPri, QStringLiteral("Text File (*.txt)")); }
+void TfrmMain::dx_btnLogPriOpenClick() { LogOpen(memLogPri); }
+void TfrmMain::dx_btnLogSecClearClick() { memLogSec->clear(); }
+void TfrmMain::dx_btnLogSecSaveClick()
+{
+    LogSave(memLogSec, QStringLiteral("Text File (*.txt);;Comma Separated File (*.csv)"));
+}
+void TfrmMain::dx_btnLogSecOpenClick() { LogOpen(memLogSec); }
+
+// ------------------------------------------------------------------ selection list
+
+void TfrmMain::SelectionListConnect()
+{
+    lbxResult->setDragEnabled(true);
+    lbxResult->setAcceptDrops(true);
+    lbxResult->setDragDropMode(QAbstractItemView::DragDrop);
+    lbxResult->viewport()->installEventFilter(new SelectionListEvents(*this, lbxResult));
+}
+
+void TfrmMain::lbxResultMouseDown(const QPoint& position) { FStartPnt = position; }
+
+bool TfrmMain::lbxResultDragOver(const QObject* source) const { return source && source == lbxResult; }
+
+void TfrmMain::lbxResultDragDrop(const QPoint& position)
+{
+    const QListWidgetItem* dragged = lbxResult->itemAt(FStartPnt);
+    if (!dragged)
+        return;
+    const int from = lbxResult->row(dragged);
+    const QListWidgetItem* target = lbxResult->itemAt(position);
+    const int to = target ? lbxResult->row(target) : lbxResult->count() - 1;
+    if (from == to)
+        return;
+    QListWidgetItem* item = lbxResult->takeItem(from);
+    lbxResult->insertItem(to, item);
+}

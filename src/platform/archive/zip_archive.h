@@ -1,0 +1,43 @@
+#pragma once
+// ZIP archives with every entry deflated, and whole-file writes: what the
+// program writes goes to a temporary file beside the target that replaces the
+// target only when complete, so a failure leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace archive {
+
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ZipEntry {
+    QString name;     // the name inside the archive
+    QByteArray data;
+};
+
+// Writes the entries in order, each deflated. Throws ArchiveError (the
+// target untouched) when the archive cannot be made.
+void WriteZip(const QString& path, const std::vector<ZipEntry>& entries);
+
+struct ZipContent {
+    QString name;
+    QByteArray data;
+    bool deflated = false;
+};
+// The entries in stored order. Throws ArchiveError for a file that is not a
+// readable ZIP.
+std::vector<ZipContent> ReadZip(const QString& path);
+
+// The whole file's bytes; throws ArchiveError with the system's reason.
+QByteArray ReadFileWhole(const QString& path);
+// Replaces the file with the bytes through a temporary file renamed on
+// success; throws ArchiveError with the system's reason.
+void WriteFileWhole(const QString& path, const QByteArray& data);
+
+}  // namespace archive

@@ -1,0 +1,329 @@
+// Project files: save and open give the same tree and map, a bad file leaves
+// the window as it was, a failed write leaves the old file whole, export
+// packs the layers with their companions and keeps the project open, and the
+// recent-files list follows saves and opens.
+#include "app/frm_main.h"
+#include "model/kinds.h"
+#include "model/object_kinds.h"
+#include "model/object_unit.h"
+#include "platform/archive/zip_archive.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/viewer.h"
+#include "platform/tree/object_tree.h"
+#include "program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MessageIcon;
+
+struct ProjectWindow {
+    ProgramFolder folder;
+    TfrmMain window{folder.context()};
+    QTemporaryDir work;
+
+    ProjectWindow()
+    {
+        window.FormShow();
+        window.pelMRU->MenuClear();
+        while (window.pelMRU->Count() > 0)
+            window.pelMRU->RemoveItem(window.pelMRU->GetItem(0));
+    }
+
+    platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+    QString path(const QString& name) const { return work.filePath(name); }
+
+    tree::Node* add(tree::Node* parent, std::int32_t kind, const char* name)
+    {
+        std::unique_ptr<TObjectBase> object = CreateObject(kind);
+        object->ObjType = kind;
+        object->ObjImage = kind;
+        object->ObjName = name;
+        return window.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    }
+
+    // Study area › scenario › unit (with values), and an unticked second scenario.
+    void buildTree()
+    {
+        tree::Node* root = window.FTree->topLevel().front().get();
+        tree::Node* scenario = add(root, okScenario, "Scenario A");
+        tree::Node* unit = add(scenario, okUnit, "Unit 7");
+        auto& u = static_cast<TObjectUnit&>(*unit->object);
+        u.Area = 12.5;
+        u.Quat = "A21B";
+        tree::Node* second = add(root, okScenario, "Scenario B");
+        window.FTree->setCheckState(second, tree::CheckState::Unticked);
+    }
+
+    // Kind, name and tick of every node, depth first; with records, each
+    // node's object record too (every value of the object).
+    QStringList outline(bool records = false) const
+    {
+        QStringList lines;
+        std::function<void(const tree::Node&, int)> walk = [&](const tree::Node& n, int depth) {
+            lines << QStringLiteral("%1%2 %3 %4")
+                         .arg(QString(depth, QLatin1Char('-')))
+                         .arg(n.object ? n.object->ObjType : -1)
+                         .arg(n.object ? QString::fromStdString(n.object->ObjName) : QString())
+                         .arg(static_cast<int>(n.checkState));
+            if (records) {
+                const std::vector<std::uint8_t> record = TfrmMain::vstTreeSaveNode(n);
+                lines.back() += QLatin1Char(' ') +
+                                QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(record.data()),
+                                                               static_cast<qsizetype>(record.size()))
+                                                        .toHex());
+            }
+            for (const auto& c : n.children)
+                walk(*c, depth + 1);
+        };
+        for (const auto& r : window.FTree->topLevel())
+            walk(*r, 0);
+        return lines;
+    }
+
+    void saveAs(const QString& file)
+    {
+        dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), file);
+        window.ProjectSaveAs();
+    }
+    void open(const QString& file, bool twin = true)
+    {
+        dialogs().expectOpenFile(QStringLiteral("Open Project File..."), file);
+        if (twin)
+            dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
+        window.ProjectOpen();
+    }
+    QStringList layerNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < window.gisMap->layerCount(); ++i)
+            names << QString::fromStdString(window.gisMap->layerAt(i)->name());
+        return names;
+    }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// The platform's error for a whole-file write to the path.
+QString writeError(const QString& path)
+{
+    try {
+        archive::WriteFileWhole(path, "x");
+    } catch (const archive::ArchiveError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    ADD_FAILURE() << "the write did not fail";
+    return {};
+}
+
+}  // namespace
+
+TEST(ProjectFiles, SaveThenOpenGivesTheSameTreeAndMap)
+{
+    ProjectWindow w;
+    w.buildTree();
+    const QStringList outline = w.outline(true);
+    const QString file = w.path(QStringLiteral("area one.kvn"));
+
+    w.saveAs(w.path(QStringLiteral("area one")));  // the default extension is added
+    EXPECT_EQ(w.window.StatusPanel(1), file);
+    EXPECT_EQ(w.window.pelMRU->Items(), QStringList{file});
+    const QString twin = fileBytes(w.path(QStringLiteral("area one.ttkgp")));
+    EXPECT_TRUE(twin.contains(QStringLiteral("Name=[QUAT]\nPath=")));
+
+    w.window.ProjectNew();
+    EXPECT_EQ(w.outline(), QStringList{QStringLiteral("0 Study Area 0")});
+    EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));
+    EXPECT_EQ(w.layerNames(), QStringList{QStringLiteral("[QUAT]")});
+
+    w.window.gisMap->clearLayers();
+    w.open(file);
+    EXPECT_EQ(w.outline(true), outline);
+    const auto& unit = static_cast<const TObjectUnit&>(
+        *w.window.FTree->topLevel().front()->children.front()->children.front()->object);
+    EXPECT_EQ(unit.Area, 12.5);
+    EXPECT_EQ(unit.Quat, "A21B");
+    EXPECT_EQ(w.window.StatusPanel(1), file);
+    EXPECT_EQ(w.layerNames(), QStringList{QStringLiteral("[QUAT]")}) << "the map comes from the twin";
+
+    // Save after Open writes beside the opened file; the list is not touched.
+    QFile::remove(w.path(QStringLiteral("area one.ttkgp")));
+    w.window.ProjectSave();
+    EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("area one.ttkgp"))));
+    EXPECT_EQ(w.window.pelMRU->Items(), QStringList{file});
+}
+
+TEST(ProjectFiles, BadFileShowsTheLoadErrorAndLeavesEverythingAsItWas)
+{
+    const QByteArray magic("\x45\x20\x56\x00\x54\x00\x02\x00\x20\x00\x46\x20", 12);
+    QByteArray version3 = magic;
+    version3[6] = 3;
+    QByteArray wrongMagic = magic;
+    wrongMagic[0] = 'X';
+    QByteArray noAnchor = magic + QByteArray("\x01\x00\x00\x00", 4) + QByteArray("\x07\x00\x00\x00\x00\x00\x00\x00", 8);
+    const struct {
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {QByteArray(10, 'x'), "Unable to load tree structure, not enough data available."},
+        {version3, "Unable to load tree structure, the version is unknown."},
+        {wrongMagic, "Unable to load tree structure, the format is wrong."},
+        {noAnchor, "Stream data corrupt. A node's anchor chunk is missing."},
+    };
+    ProjectWindow w;
+    w.buildTree();
+    w.saveAs(w.path(QStringLiteral("good.kvn")));
+    const QStringList outline = w.outline();
+    const QStringList layers = w.layerNames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString bad = w.path(QStringLiteral("bad.kvn"));
+        writeFile(bad, c.bytes);
+        writeFile(w.path(QStringLiteral("bad.ttkgp")), "[Layer1]\nName=x\nPath=nowhere.shp\n");
+        w.dialogs()
+            .expectOpenFile(QStringLiteral("Open Project File..."), bad)
+            .expectMessage(MessageIcon::Error, QString::fromUtf8(c.message));
+        w.window.ProjectOpen();
+        EXPECT_TRUE(w.dialogs().allAnswered());
+        EXPECT_EQ(w.outline(), outline);
+        EXPECT_EQ(w.layerNames(), layers);
+        EXPECT_EQ(w.window.StatusPanel(1), w.path(QStringLiteral("good.kvn")));
+        EXPECT_EQ(w.window.pelMRU->Items(), QStringList{w.path(QStringLiteral("good.kvn"))});
+    }
+}
+
+TEST(ProjectFiles, UnreadableTwinEmptiesTheMapAndGoesOn)
+{
+    ProjectWindow w;
+    w.saveAs(w.path(QStringLiteral("p.kvn")));
+    writeFile(w.path(QStringLiteral("p.ttkgp")), "[Layer1]\nName=gone\nPath=gone.shp\n");
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open Project File..."), w.path(QStringLiteral("p.kvn")))
+        .expectMessage(MessageIcon::Error, QStringLiteral("File can't be open\rThe file ") +
+                                               w.path(QStringLiteral("gone.shp")) + QStringLiteral(" does not exist"))
+        .expectYesNo(QStringLiteral("Connect data source?"), false);
+    w.window.ProjectOpen();
+    EXPECT_TRUE(w.layerNames().isEmpty());
+    EXPECT_EQ(w.window.StatusPanel(1), w.path(QStringLiteral("p.kvn")));
+}
+
+TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
+{
+    ProjectWindow w;
+    // A name so long that no temporary file fits beside it.
+    const QString file = w.path(QString(246, QLatin1Char('p')) + QStringLiteral(".kvn"));
+    writeFile(file, "old project");
+
+    // Save As: the old file stays, and neither panel 1 nor the list changes.
+    w.dialogs()
+        .expectSaveFile(QStringLiteral("Save Project File As..."), file)
+        .expectMessage(MessageIcon::Error, writeError(file));
+    w.window.ProjectSaveAs();
+    EXPECT_EQ(fileBytes(file), QByteArray("old project"));
+    EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));
+    EXPECT_TRUE(w.window.pelMRU->Items().isEmpty());
+
+    // Save to the file panel 1 names.
+    w.window.SetStatusPanel(1, file);
+    w.dialogs().expectMessage(MessageIcon::Error, writeError(file));
+    w.window.ProjectSave();
+    EXPECT_EQ(fileBytes(file), QByteArray("old project"));
+}
+
+TEST(ProjectFiles, ExportPacksLayersWithCompanionsAndKeepsTheProjectOpen)
+{
+    ProjectWindow w;
+    w.buildTree();
+    const QString file = w.path(QStringLiteral("proj.kvn"));
+    w.saveAs(file);
+    const QStringList outline = w.outline();
+
+    // The twin as saved holds the catchment; two more layers, one with blanks.
+    QString twin = QString::fromUtf8(fileBytes(w.path(QStringLiteral("proj.ttkgp"))));
+    const QString catchmentPath = twin.section(QStringLiteral("Path="), 1).section(QLatin1Char('\n'), 0, 0);
+    twin += QStringLiteral("[Layer2]\nName=my wells\nPath=layers/my wells.shp\n"
+                           "[Layer3]\nName=roads\nPath=roads.geojson\n");
+    writeFile(w.path(QStringLiteral("proj.ttkgp")), twin.toUtf8());
+    for (const char* ext : {"shp", "shx", "dbf", "prj", "txt"})
+        writeFile(w.path(QStringLiteral("layers/my wells.") + QLatin1String(ext)), QByteArray("wells ") + ext);
+    writeFile(w.path(QStringLiteral("roads.geojson")), "{}");
+
+    const QString zip = w.path(QStringLiteral("out.zip"));
+    w.dialogs().expectSaveFile(QStringLiteral("Export Project File..."), w.path(QStringLiteral("out")));
+    w.window.ProjectExport();
+
+    const auto entries = archive::ReadZip(zip);
+    QStringList names;
+    for (const auto& e : entries) {
+        names << e.name;
+        EXPECT_TRUE(e.deflated) << e.name.toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"proj.kvn", "my wells.shp", "my wells.dbf", "my wells.prj", "my wells.shx",
+                                  "roads.geojson", "FileName"}));
+    EXPECT_EQ(entries[0].data, fileBytes(file));
+    EXPECT_EQ(entries[4].data, QByteArray("wells shx"));
+    const QString exported = QString::fromUtf8(entries.back().data);
+    EXPECT_TRUE(exported.contains(QStringLiteral("Name=[QUAT]\nPath=") + catchmentPath + QLatin1Char('\n')));
+    EXPECT_TRUE(exported.contains(QStringLiteral("Name=my wells\nPath=my wells.shp\n")));
+    EXPECT_TRUE(exported.contains(QStringLiteral("Name=roads\nPath=roads.geojson\n")));
+
+    // Nothing was closed.
+    EXPECT_EQ(w.window.StatusPanel(1), file);
+    EXPECT_EQ(w.outline(), outline);
+
+    // A layer file that cannot be read: its error, no archive, still open.
+    QFile::remove(w.path(QStringLiteral("roads.geojson")));
+    const QString zip2 = w.path(QStringLiteral("out2.zip"));
+    w.dialogs()
+        .expectSaveFile(QStringLiteral("Export Project File..."), zip2)
+        .expectMessage(MessageIcon::Error, QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                               .arg(w.path(QStringLiteral("roads.geojson"))));
+    w.window.ProjectExport();
+    EXPECT_FALSE(QFile::exists(zip2));
+    EXPECT_EQ(w.outline(), outline);
+}
+
+TEST(ProjectFiles, RecentEntryOpensWithoutReorderingAndAMissingOneLeaves)
+{
+    ProjectWindow w;
+    w.buildTree();
+    const QString a = w.path(QStringLiteral("a.kvn"));
+    const QString b = w.path(QStringLiteral("b.kvn"));
+    w.saveAs(a);
+    w.saveAs(b);
+    EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{b, a}));
+    const QStringList outline = w.outline();
+
+    w.window.ProjectNew();
+    w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
+    w.window.ProjectOpenRecent(1);
+    EXPECT_EQ(w.outline(), outline);
+    EXPECT_EQ(w.window.StatusPanel(1), a);
+    EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{b, a}));
+
+    w.open(a);  // Open moves it to the top
+    EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{a, b}));
+
+    QFile::remove(b);
+    w.window.ProjectOpenRecent(1);
+    EXPECT_EQ(w.window.pelMRU->Items(), QStringList{a});
+    EXPECT_EQ(w.window.StatusPanel(1), a);
+    EXPECT_EQ(w.outline(), outline);
+}

@@ -1,0 +1,145 @@
+// The external tools and help file, the two logs' save and load, and the
+// selection list's reordering by drag and drop.
+#include "app/frm_main.h"
+#include "program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MessageIcon;
+
+struct UtilityWindow {
+    ProgramFolder folder;
+    TfrmMain window{folder.context()};
+    QTemporaryDir work;
+
+    UtilityWindow() { window.FormShow(); }
+    platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+};
+
+QStringList items(const QListWidget& list)
+{
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i)
+        result << list.item(i)->text();
+    return result;
+}
+
+}  // namespace
+
+TEST(Utilities, MissingFileGivesItsMessageAndAFailedStartIsReported)
+{
+    UtilityWindow w;
+    const QString app = w.window.FAppPath;
+    const struct {
+        void (TfrmMain::*command)();
+        const char* folder;
+        const char* file;
+    } commands[] = {
+        {&TfrmMain::dx_btnUtilityChartClick, "Utilities", "TeeChartOffice.exe"},
+        {&TfrmMain::dx_btnUtilityQueryClick, "Utilities", "DbqQuery.exe"},
+        {&TfrmMain::dx_btnUtilityConvertClick, "Utilities", "Convert.exe"},
+        {&TfrmMain::dx_btnHelpFileClick, "Help", "Karvelin.chm"},
+    };
+    const QString current = QDir::currentPath();
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.file);
+        const QString folder = QString::fromLatin1(c.folder);
+        w.dialogs().expectMessage(MessageIcon::Error, QString::fromLatin1(c.file) + QStringLiteral(" does not exist in ") +
+                                                          app + folder + QLatin1Char('/'));
+        (w.window.*c.command)();
+        EXPECT_TRUE(w.dialogs().allAnswered());
+    }
+
+    // A program that cannot run (not executable) is reported, not passed over.
+    QDir(app).mkpath(QStringLiteral("Utilities"));
+    QFile exe(app + QStringLiteral("Utilities/Convert.exe"));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.write("MZ");
+    exe.close();
+    exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    w.dialogs().expectMessage(MessageIcon::Error, QStringLiteral("Unable to start ") + app +
+                                                      QStringLiteral("Utilities/Convert.exe"));
+    w.window.dx_btnUtilityConvertClick();
+    EXPECT_EQ(QDir::currentPath(), current) << "the current folder never changes";
+}
+
+TEST(Logs, SavedAndLoadedWithTheirLines)
+{
+    UtilityWindow w;
+    const QString lines = QStringLiteral("Yield run\nUnit 1: 12.5\n\nend");
+    w.window.memLogPri->setPlainText(lines);
+    const QString file = w.work.filePath(QStringLiteral("primary"));
+    w.dialogs().expectSaveFile(QStringLiteral("Save Output..."), file);
+    w.window.dx_btnLogPriSaveClick();
+    QFile saved(file + QStringLiteral(".txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (lines + QLatin1Char('\n')).toUtf8());
+
+    w.window.dx_btnLogPriClearClick();
+    EXPECT_TRUE(w.window.memLogPri->toPlainText().isEmpty());
+    w.dialogs().expectOpenFile(QStringLiteral("Open File..."), file + QStringLiteral(".txt"));
+    w.window.dx_btnLogPriOpenClick();
+    EXPECT_EQ(w.window.memLogPri->toPlainText(), lines);
+
+    // The secondary log: the chosen file type gives the extension.
+    w.window.memLogSec->setPlainText(QStringLiteral("a,b\n1,2"));
+    const QString csv = w.work.filePath(QStringLiteral("report"));
+    w.dialogs().expectSaveFile(QStringLiteral("Save Output..."), csv, QStringLiteral("Comma Separated File (*.csv)"));
+    w.window.dx_btnLogSecSaveClick();
+    EXPECT_TRUE(QFile::exists(csv + QStringLiteral(".csv")));
+    w.window.dx_btnLogSecClearClick();
+    w.dialogs().expectOpenFile(QStringLiteral("Open File..."), csv + QStringLiteral(".csv"));
+    w.window.dx_btnLogSecOpenClick();
+    EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
+
+    // A file that cannot be read leaves the log as it was.
+    const QString missing = w.work.filePath(QStringLiteral("missing.txt"));
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open File..."), missing)
+        .expectMessage(MessageIcon::Error,
+                       QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+    w.window.dx_btnLogSecOpenClick();
+    EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
+}
+
+TEST(SelectionList, DragMovesTheItemToTheDropPosition)
+{
+    UtilityWindow w;
+    QListWidget& list = *w.window.lbxResult;
+    list.resize(200, 300);
+    auto centre = [&](int row) { return list.visualItemRect(list.item(row)).center(); };
+    const struct {
+        int from;
+        int to;  // -1: below the last item
+        QStringList expected;
+    } cases[] = {
+        {2, 0, {"C", "A", "B", "D"}},
+        {0, 2, {"B", "C", "A", "D"}},
+        {1, -1, {"A", "C", "D", "B"}},
+        {3, 3, {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        list.clear();
+        list.addItems({"A", "B", "C", "D"});
+        w.window.lbxResultMouseDown(centre(c.from));
+        const QPoint drop = c.to >= 0 ? centre(c.to) : QPoint(5, list.viewport()->height() - 2);
+        w.window.lbxResultDragDrop(drop);
+        EXPECT_EQ(items(list), c.expected) << c.from << " -> " << c.to;
+    }
+    // A drag that starts where no item lies moves nothing.
+    w.window.lbxResultMouseDown(QPoint(5, list.viewport()->height() - 2));
+    w.window.lbxResultDragDrop(centre(0));
+    EXPECT_EQ(items(list), (QStringList{"A", "B", "C", "D"}));
+
+    EXPECT_TRUE(w.window.lbxResultDragOver(&list));
+    EXPECT_FALSE(w.window.lbxResultDragOver(w.window.memLogPri));
+    EXPECT_FALSE(w.window.lbxResultDragOver(nullptr));
+}
