@@ -156,6 +156,22 @@ public:
     void lbxResultDragDrop(const QPoint& position);
     QPoint FStartPnt;
 
+    // ---- the aquifer yield run, its export and graphs (frm_main_yield.cpp)
+    void dx_btnYieldRunClick();
+    void dx_cmbConfigUnitCloseUp();
+    void YieldModelRun();
+    void dx_btnYieldExportClick();
+    void dx_btnGraphRechargeClick();
+    void dx_btnGraphAmbientClick();
+    void dx_btnGraphSteadyClick();
+    void dx_btnGraphTransientClick();
+    void dx_btnGraphYieldClick();
+
+    // ---- the chart (frm_main_chart.cpp)
+    // Detaches the reusable series and bands, frees every other series and
+    // restores the default look; every chart starts here.
+    void ChartReset();
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
