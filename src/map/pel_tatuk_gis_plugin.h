@@ -242,8 +242,7 @@ public:
     // The visible extents shown so far, oldest first.
     const std::vector<gis::Extent>& ZoomHistory() const { return FZoomHistory; }
 
-    // One toolbar button as loading sets it up. Handlers of commands that are
-    // not built yet are null: those buttons are disabled.
+    // One toolbar button as loading sets it up. A button without a handler is disabled.
     struct ButtonSpec {
         QPointer<QAction> TpelTatukGISPlugin::*button;
         const char* caption;
