@@ -1,29 +1,154 @@
-// Hooks of shape editing that the map's mouse and keys call. There is no
-// shape editor yet: nothing is ever open in it, so ending, opening and
-// deleting change nothing, and no drawing tool can be down.
+// Drawing new features and editing existing ones in the map viewer's editor.
+// The program's own object layers are never drawn into or edited: their
+// features belong to objects.
 #include "map/pel_tatuk_gis_plugin.h"
+#include "platform/gis/editor.h"
+#include "platform/gis/layer.h"
 #include "platform/gis/shape.h"
+#include "platform/gis/viewer.h"
+
+#include <cmath>
+
+namespace {
+
+// The map point in the layer's system; false when it has no image there.
+bool ToLayer(const gis::CoordinateSystem& mapCs, const gis::Layer& layer, gis::Point& at)
+{
+    try {
+        return gis::CoordinateTransform(mapCs, layer.cs()).tryApply(at);
+    } catch (const gis::GisError&) {
+        return false;
+    }
+}
+
+bool Locked(const gis::Layer& layer)
+{
+    return TpelTatukGISPlugin::IsEditLocked(QString::fromStdString(layer.name()));
+}
+
+}  // namespace
 
 void TpelTatukGISPlugin::EditorEndEdit()
 {
+    for (QAction* button : {btnEditEdit.data(), btnEditRevert.data(), btnEditDelete.data(), btnEditWinding.data()})
+        if (button)
+            button->setEnabled(false);
+    FEditShape = 0;
+    if (gisMap)
+        gisMap->editor().endEdit();
 }
 
 void TpelTatukGISPlugin::MapEditorChange()
 {
+    if (!gisMap)
+        return;
+    if (btnEditUndo)
+        btnEditUndo->setEnabled(gisMap->editor().canUndo());
+    if (btnEditRedo)
+        btnEditRedo->setEnabled(gisMap->editor().canRedo());
+}
+
+void TpelTatukGISPlugin::EditSelectClick()
+{
+    EditorEndEdit();
+    for (QAction* button : {btnEditPoly.data(), btnEditLine.data(), btnEditPoint.data()})
+        if (button)
+            button->setChecked(false);
+    // Also when a drawing tool's release brings us here: the edit-select tool is the one in use.
+    if (btnEditSelect)
+        btnEditSelect->setChecked(true);
+    if (gisMap)
+        gisMap->setMode(gis::Viewer::Mode::Select);
+}
+
+void TpelTatukGISPlugin::EditEditClick()
+{
+    if (btnEditEdit && btnEditEdit->isCheckable())
+        btnEditEdit->setChecked(true);
+    for (QAction* button : {btnEditEdit.data(), btnEditWinding.data(), btnEditDelete.data(), btnEditRevert.data()})
+        if (button)
+            button->setEnabled(true);
+    if (gisMap && gisMap->mode() != gis::Viewer::Mode::Edit) {
+        EditorEndEdit();
+        gisMap->setMode(gis::Viewer::Mode::Select);
+    }
+}
+
+void TpelTatukGISPlugin::StartDrawing(QAction* button, gis::ShapeType type)
+{
+    if (!gisMap || gisMap->isEmpty())
+        return;
+    EditorEndEdit();
+    if (button && button->isChecked()) {
+        gisMap->setMode(gis::Viewer::Mode::Edit);
+        gis::LayerVector* layer = CurrentVector();
+        if (!layer || Locked(*layer) || !layer->supports(type))
+            return;
+        gis::Shape& shape = layer->createShape(type);
+        shape.reset();
+        shape.addPart();
+        FEditShape = shape.id();
+    } else {
+        EditSelectClick();
+    }
+}
+
+void TpelTatukGISPlugin::EditPolyClick()
+{
+    StartDrawing(btnEditPoly, gis::ShapeType::Polygon);
+}
+
+void TpelTatukGISPlugin::EditLineClick()
+{
+    StartDrawing(btnEditLine, gis::ShapeType::Arc);
+}
+
+void TpelTatukGISPlugin::EditPointClick()
+{
+    StartDrawing(btnEditPoint, gis::ShapeType::Point);
+}
+
+void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at, bool press)
+{
+    gis::Shape* shape = FEditShape ? gis::FindShape(FEditShape) : nullptr;
+    if (!shape || !gisMap)
+        return;
+    gis::Point inLayer = at;
+    if (!ToLayer(gisMap->cs(), shape->layer(), inLayer))
+        return;
+    gisMap->lock();
+    shape->addPoint(inLayer);
+    gisMap->unlock();
+    gisMap->updateMap();
+    // The button comes up without its handler: the same feature keeps growing.
+    if (press && btnEditPoint && btnEditPoint->isChecked())
+        btnEditPoint->setChecked(false);
 }
 
 void TpelTatukGISPlugin::EditShapeAtPoint(const gis::Point& at)
 {
-    (void)at;
+    const std::optional<gis::Viewer::Hit> hit = gisMap->locate(at, PickTolerance());
+    gis::LayerVector* layer = hit && hit->layer ? hit->layer->asVector() : nullptr;
+    if (!layer || Locked(*layer))
+        return;
+    // The feature and part nearest to where the press was, on that layer.
+    gis::Point press = gisMap->screenToMap(QPointF(FLastPnt));
+    gis::Point edge{press.x + PickTolerance(), press.y};
+    if (!ToLayer(gisMap->cs(), *layer, press) || !ToLayer(gisMap->cs(), *layer, edge))
+        return;
+    const std::optional<gis::LocateResult> found = layer->locate(press, std::hypot(edge.x - press.x, edge.y - press.y));
+    gis::Shape* shape = found ? layer->shape(found->id) : nullptr;
+    if (!shape)
+        return;
+    gisMap->editor().editShape(*shape, found->part);
+    gisMap->setMode(gis::Viewer::Mode::Edit);
+    EditEditClick();
 }
 
 void TpelTatukGISPlugin::EditorDeleteShape()
 {
-}
-
-void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at)
-{
-    AddPointTo(FEditShape, at);
+    if (gisMap)
+        gisMap->editor().deleteShape();
 }
 
 // A right click in edit mode keeps its map point for the part commands and
@@ -34,4 +159,63 @@ void TpelTatukGISPlugin::EditRightClick(const gis::Point& at)
     for (QAction* button : {btnEditPartAdd.data(), btnEditPartDel.data()})
         if (button)
             button->setEnabled(!button->isEnabled());
+}
+
+void TpelTatukGISPlugin::EditPartAddClick()
+{
+    if (gisMap) {
+        gis::Editor& editor = gisMap->editor();
+        gis::Point at = FEditPos;
+        if (editor.shape() && ToLayer(gisMap->cs(), editor.shape()->layer(), at))
+            editor.createPart(at);
+    }
+    for (QAction* button : {btnEditPartAdd.data(), btnEditPartDel.data()})
+        if (button)
+            button->setEnabled(false);
+    EditSelectClick();
+}
+
+void TpelTatukGISPlugin::EditPartDelClick()
+{
+    if (gisMap)
+        gisMap->editor().deletePart();
+    for (QAction* button : {btnEditPartAdd.data(), btnEditPartDel.data()})
+        if (button)
+            button->setEnabled(false);
+    EditSelectClick();
+}
+
+void TpelTatukGISPlugin::EditWindingClick()
+{
+    if (gisMap)
+        gisMap->editor().changeWinding();
+}
+
+void TpelTatukGISPlugin::EditDeleteClick()
+{
+    if (gisMap)
+        gisMap->editor().deleteShape();
+    EditSelectClick();
+    if (gisMap)
+        gisMap->updateMap();
+    if (gisAttrib)
+        gisAttrib->refresh();
+}
+
+void TpelTatukGISPlugin::EditRevertClick()
+{
+    if (gisMap)
+        gisMap->editor().revertShape();
+}
+
+void TpelTatukGISPlugin::EditUndoClick()
+{
+    if (gisMap)
+        gisMap->editor().undo();
+}
+
+void TpelTatukGISPlugin::EditRedoClick()
+{
+    if (gisMap)
+        gisMap->editor().redo();
 }

@@ -94,6 +94,8 @@ void TpelTatukGISPlugin::HookViewer()
     });
     connect(map, &gis::Viewer::zoomChanged, this, [this] { Guarded([&] { MapZoomChange(); }); });
     connect(map, &gis::Viewer::afterPaint, this, [this] { Guarded([&] { MapAfterPaint(); }); });
+    QObject::disconnect(&map->editor(), nullptr, this, nullptr);
+    connect(&map->editor(), &gis::Editor::changed, this, [this] { Guarded([&] { MapEditorChange(); }); });
 }
 
 // ---------------------------------------------------------------- helpers
@@ -229,14 +231,14 @@ void TpelTatukGISPlugin::AddAreaPoint(const gis::Point& at)
     AddPointTo(FAreaShape, at);
 }
 
-void TpelTatukGISPlugin::AddMeasurePoint(const gis::Point& at)
+void TpelTatukGISPlugin::AddMeasurePoint(const gis::Point& at, bool press)
 {
     if (IsDown(btnModeDist))
         AddDistancePoint(at);
     else if (IsDown(btnModeArea))
         AddAreaPoint(at);
     else
-        AddEditPoint(at);
+        AddEditPoint(at, press);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -258,7 +260,7 @@ void TpelTatukGISPlugin::MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
         if (IsDown(btnModeSelect))
             SelectAtPress(at, shift.testFlag(Qt::ControlModifier), x, y);
         break;
-    case gis::Viewer::Mode::Edit: AddMeasurePoint(at); break;
+    case gis::Viewer::Mode::Edit: AddMeasurePoint(at, true); break;
     case gis::Viewer::Mode::Drag:
     case gis::Viewer::Mode::Zoom: break;  // the viewer pans or zooms by itself
     }
@@ -281,7 +283,7 @@ void TpelTatukGISPlugin::MapMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         if (gisMap)
             gisMap->clearRubberBand();
     } else if (button == Qt::LeftButton && mode == gis::Viewer::Mode::Edit) {
-        AddMeasurePoint(at);
+        AddMeasurePoint(at, false);
     } else if (button == Qt::RightButton && mode == gis::Viewer::Mode::Edit) {
         EditRightClick(at);
     }

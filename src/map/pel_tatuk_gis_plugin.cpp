@@ -73,44 +73,42 @@ TpelTatukGISPlugin::~TpelTatukGISPlugin()
 const std::vector<TpelTatukGISPlugin::ButtonSpec>& TpelTatukGISPlugin::ButtonTable()
 {
     using P = TpelTatukGISPlugin;
-    // Handlers of the tools, zoom, minimap, view and editing commands come
-    // with those commands; until then their buttons stay disabled.
     static const std::vector<ButtonSpec> table = {
         {&P::btnLayerClear, "Clear all layers", false, 0, false, false, true, "LayerClearClick", &P::LayerClearClick},
         {&P::btnLayerAdd, "Add layer", false, 0, false, false, true, "LayerAddClick", &P::LayerAddClick},
         {&P::btnLayerRemove, "Remove layer", false, 0, false, false, true, "LayerRemoveClick", &P::LayerRemoveClick},
-        {&P::btnMiniAdd, "Add minimap", false, 0, false, false, true, "MiniAddClick", nullptr},
-        {&P::btnMiniRemove, "Remove minimap", false, 0, false, false, true, "MiniRemoveClick", nullptr},
+        {&P::btnMiniAdd, "Add minimap", false, 0, false, false, true, "MiniAddClick", &P::MiniAddClick},
+        {&P::btnMiniRemove, "Remove minimap", false, 0, false, false, true, "MiniRemoveClick", &P::MiniRemoveClick},
         {&P::btnModeZoom, "Zoom mode", true, 100, false, true, true, "ModeZoomClick", &P::ModeZoomClick},
         {&P::btnModePan, "Pan mode", true, 100, false, false, true, "ModePanClick", &P::ModePanClick},
         {&P::btnModeDist, "Distance mode", true, 100, false, false, true, "ModeDistClick", &P::ModeDistClick},
         {&P::btnModeArea, "Area mode", true, 100, false, false, true, "ModeAreaClick", &P::ModeAreaClick},
         {&P::btnModeInfo, "Info mode", true, 100, false, false, true, "ModeInfoClick", &P::ModeInfoClick},
         {&P::btnModeSelect, "Select mode", true, 100, false, false, true, "ModeSelectClick", &P::ModeSelectClick},
-        {&P::btnToolDeselect, "Deselect all", false, 0, false, false, true, "ToolDeselectClick", nullptr},
-        {&P::btnToolSelect, "Select all", false, 0, false, false, true, "ToolSelectClick", nullptr},
-        {&P::btnToolRefresh, "Refresh", false, 0, false, false, true, "ToolRefreshClick", nullptr},
-        {&P::btnZoomExtent, "Zoom extent", false, 0, false, false, true, "ZoomExtentClick", nullptr},
-        {&P::btnZoomLayer, "Zoom layer", false, 0, false, false, true, "ZoomLayerClick", nullptr},
-        {&P::btnZoomIn, "Zoom in 2x", false, 0, false, false, true, "ZoomInClick", nullptr},
-        {&P::btnZoomOut, "Zoom out 2x", false, 0, false, false, true, "ZoomOutClick", nullptr},
-        {&P::btnZoomLast, "Zoom last", false, 0, false, false, true, "ZoomLastClick", nullptr},
+        {&P::btnToolDeselect, "Deselect all", false, 0, false, false, true, "ToolDeselectClick", &P::ToolDeselectClick},
+        {&P::btnToolSelect, "Select all", false, 0, false, false, true, "ToolSelectClick", &P::ToolSelectClick},
+        {&P::btnToolRefresh, "Refresh", false, 0, false, false, true, "ToolRefreshClick", &P::ToolRefreshClick},
+        {&P::btnZoomExtent, "Zoom extent", false, 0, false, false, true, "ZoomExtentClick", &P::ZoomExtentClick},
+        {&P::btnZoomLayer, "Zoom layer", false, 0, false, false, true, "ZoomLayerClick", &P::ZoomLayerClick},
+        {&P::btnZoomIn, "Zoom in 2x", false, 0, false, false, true, "ZoomInClick", &P::ZoomInClick},
+        {&P::btnZoomOut, "Zoom out 2x", false, 0, false, false, true, "ZoomOutClick", &P::ZoomOutClick},
+        {&P::btnZoomLast, "Zoom last", false, 0, false, false, true, "ZoomLastClick", &P::ZoomLastClick},
         {&P::btnEditNew, "New layer", false, 0, false, false, true, "EditNewClick", &P::EditNewClick},
-        {&P::btnEditSelect, "Select", true, 100, false, false, true, "EditSelectClick", nullptr},
-        {&P::btnEditEdit, "Edit", false, 0, false, false, false, "EditEditClick", nullptr},
-        {&P::btnEditPartAdd, "Add part", false, 0, false, false, false, "EditPartAddClick", nullptr},
-        {&P::btnEditPartDel, "Delete part", false, 0, false, false, false, "EditPartDelClick", nullptr},
-        {&P::btnEditWinding, "Change winding", false, 0, false, false, false, "EditWindingClick", nullptr},
-        {&P::btnEditDelete, "Delete", false, 0, false, false, false, "EditDeleteClick", nullptr},
-        {&P::btnEditPoly, "Polygon", true, 200, true, false, false, "EditPolyClick", nullptr},
-        {&P::btnEditLine, "Line", true, 200, true, false, false, "EditLineClick", nullptr},
-        {&P::btnEditPoint, "Point", true, 200, true, false, false, "EditPointClick", nullptr},
-        {&P::btnEditRevert, "Revert", false, 0, false, false, false, "EditRevertClick", nullptr},
-        {&P::btnEditUndo, "Undo", false, 0, false, false, false, "EditUndoClick", nullptr},
-        {&P::btnEditRedo, "Redo", false, 0, false, false, false, "EditRedoClick", nullptr},
-        {&P::btnViewGoogle, "", false, 0, false, false, true, "ViewGoogleClick", nullptr},
-        {&P::btnView2D, "", true, 300, false, true, true, "View2DClick", nullptr},
-        {&P::btnView3D, "", true, 300, false, false, true, "View3DClick", nullptr},
+        {&P::btnEditSelect, "Select", true, 100, false, false, true, "EditSelectClick", &P::EditSelectClick},
+        {&P::btnEditEdit, "Edit", false, 0, false, false, false, "EditEditClick", &P::EditEditClick},
+        {&P::btnEditPartAdd, "Add part", false, 0, false, false, false, "EditPartAddClick", &P::EditPartAddClick},
+        {&P::btnEditPartDel, "Delete part", false, 0, false, false, false, "EditPartDelClick", &P::EditPartDelClick},
+        {&P::btnEditWinding, "Change winding", false, 0, false, false, false, "EditWindingClick", &P::EditWindingClick},
+        {&P::btnEditDelete, "Delete", false, 0, false, false, false, "EditDeleteClick", &P::EditDeleteClick},
+        {&P::btnEditPoly, "Polygon", true, 200, true, false, false, "EditPolyClick", &P::EditPolyClick},
+        {&P::btnEditLine, "Line", true, 200, true, false, false, "EditLineClick", &P::EditLineClick},
+        {&P::btnEditPoint, "Point", true, 200, true, false, false, "EditPointClick", &P::EditPointClick},
+        {&P::btnEditRevert, "Revert", false, 0, false, false, false, "EditRevertClick", &P::EditRevertClick},
+        {&P::btnEditUndo, "Undo", false, 0, false, false, false, "EditUndoClick", &P::EditUndoClick},
+        {&P::btnEditRedo, "Redo", false, 0, false, false, false, "EditRedoClick", &P::EditRedoClick},
+        {&P::btnViewGoogle, "", false, 0, false, false, true, "ViewGoogleClick", &P::ViewGoogleClick},
+        {&P::btnView2D, "", true, 300, false, true, true, "View2DClick", &P::View2DClick},
+        {&P::btnView3D, "", true, 300, false, false, true, "View3DClick", &P::View3DClick},
     };
     return table;
 }
@@ -127,13 +125,19 @@ void TpelTatukGISPlugin::Loaded()
         style.transparency = SelectTrans;
         style.color = SelectColor;
         gisMap->setSelectionStyle(style);
-        if (gisLegend)
+        if (gisLegend) {
             gisLegend->setViewer(gisMap);
+            QObject::disconnect(gisLegend, &gismap::Legend::layerSelected, this, nullptr);
+            connect(gisLegend, &gismap::Legend::layerSelected, this,
+                    [this](gis::Layer* layer) { Guarded([&] { LegendLayerSelect(layer); }); });
+        }
         if (gisScale)
             gisScale->setViewer(gisMap);
         if (gisArrow)
             gisArrow->setViewer(gisMap);
     }
+    if (gisMini)
+        HookMini();
     if (tlbMap)
         tlbMap->setVisible(true);
     BindButtons();
@@ -229,14 +233,16 @@ void TpelTatukGISPlugin::CursorReset()
 
 void TpelTatukGISPlugin::ControlRefresh()
 {
+    // The 3D view shows none of the 2D overlays, whatever the settings.
+    const bool flat = !MapIn3D();
     if (gisMap)
-        gisMap->setScrollBarsVisible(ShowBars);
+        gisMap->setScrollBarsVisible(ShowBars && flat);
     if (gisMini)
-        gisMini->setVisible(ShowMini);
+        gisMini->setVisible(ShowMini && flat);
     if (gisScale)
-        gisScale->setVisible(ShowScale);
+        gisScale->setVisible(ShowScale && flat);
     if (gisArrow)
-        gisArrow->setVisible(ShowArrow);
+        gisArrow->setVisible(ShowArrow && flat);
     if (gisMap) {
         gisMap->updateMap();
         gisMap->update();

@@ -196,17 +196,53 @@ public:
     void MapAfterPaint();
     void MapEditorChange();
 
-    // --- minimap ---
+    // --- selection tools and zoom ---
+    void ToolDeselectClick();
+    void ToolSelectClick();
+    void ToolRefreshClick();
+    void ZoomExtentClick();
+    void ZoomLayerClick();
+    void ZoomInClick();
+    void ZoomOutClick();
+    void ZoomLastClick();
+
+    // --- minimap (positions in the minimap's pixels) ---
+    void MiniAddClick();
+    void MiniLoad(const QString& layerPath);
+    void MiniRemoveClick();
+    void MiniClear();
     void MiniRefresh();
+    // The centre for the view rectangle at that minimap point that keeps it inside the map's extent.
+    gis::Point MiniRecalc(gis::Point pos) const;
+    void MiniMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MiniMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void MiniMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+    // --- legend and view ---
+    void LegendLayerSelect(gis::Layer* layer);
+    void View2DClick();
+    void View3DClick();
+    void ViewGoogleClick();
 
     // --- editing ---
     void EditorEndEdit();
+    void EditSelectClick();
+    void EditEditClick();
+    void EditPolyClick();
+    void EditLineClick();
+    void EditPointClick();
+    void EditPartAddClick();
+    void EditPartDelClick();
+    void EditWindingClick();
+    void EditDeleteClick();
+    void EditRevertClick();
+    void EditUndoClick();
+    void EditRedoClick();
 
     // The visible extents shown so far, oldest first.
     const std::vector<gis::Extent>& ZoomHistory() const { return FZoomHistory; }
 
-    // One toolbar button as loading sets it up. Handlers of commands that are
-    // not built yet are null: those buttons are disabled.
+    // One toolbar button as loading sets it up. A button without a handler is disabled.
     struct ButtonSpec {
         QPointer<QAction> TpelTatukGISPlugin::*button;
         const char* caption;
@@ -250,10 +286,10 @@ private:
     // Tolerance of the feature searches under the mouse: 5 screen pixels in map units.
     double PickTolerance() const;
     void StartMeasure(bool area);
-    void AddMeasurePoint(const gis::Point& at);
+    void AddMeasurePoint(const gis::Point& at, bool press);
     void AddDistancePoint(const gis::Point& at);
     void AddAreaPoint(const gis::Point& at);
-    void AddEditPoint(const gis::Point& at);
+    void AddEditPoint(const gis::Point& at, bool press);
     void AddPointTo(gis::ShapeId id, const gis::Point& at);
     void ShowShapeInfo(const gis::Point& at);
     void SelectAtPress(const gis::Point& at, bool ctrl, int x, int y);
@@ -267,6 +303,11 @@ private:
     // --- hooks of the view commands (map_view.cpp) ---
     bool MapIn3D() const;
     void Camera3DZoom(double factor);
+    void HookMini();
+    void OpenMini(const QString& layerPath);
+
+    // --- drawing (map_editing.cpp) ---
+    void StartDrawing(QAction* button, gis::ShapeType type);
 
     // --- hooks of shape editing (map_editing.cpp) ---
     void EditShapeAtPoint(const gis::Point& at);

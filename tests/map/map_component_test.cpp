@@ -35,7 +35,7 @@ QString WriteSquare(const QTemporaryDir& dir, const QString& name, double size)
 
 TEST_F(MapFixture, LoadingSetsEveryButtonAsTheTableGivesIt)
 {
-    // What a user finds after loading: the layer commands and the modes work yet.
+    // What a user finds after loading: editing starts with "Select" alone.
     const struct {
         QPointer<QAction> TpelTatukGISPlugin::*button;
         bool checkable;
@@ -48,14 +48,16 @@ TEST_F(MapFixture, LoadingSetsEveryButtonAsTheTableGivesIt)
         {&TpelTatukGISPlugin::btnEditNew, false, false, true},
         {&TpelTatukGISPlugin::btnModeZoom, true, true, true},
         {&TpelTatukGISPlugin::btnModePan, true, false, true},
-        {&TpelTatukGISPlugin::btnEditSelect, true, false, false},
+        {&TpelTatukGISPlugin::btnEditSelect, true, false, true},
         {&TpelTatukGISPlugin::btnEditEdit, false, false, false},
         {&TpelTatukGISPlugin::btnEditPartAdd, false, false, false},
         {&TpelTatukGISPlugin::btnEditWinding, false, false, false},
         {&TpelTatukGISPlugin::btnEditPoly, true, false, false},
         {&TpelTatukGISPlugin::btnEditRedo, false, false, false},
-        {&TpelTatukGISPlugin::btnView2D, true, true, false},
-        {&TpelTatukGISPlugin::btnView3D, true, false, false},
+        {&TpelTatukGISPlugin::btnView2D, true, true, true},
+        {&TpelTatukGISPlugin::btnView3D, true, false, true},
+        {&TpelTatukGISPlugin::btnZoomLast, false, false, true},
+        {&TpelTatukGISPlugin::btnMiniAdd, false, false, true},
     };
     for (const auto& e : expected) {
         const QAction* button = gis.*e.button;

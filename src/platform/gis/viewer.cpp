@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -20,10 +22,20 @@ namespace {
 // A press and release closer than this is a click, not a rectangle.
 constexpr int kClickSlop = 3;
 
+// The 3D camera: pitch from the vertical, horizontal field of view, and the
+// nearest ground drawn as a fraction of the camera's height.
+const double kPitch = std::atan(1.0);
+const double kHalfFov = std::atan(1.0) * 2 / 3;
+constexpr double kNear = 0.05;
+
 }  // namespace
 
-Viewer::Viewer(QWidget* parent) : QWidget(parent)
+Viewer::Viewer(QWidget* parent) : QWidget(parent), editor_(std::make_unique<Editor>())
 {
+    connect(editor_.get(), &Editor::changed, this, [this] {
+        grabbed_.reset();
+        update();
+    });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -90,6 +102,12 @@ void Viewer::clearLayers()
 {
     while (!layers_.isEmpty())
         removeLayer(layers_.count() - 1);
+}
+
+void Viewer::close()
+{
+    clearLayers();
+    setCs(CoordinateSystem());
 }
 
 void Viewer::moveLayer(int from, int to)
@@ -387,7 +405,7 @@ void Viewer::paintEvent(QPaintEvent*)
 {
     syncedTransform();
     const qreal ratio = devicePixelRatioF();
-    if (!isLocked()) {
+    if (!isLocked() && !view3D_) {
         const Signature now = signature();
         if (stale_ || !pictureOf_ || !(*pictureOf_ == now) || picture_.isNull()) {
             picture_ = QImage((QSizeF(transform_.viewSize()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -400,15 +418,153 @@ void Viewer::paintEvent(QPaintEvent*)
         }
     }
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.drawImage(QPointF(dragOffset_), picture_);
-    drawOverlay(painter);
+    if (view3D_) {
+        paint3D(painter);
+    } else {
+        painter.fillRect(rect(), Qt::white);
+        painter.drawImage(QPointF(dragOffset_), picture_);
+        drawOverlay(painter);
+    }
     painter.end();
     emit afterPaint();
 }
 
+// --- 3D view ---
+
+void Viewer::setView3D(bool on)
+{
+    if (on && !view3D_) {
+        const Extent visible = visibleExtent();
+        double height = std::max(visible.width(), visible.height());
+        if (!(height > 0) || !std::isfinite(height))
+            height = 1;
+        const Point c = visible.center();
+        camera_ = Camera{c.x, c.y - height * std::tan(kPitch), height};
+    }
+    view3D_ = on;
+    pressAt_.reset();
+    zoomRect_.reset();
+    dragOffset_ = QPoint();
+    grabbed_.reset();
+    update();
+}
+
+void Viewer::setCamera(const Camera& camera)
+{
+    if (!std::isfinite(camera.x) || !std::isfinite(camera.y) || !std::isfinite(camera.z) || camera.z <= 0)
+        return;
+    camera_ = camera;
+    update();
+}
+
+void Viewer::setUniverseColor(const QColor& color)
+{
+    universe_ = color;
+    update();
+}
+
+std::optional<QPointF> Viewer::project3D(Point map) const
+{
+    const QSize area = mapAreaSize();
+    const double sa = std::sin(kPitch);
+    const double ca = std::cos(kPitch);
+    const double dx = map.x - camera_.x;
+    const double dy = map.y - camera_.y;
+    const double dz = -camera_.z;
+    // Along the view (0, sin, -cos) and along the camera's up (0, cos, sin).
+    const double depth = dy * sa - dz * ca;
+    if (!(depth >= kNear * camera_.z * 0.999))
+        return std::nullopt;
+    const double up = dy * ca + dz * sa;
+    const double focal = area.width() / 2.0 / std::tan(kHalfFov);
+    return QPointF(area.width() / 2.0 + focal * dx / depth, area.height() / 2.0 - focal * up / depth);
+}
+
+void Viewer::paint3D(QPainter& painter)
+{
+    painter.fillRect(rect(), universe_);
+    // The ground in front of the camera's near limit: a rectangle, as the camera looks north.
+    Extent ground = extent();
+    if (ground.isEmpty())
+        return;
+    const double nearY =
+        camera_.y + camera_.z * (kNear - std::cos(kPitch)) / std::sin(kPitch);
+    ground.ymin = std::max(ground.ymin, nearY);
+    if (!(ground.ymax > ground.ymin) || !(ground.xmax > ground.xmin))
+        return;
+    const QSize area = mapAreaSize();
+    const double longSide = std::min(2048, 2 * std::max(area.width(), area.height()));
+    const double aspect = ground.width() / ground.height();
+    const QSize size = aspect >= 1 ? QSize(int(longSide), std::max(1, int(longSide / aspect)))
+                                   : QSize(std::max(1, int(longSide * aspect)), int(longSide));
+    const ViewTransform flat = ViewTransform::Fitted(ground, size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        RenderLayers(p, layers_, flat, renderOptions(logicalDpiX()));
+    }
+    QPolygonF from;
+    QPolygonF to;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(size.width(), 0), QPointF(size.width(), size.height()),
+                                 QPointF(0, size.height())}) {
+        Point onMap = flat.screenToMap(corner);
+        onMap.y = std::max(onMap.y, nearY);
+        const std::optional<QPointF> seen = project3D(onMap);
+        if (!seen)
+            return;
+        from << corner;
+        to << *seen;
+    }
+    QTransform warp;
+    if (!QTransform::quadToQuad(from, to, warp))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(warp);
+    painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
+}
+
+std::vector<std::vector<QPointF>> Viewer::editedVertices() const
+{
+    std::vector<std::vector<QPointF>> result;
+    const Shape* shape = editor_->shape();
+    if (!shape)
+        return result;
+    std::optional<CoordinateTransform> toMap;
+    try {
+        toMap.emplace(shape->layer().cs(), cs_);
+    } catch (const GisError&) {
+    }
+    for (const Part& part : shape->parts()) {
+        std::vector<QPointF>& screen = result.emplace_back();
+        for (Point p : part) {
+            if (toMap && !toMap->tryApply(p))
+                p = Point{std::nan(""), std::nan("")};
+            screen.push_back(mapToScreen(p));
+        }
+    }
+    return result;
+}
+
 void Viewer::drawOverlay(QPainter& painter)
 {
+    const std::vector<std::vector<QPointF>> vertices = editedVertices();
+    for (std::size_t part = 0; part < vertices.size(); ++part) {
+        const bool current = static_cast<int>(part) == editor_->currentPart();
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(current ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        for (const QPointF& v : vertices[part])
+            painter.drawRect(QRectF(v - QPointF(3, 3), QSizeF(6, 6)));
+    }
+    if (grabbed_) {
+        const auto [part, index] = *grabbed_;
+        if (part < static_cast<int>(vertices.size()) && index < static_cast<int>(vertices[std::size_t(part)].size())) {
+            painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
+            painter.drawLine(vertices[std::size_t(part)][std::size_t(index)], QPointF(grabbedTo_));
+        }
+    }
     if (flashId_ != 0) {
         if (const Shape* shape = FindShape(flashId_))
             DrawShapeHighlight(painter, *shape, transform_, cs_, flashColor_, logicalDpiX());
@@ -493,10 +649,26 @@ std::optional<QRect> Viewer::hintRect() const
 void Viewer::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && (mode_ == Mode::Zoom || mode_ == Mode::Drag)) {
+    if (event->button() == Qt::LeftButton && !view3D_ && (mode_ == Mode::Zoom || mode_ == Mode::Drag)) {
         pressAt_ = pos;
         dragOffset_ = QPoint();
         zoomRect_.reset();
+    }
+    if (event->button() == Qt::LeftButton && !view3D_ && mode_ == Mode::Edit) {
+        // The nearest vertex of the edited shape within reach.
+        grabbed_.reset();
+        double best = kVertexGrab;
+        const std::vector<std::vector<QPointF>> vertices = editedVertices();
+        for (std::size_t part = 0; part < vertices.size(); ++part)
+            for (std::size_t i = 0; i < vertices[part].size(); ++i) {
+                const QPointF d = vertices[part][i] - QPointF(pos);
+                const double distance = std::hypot(d.x(), d.y());
+                if (distance <= best) {
+                    best = distance;
+                    grabbed_ = std::make_pair(int(part), int(i));
+                }
+            }
+        grabbedTo_ = pos;
     }
     emit mousePressed(event->button(), event->modifiers(), pos);
 }
@@ -509,6 +681,10 @@ void Viewer::mouseMoveEvent(QMouseEvent* event)
             zoomRect_ = QRect(*pressAt_, pos).normalized();
         else if (mode_ == Mode::Drag)
             dragOffset_ = pos - *pressAt_;
+        update();
+    }
+    if (grabbed_ && (event->buttons() & Qt::LeftButton)) {
+        grabbedTo_ = pos;
         update();
     }
     emit mouseMoved(event->buttons(), event->modifiers(), pos);
@@ -530,6 +706,19 @@ void Viewer::mouseReleaseEvent(QMouseEvent* event)
                 setVisibleExtent(transform().screenToMap(QRectF(QPointF(start), QPointF(pos)).normalized()));
         } else if (mode_ == Mode::Drag && !click) {
             pan(pos - start);
+        }
+        update();
+    }
+    if (event->button() == Qt::LeftButton && grabbed_) {
+        const auto [part, index] = *grabbed_;
+        grabbed_.reset();
+        if (Shape* shape = editor_->shape()) {
+            Point to = screenToMap(QPointF(pos));
+            try {
+                if (CoordinateTransform(cs_, shape->layer().cs()).tryApply(to))
+                    editor_->moveVertex(part, index, to);
+            } catch (const GisError&) {
+            }
         }
         update();
     }

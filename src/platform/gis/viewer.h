@@ -2,10 +2,13 @@
 // The map viewer widget: an ordered list of layers drawn by RenderLayers, the
 // screen/map transform with zoom, pan and scale, the built-in zoom-rectangle
 // and drag modes, hit testing, an overlay (rubber band, flashed shape, hint),
-// redraw locking, and announcements when a layer or shape goes.
+// redraw locking, announcements when a layer or shape goes, the shape editor
+// (its vertices dragged with the left button in Edit mode) and a 3D view: the
+// same rendering laid on the ground and seen in perspective from a camera.
 
 #include "platform/gis/announcements.h"
 #include "platform/gis/coordinate_system.h"
+#include "platform/gis/editor.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/render.h"
 #include "platform/gis/types.h"
@@ -61,6 +64,8 @@ public:
     // Takes the layer out without destroying it (layerRemoved is emitted).
     std::unique_ptr<Layer> takeLayer(int index);
     void clearLayers();
+    // Removes every layer and forgets the system, so the next layer brings its own.
+    void close();
     void moveLayer(int from, int to);
 
     // --- the map's coordinate system (layers in another one are converted) ---
@@ -103,6 +108,30 @@ public:
 
     const SelectionStyle& selectionStyle() const { return selection_; }
     void setSelectionStyle(const SelectionStyle& style);
+
+    // --- 3D view: the camera looks north, 45 degrees down from the vertical,
+    // from a point in map units (z: height above the map) ---
+    struct Camera {
+        double x = 0;
+        double y = 0;
+        double z = 1;
+    };
+    bool view3D() const { return view3D_; }
+    // Switching on places the camera so that the visible extent fills the view.
+    // While on, the built-in zoom and drag modes and the editor's mouse rest.
+    void setView3D(bool on);
+    const Camera& camera() const { return camera_; }
+    // Heights that are not positive and finite are ignored.
+    void setCamera(const Camera& camera);
+    QColor universeColor() const { return universe_; }
+    void setUniverseColor(const QColor& color);
+    // Where the 3D view shows the map point (on the ground); none behind the camera.
+    std::optional<QPointF> project3D(Point map) const;
+
+    // The shape editor; its vertex handles are drawn in the overlay.
+    Editor& editor() const { return *editor_; }
+    // Screen pixels within which a press grabs a vertex of the edited shape.
+    static constexpr int kVertexGrab = 5;
 
     // --- hit testing: the visible shape nearest to the map point within the
     // tolerance (map units) on the topmost active vector layer that has one ---
@@ -210,6 +239,9 @@ private:
     void viewChanged();
     Signature signature() const;
     void drawOverlay(QPainter& painter);
+    void paint3D(QPainter& painter);
+    // The edited shape's vertices on screen, by part.
+    std::vector<std::vector<QPointF>> editedVertices() const;
     void onShapeRemoved(const Shape& shape);
 
     LayerList layers_;
@@ -236,6 +268,15 @@ private:
     std::optional<Hint> hint_;
 
     PrintSettings print_;
+
+    bool view3D_ = false;
+    Camera camera_;
+    QColor universe_{255, 255, 255};
+    // Before layers_ is destroyed the editor goes, so no edit outlives the viewer.
+    std::unique_ptr<Editor> editor_;
+    // The vertex (part, index) a left press in Edit mode grabbed.
+    std::optional<std::pair<int, int>> grabbed_;
+    QPoint grabbedTo_;
 
     bool scrollBars_ = false;
     QScrollBar* horizontal_ = nullptr;
