@@ -84,6 +84,7 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
     BuildDocks();
     BuildStatusBar();
     LoadMapComponent();
+    SpatialCreate();
     pelMRU->SetParentMenuItem(FRibbon->extraPane());
     connect(FRibbon->extraPane(), &ribbon::ExtraPane::itemClicked, this, &TfrmMain::OnRecentItemClicked);
 
