@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -44,7 +45,7 @@ protected:
             const double x = 10.0 * i;
             for (gis::Point p : {gis::Point{x, 0}, gis::Point{x + 1, 0}, gis::Point{x + 1, 1}, gis::Point{x, 1}})
                 s.addPoint(p);
-            s.setField("Name", "W" + std::to_string(i));
+            s.setField("Name", std::string(1, char('A' + i)));
             s.setFieldNumber("Z(mamsl)", 50 + 100 * i);
         }
         auto& layer = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
@@ -331,6 +332,60 @@ TEST_F(SpatialCommands, CoordAndMapClick)
     window.gisMapClick();
     EXPECT_EQ(window.FNode, root);
     EXPECT_EQ(window.vstTree->currentIndex(), window.FTree->indexFromNode(root));
+}
+
+TEST_F(SpatialCommands, DoubleClickShowsOnlyTheSelectedSites)
+{
+    const QString database = folder.file(QStringLiteral("sites.sqlite"));
+    WriteMonitoringDatabase(database);
+    {
+        db::Connection c;
+        c.open(database);
+        // The walk stops at the first row without a name.
+        for (const char* name : {"S1", "S2", "S3", "", "S4"})
+            c.exec(QStringLiteral("INSERT INTO [Site Info] (SiteName) VALUES ('%1')").arg(QLatin1String(name)));
+    }
+    folder.dm.DatabaseConnectAccess(database);
+
+    auto owned = std::make_unique<gis::LayerVector>("[DATA]");
+    owned->addField("SiteName", gis::FieldType::String, 50);
+    for (const char* name : {"S1", "S2", "S3", "S4"}) {
+        gis::Shape& s = owned->createShape(gis::ShapeType::Point);
+        s.addPoint({0, 0});
+        s.setField("SiteName", name);
+    }
+    gis::LayerVector& sites = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
+    sites.shapeAt(3).setHidden(true);
+    auto hidden = [&sites] {
+        std::vector<bool> flags;
+        for (int i = 0; i < sites.shapeCount(); ++i)
+            flags.push_back(sites.shapeAt(i).isHidden());
+        return flags;
+    };
+
+    // The selection event hands the list to the selected-sites box.
+    window.pelGIS->SelectGetList() = QStringList({"S1", "s3"});
+    window.pelGISSelectEvent();
+    ASSERT_EQ(window.lbxResult->count(), 2);
+    EXPECT_EQ(window.lbxResult->item(1)->text(), QStringLiteral("s3"));
+
+    // Only while "[DATA]" is the legend's layer.
+    window.gisMapDblClick();
+    EXPECT_FALSE(window.FHideUnselectedData);
+
+    window.gisLegend->setCurrentLayer(&sites);
+    window.gisMapDblClick();
+    EXPECT_TRUE(window.FHideUnselectedData);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
+    window.gisMapDblClick();
+    EXPECT_FALSE(window.FHideUnselectedData);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true}));
+
+    // With nothing selected every site keeps its visibility.
+    window.pelGIS->SelectGetList().clear();
+    sites.shapeAt(1).setHidden(true);
+    window.gisMapDblClick();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
 }
 
 }  // namespace
