@@ -182,8 +182,9 @@ public:
     std::function<int(QDialog&)> ShowModal;
     // The converter's input and output systems; none until chosen.
     gis::CoordinateSystem FSourceCS, FTargetCS;
-    // The legend's layer the field lists were last filled from (compared only).
-    const gis::Layer* FSelectLayer = nullptr;
+    // The legend's layer the field lists were last filled from (compared only);
+    // none once that layer is gone, so the next legend click fills them again.
+    std::optional<const gis::Layer*> FSelectLayer;
 
     // The window's wheel over the map: true when it went to the map.
     bool FormMouseWheel(QWheelEvent* event);

@@ -137,6 +137,11 @@ void TfrmMain::SpatialCreate()
     new MapEvents(this, gisMap, gisLegend->viewport());
     pelGIS->SetOnSelectEvent([this](QObject*) { RunCommand([this] { pelGISSelectEvent(); }); });
     connect(gisLegend, &gismap::Legend::layerSelected, this, [this] { RunCommand([this] { gisLegendClick(); }); });
+    // A layer that goes is never compared again (another may take its address).
+    connect(gisMap, &gis::Viewer::layerRemoved, this, [this](gis::Layer* layer) {
+        if (FSelectLayer && *FSelectLayer == layer)
+            FSelectLayer.reset();
+    });
 }
 
 // ------------------------------------------------------------------ system, view, hints
@@ -213,7 +218,7 @@ void TfrmMain::MapFieldComboFill(const QString& comboKey)
 void TfrmMain::gisLegendClick()
 {
     const gis::Layer* current = gisLegend->currentLayer();
-    if (current == FSelectLayer)
+    if (FSelectLayer && *FSelectLayer == current)
         return;
     FSelectLayer = current;
     MapFieldComboFill(QStringLiteral("cx_cmbHintField"));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -125,6 +126,21 @@ TEST_F(SpatialCommands, LegendFillsTheFieldListsOncePerLayer)
     Combo("cx_cmbSearchField")->setCurrentIndex(1);
     window.gisLegendClick();
     EXPECT_EQ(Combo("cx_cmbSearchField")->currentIndex(), 1);
+
+    // A layer that goes empties the lists when the legend has none left.
+    window.gisMap->removeLayer(0);
+    window.gisLegendClick();
+    EXPECT_EQ(Combo("cx_cmbSearchField")->count(), 0);
+    EXPECT_EQ(Combo("cx_cmbHintField")->currentIndex(), -1);
+
+    // The right button opens the legend's menu with "Export Layer".
+    QMenu* menu = window.Ribbon()->popup(QStringLiteral("dx_popLegend"));
+    window.gisLegendMouseDown(Qt::LeftButton, QPoint(10, 10));
+    EXPECT_FALSE(menu->isVisible());
+    window.gisLegendMouseDown(Qt::RightButton, QPoint(10, 10));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().contains(Action("dx_btnLayerExport")));
+    menu->hide();
 }
 
 TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)
