@@ -362,7 +362,10 @@ void TfrmMain::dx_btnConverterConversionClick()
 
     Busy busy(*this);
     memLogSec->clear();
-    const QString text = memLogPri->toPlainText();
+    // Lines as a memo counts them: a final line break adds no empty line.
+    QString text = memLogPri->toPlainText();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     if (text.isEmpty()) {
         FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("The input file is empty..."));
         return;

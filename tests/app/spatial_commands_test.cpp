@@ -199,7 +199,7 @@ TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
     EXPECT_EQ(Read(folder.file(QStringLiteral("points.txt"))), QByteArray("25.5,-28.5,120,BH,1\n26,-29,5,BH 2\n"));
 
     // Between systems the point is converted; "lat,lon" takes Y first.
-    window.memLogPri->setPlainText(QStringLiteral("-28.5,25.5,7,BH1"));
+    window.memLogPri->setPlainText(QStringLiteral("-28.5,25.5,7,BH1\n"));
     window.FTargetCS = gis::CoordinateSystem::FromEpsg(32735);
     Combo("dx_cmbConverterFileFormat")->setCurrentIndex(3);
     Action("dx_btnConverterConversion")->trigger();
