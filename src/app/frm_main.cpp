@@ -85,6 +85,7 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
     BuildStatusBar();
     SelectionListConnect();
     LoadMapComponent();
+    SpatialCreate();
     pelMRU->SetParentMenuItem(FRibbon->extraPane());
     connect(FRibbon->extraPane(), &ribbon::ExtraPane::itemClicked, this, &TfrmMain::OnRecentItemClicked);
 

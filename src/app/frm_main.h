@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
+#include "platform/gis/coordinate_system.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -29,6 +31,8 @@ class QTreeView;
 class QToolBar;
 class QWheelEvent;
 class TpelTatukGISPlugin;
+class TfrmExport;
+class TfrmPrint;
 
 namespace chart {
 class BandTool;
@@ -37,6 +41,7 @@ class ChartView;
 class LineSeries;
 }
 namespace gis {
+class Layer;
 class Viewer;
 }
 namespace gismap {
@@ -201,6 +206,36 @@ public:
     gismap::NorthArrow* gisArrow = nullptr;
     QToolBar* dx_barSpatialToolbar = nullptr;
 
+    // ---- the Spatial tab and the map's events (frm_main_spatial.cpp)
+    void dx_btnSystemCoordClick();
+    void cx_cbxViewArrowChange();
+    void cx_cbxViewMinimapChange();
+    void cx_cbxViewScaleChange();
+    void cx_cbxHintsShowChange();  // also the hint "Field" list
+    void dx_btnSearchFindClick();
+    void dx_btnConverterInputSystemClick();
+    void dx_btnConverterOutputSystemClick();
+    void cx_cmbConverterInputFilePropertiesCloseUp();
+    void dx_btnConverterConversionClick();
+    void dx_btnExportClipboardClick();
+    void dx_btnExportPrinterClick();
+    void dx_btnLayerExportClick();
+    void gisMapClick();
+    void gisMapDblClick();
+    void pelGISSelectEvent();
+    void gisLegendClick();
+    void gisLegendMouseDown(Qt::MouseButton button, const QPoint& globalPosition);
+    // The print and export dialogs, made with the window.
+    TfrmPrint* frmPrint = nullptr;
+    TfrmExport* frmExport = nullptr;
+    // Shows a dialog modally and answers its result; tests answer in its place.
+    std::function<int(QDialog&)> ShowModal;
+    // The converter's input and output systems; none until chosen.
+    gis::CoordinateSystem FSourceCS, FTargetCS;
+    // The legend's layer the field lists were last filled from (compared only);
+    // none once that layer is gone, so the next legend click fills them again.
+    std::optional<const gis::Layer*> FSelectLayer;
+
     // The window's wheel over the map: true when it went to the map.
     bool FormMouseWheel(QWheelEvent* event);
 
@@ -238,6 +273,10 @@ private:
     void LoadMapComponent();
     // The component's switches from the option values, then its refresh.
     void MapControlRefresh();
+    // The Spatial tab's dialogs and the map's and legend's events.
+    void SpatialCreate();
+    // Fills the ribbon list from the legend's current vector layer's fields.
+    void MapFieldComboFill(const QString& comboKey);
     void ChartSeriesCreate();
     void ChartBandsColour();
     void BuildDocks();

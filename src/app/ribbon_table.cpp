@@ -109,14 +109,21 @@ std::vector<RibbonRow> build()
     t.tab(kTabSpatial);
     t.group("System");
     t.button("dx_btnSystemCoord", "Coord", "dx_btnSystemCoordClick");
+    t.on(&TfrmMain::dx_btnSystemCoordClick);
     t.group("View");
+    // Stays disabled until the map component has its 3D view.
     t.toggle("dx_barView2D3D", "2D/3D", "dx_barView2D3DClick");
     t.tick("cx_cbxViewArrow", "Arrow", "cx_cbxViewArrowChange", true).stored = true;
+    t.on(&TfrmMain::cx_cbxViewArrowChange);
     t.tick("cx_cbxViewMinimap", "Minimap", "cx_cbxViewMinimapChange", true).stored = true;
+    t.on(&TfrmMain::cx_cbxViewMinimapChange);
     t.tick("cx_cbxViewScale", "Scale", "cx_cbxViewScaleChange", true).stored = true;
+    t.on(&TfrmMain::cx_cbxViewScaleChange);
     t.group("Hints");
     t.list("cx_cmbHintField", "Field", "cx_cbxHintsShowChange");
+    t.on(&TfrmMain::cx_cbxHintsShowChange);
     t.tick("cx_cbxHintsShow", "Show Hints", "cx_cbxHintsShowChange", false);
+    t.on(&TfrmMain::cx_cbxHintsShowChange);
     t.group("Search");
     t.list("cx_cmbSearchField", "Field", "");
     t.list("cx_cmbSearchOperator", "Operator", "", {"=", "<>", ">", "<", ">=", "<="}, 0);
@@ -124,17 +131,24 @@ std::vector<RibbonRow> build()
     t.tick("cx_cbxSearchExtent", "Extent", "", false).stored = true;
     t.tick("cx_cbxSearchZoom", "Zoom", "", false).stored = true;
     t.button("dx_btnSearchFind", "Find", "dx_btnSearchFindClick");
+    t.on(&TfrmMain::dx_btnSearchFindClick);
     t.group("Coordinate Converter");
     t.button("dx_btnConverterInputSystem", "Input System", "dx_btnConverterInputSystemClick");
+    t.on(&TfrmMain::dx_btnConverterInputSystemClick);
     t.add(Kind::FilePicker, "cx_cmbConverterInputFile", "Input", "cx_cmbConverterInputFilePropertiesCloseUp");
+    t.on(&TfrmMain::cx_cmbConverterInputFilePropertiesCloseUp);
     t.list("dx_cmbConverterFileFormat", "Format", "",
            {"x,y,z,name", "y,x,z,name", "lon,lat,z,name", "lat,lon,z,name"}, 0);
     t.button("dx_btnConverterOutputSystem", "Output System", "dx_btnConverterOutputSystemClick");
+    t.on(&TfrmMain::dx_btnConverterOutputSystemClick);
     t.add(Kind::TextEdit, "cx_edtConverterOutputFile", "Output");
     t.button("dx_btnConverterConversion", "Perform Conversion", "dx_btnConverterConversionClick");
+    t.on(&TfrmMain::dx_btnConverterConversionClick);
     t.group("Export");
     t.button("dx_btnExportClipboard", "Clipboard", "dx_btnExportClipboardClick");
+    t.on(&TfrmMain::dx_btnExportClipboardClick);
     t.button("dx_btnExportPrinter", "Printer", "dx_btnExportPrinterClick");
+    t.on(&TfrmMain::dx_btnExportPrinterClick);
 
     // --------------------------------------------------------- "Monitoring"
     t.tab(kTabMonitoring);
@@ -305,6 +319,7 @@ std::vector<RibbonRow> build()
     // ------------------------------------------------------- legend menu
     t.popup("dx_popLegend");
     t.button("dx_btnLayerExport", "Export Layer", "dx_btnLayerExportClick");
+    t.on(&TfrmMain::dx_btnLayerExportClick);
 
     // ---------------------------------------------------- page toolbars
     t.toolbar("Chart Toolbar", "dx_barChartToolbar");

@@ -1,0 +1,471 @@
+// The Spatial tab's commands and the map's own events: the map's coordinate
+// system, the view switches and hints, the attribute search, the coordinate
+// converter of text files, the clipboard, printing, the vector layer export,
+// the legend's field lists and menu, and the map's click and double-click.
+#include "app/frm_main.h"
+
+#include "app/calc/coord_converter.h"
+#include "app/cs_picker.h"
+#include "app/frm_export.h"
+#include "app/frm_print.h"
+#include "database/dm_main.h"
+#include "map/map_controls.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
+#include "platform/gis/shape.h"
+#include "platform/gis/viewer.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <stdexcept>
+
+namespace {
+
+using platform::MessageIcon;
+
+const QString kExportFilter = QStringLiteral(
+    "ArcView Shape File (*.shp);;AutoCAD (*.dxf);;Google Earth (*.kml);;GPS Exchange Format (*.gpx);;"
+    "Comma Separated Points (*.csv);;OGR Warpper for Vector Format (*.gpkg *.geojson)");
+
+// Busy cursor for the life of a scope.
+class Busy {
+public:
+    explicit Busy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
+    ~Busy() { m_window.CursorReset(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TfrmMain& m_window;
+};
+
+// Passes the map's clicks and double-clicks and the legend's mouse presses
+// to the window; the controls still get every event.
+class MapEvents : public QObject {
+public:
+    MapEvents(TfrmMain* window, QWidget* map, QWidget* legend) : QObject(window), m_window(window), m_map(map)
+    {
+        map->installEventFilter(this);
+        legend->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (watched == m_map) {
+            if (event->type() == QEvent::MouseButtonDblClick)
+                m_window->RunCommand([this] { m_window->gisMapDblClick(); });
+            else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+                     m_map->rect().contains(mouse->position().toPoint()))
+                m_window->RunCommand([this] { m_window->gisMapClick(); });
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_window->gisLegendMouseDown(mouse->button(), mouse->globalPosition().toPoint());
+        }
+        return false;
+    }
+
+private:
+    TfrmMain* m_window;
+    QWidget* m_map;
+};
+
+// The node when it is still in the tree (a shape's tag is never trusted alone).
+tree::Node* FindNode(const std::vector<std::unique_ptr<tree::Node>>& nodes, const void* tag)
+{
+    for (const auto& node : nodes) {
+        if (node.get() == tag)
+            return node.get();
+        if (tree::Node* found = FindNode(node->children, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+// The text lines of a file; a final line break ends the last line, it adds none.
+QStringList FileLines(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(QStringLiteral("%1 is not a readable file").arg(path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    QString text = QString::fromUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(file.errorString().toStdString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void TfrmMain::SpatialCreate()
+{
+    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    frmPrint = new TfrmPrint(FContext.programFolder, *FContext.dialogs, this);
+    frmPrint->setObjectName(QStringLiteral("frmPrint"));
+    frmPrint->gisLegend = gisLegend;
+    frmPrint->gisScale = gisScale;
+    frmExport = new TfrmExport(gisMap, *FContext.dialogs, this);
+    frmExport->setObjectName(QStringLiteral("frmExport"));
+
+    // The inputs that the Find and Perform Conversion commands read have no
+    // handler of their own.
+    for (const char* key : {"cx_cmbSearchField", "cx_cmbSearchOperator", "cx_edtSearchValue",
+                            "dx_cmbConverterFileFormat", "cx_edtConverterOutputFile"})
+        if (QWidget* editor = FRibbon->editor(QString::fromLatin1(key)))
+            editor->setEnabled(true);
+
+    new MapEvents(this, gisMap, gisLegend->viewport());
+    pelGIS->SetOnSelectEvent([this](QObject*) { RunCommand([this] { pelGISSelectEvent(); }); });
+    connect(gisLegend, &gismap::Legend::layerSelected, this, [this] { RunCommand([this] { gisLegendClick(); }); });
+    // A layer that goes is never compared again (another may take its address).
+    connect(gisMap, &gis::Viewer::layerRemoved, this, [this](gis::Layer* layer) {
+        if (FSelectLayer && *FSelectLayer == layer)
+            FSelectLayer.reset();
+    });
+}
+
+// ------------------------------------------------------------------ system, view, hints
+
+void TfrmMain::dx_btnSystemCoordClick()
+{
+    const std::optional<gis::CoordinateSystem> chosen = PickCoordinateSystem(*FContext.dialogs, gisMap->cs());
+    if (!chosen)
+        return;
+    gisMap->lock();
+    try {
+        gisMap->setCs(*chosen);
+        gisMap->fullExtent();
+    } catch (const std::exception&) {
+        gisMap->setCs({});
+    }
+    gisMap->unlock();
+}
+
+void TfrmMain::cx_cbxViewArrowChange()
+{
+    pelGIS->ShowArrow = FRibbon->value(QStringLiteral("cx_cbxViewArrow")).toBool();
+    pelGIS->ControlRefresh();
+}
+
+void TfrmMain::cx_cbxViewMinimapChange()
+{
+    pelGIS->ShowMini = FRibbon->value(QStringLiteral("cx_cbxViewMinimap")).toBool();
+    pelGIS->ControlRefresh();
+}
+
+void TfrmMain::cx_cbxViewScaleChange()
+{
+    pelGIS->ShowScale = FRibbon->value(QStringLiteral("cx_cbxViewScale")).toBool();
+    pelGIS->ControlRefresh();
+}
+
+void TfrmMain::cx_cbxHintsShowChange()
+{
+    pelGIS->HintActive = FRibbon->value(QStringLiteral("cx_cbxHintsShow")).toBool();
+    if (auto* field = qobject_cast<QComboBox*>(FRibbon->editor(QStringLiteral("cx_cmbHintField"))))
+        pelGIS->HintField = field->currentText();
+    pelGIS->ControlRefresh();
+}
+
+// ------------------------------------------------------------------ search and field lists
+
+void TfrmMain::dx_btnSearchFindClick()
+{
+    auto text = [this](const char* key) {
+        auto* combo = qobject_cast<QComboBox*>(FRibbon->editor(QString::fromLatin1(key)));
+        return combo ? combo->currentText() : FRibbon->value(QString::fromLatin1(key)).toString();
+    };
+    pelGIS->LayerSearch(pelGIS->LayerGetName(pelGIS->LayerGetCurrent()), text("cx_cmbSearchField"),
+                        text("cx_cmbSearchOperator"), text("cx_edtSearchValue"),
+                        FRibbon->value(QStringLiteral("cx_cbxSearchExtent")).toBool(),
+                        FRibbon->value(QStringLiteral("cx_cbxSearchZoom")).toBool());
+}
+
+void TfrmMain::MapFieldComboFill(const QString& comboKey)
+{
+    auto* combo = qobject_cast<QComboBox*>(FRibbon->editor(comboKey));
+    if (!combo)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    const gis::Layer* layer = gisLegend->currentLayer();
+    if (const gis::LayerVector* vector = layer ? layer->asVector() : nullptr)
+        for (const gis::FieldInfo& field : vector->fields())
+            combo->addItem(QString::fromStdString(field.name));
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+void TfrmMain::gisLegendClick()
+{
+    const gis::Layer* current = gisLegend->currentLayer();
+    if (FSelectLayer && *FSelectLayer == current)
+        return;
+    FSelectLayer = current;
+    MapFieldComboFill(QStringLiteral("cx_cmbHintField"));
+    // The hint list's new value takes effect at once.
+    cx_cbxHintsShowChange();
+    MapFieldComboFill(QStringLiteral("cx_cmbSearchField"));
+}
+
+void TfrmMain::gisLegendMouseDown(Qt::MouseButton button, const QPoint& globalPosition)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (QMenu* menu = FRibbon->popup(QStringLiteral("dx_popLegend")))
+        menu->popup(globalPosition);
+}
+
+// ------------------------------------------------------------------ map events
+
+void TfrmMain::gisMapClick()
+{
+    const gis::Layer* current = gisLegend->currentLayer();
+    const gis::LayerVector* layer = current ? current->asVector() : nullptr;
+    if (!layer)
+        return;
+    for (int i = 0; i < layer->shapeCount(); ++i) {
+        const gis::Shape& shape = layer->shapeAt(i);
+        if (!shape.isSelected() || !shape.tag())
+            continue;
+        tree::Node* node = FindNode(FTree->topLevel(), shape.tag());
+        if (!node)
+            continue;
+        const QModelIndex index = FTree->indexFromNode(node);
+        vstTree->setCurrentIndex(index);
+        vstTree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        vstTreeNodeClick();
+        return;
+    }
+}
+
+void TfrmMain::gisMapDblClick()
+{
+    Busy busy(*this);
+    struct Redraw {
+        gis::Viewer* map;
+        ~Redraw() { map->updateMap(); }
+    } redraw{gisMap};
+    const QStringList selected = pelGIS->SelectGetList();
+    const QString data = QStringLiteral("[DATA]");
+    if (pelGIS->LayerGetName(pelGIS->LayerGetCurrent()) != data)
+        return;
+    FHideUnselectedData = !FHideUnselectedData;
+    if (!FContext.dm || !FContext.dm->tblSiteInfo.active())
+        return;
+    db::Table& sites = FContext.dm->tblSiteInfo;
+    const int layer = pelGIS->LayerGetIndex(data);
+    const QString key = QStringLiteral("SiteName");
+    sites.first();
+    for (int row = 0, rows = sites.recordCount(); row < rows; ++row, sites.next()) {
+        const QString name = sites.asString(key);
+        if (name.isEmpty())
+            break;
+        if (!FHideUnselectedData)
+            pelGIS->FeatureSetVisible(layer, key, name, true);
+        else if (!selected.isEmpty())
+            pelGIS->FeatureSetVisible(layer, key, name, selected.contains(name, Qt::CaseInsensitive));
+    }
+}
+
+void TfrmMain::pelGISSelectEvent()
+{
+    lbxResult->clear();
+    lbxResult->addItems(pelGIS->SelectGetList());
+    lbxResult->update();
+}
+
+// ------------------------------------------------------------------ coordinate converter
+
+void TfrmMain::dx_btnConverterInputSystemClick()
+{
+    if (const std::optional<gis::CoordinateSystem> chosen = PickCoordinateSystem(*FContext.dialogs, FSourceCS))
+        FSourceCS = *chosen;
+}
+
+void TfrmMain::dx_btnConverterOutputSystemClick()
+{
+    if (const std::optional<gis::CoordinateSystem> chosen = PickCoordinateSystem(*FContext.dialogs, FTargetCS))
+        FTargetCS = *chosen;
+}
+
+void TfrmMain::cx_cmbConverterInputFilePropertiesCloseUp()
+{
+    const QString input = FRibbon->value(QStringLiteral("cx_cmbConverterInputFile")).toString();
+    if (input.isEmpty()) {
+        FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
+        return;
+    }
+    Busy busy(*this);
+    cx_pctMain->setCurrentWidget(cx_tshLog);
+    memLogSec->clear();
+    memLogPri->clear();
+    try {
+        memLogPri->setPlainText(FileLines(input).join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        FContext.dialogs->showMessage(MessageIcon::Error,
+                                      QStringLiteral("File format is incorrect...\r") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::dx_btnConverterConversionClick()
+{
+    const QString output = FRibbon->value(QStringLiteral("cx_edtConverterOutputFile")).toString();
+    if (output.isEmpty()) {
+        FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("No output file is specified..."));
+        return;
+    }
+    // Only the list's own entries are formats: any other text would make every point (0, 0).
+    const auto* formatList = qobject_cast<QComboBox*>(FRibbon->editor(QStringLiteral("dx_cmbConverterFileFormat")));
+    const QString formatText = formatList ? formatList->currentText() : QString();
+    const std::optional<int> format = ConverterFormatIndex(formatText.toStdString());
+    if (!format) {
+        FContext.dialogs->showMessage(MessageIcon::Error,
+                                      QStringLiteral("Unknown file format \"%1\"...").arg(formatText));
+        return;
+    }
+    // A conversion needs both systems.
+    if (FSourceCS.isUnknown() || FTargetCS.isUnknown()) {
+        FContext.dialogs->showMessage(MessageIcon::Information,
+                                      FSourceCS.isUnknown() ? QStringLiteral("No input system is specified...")
+                                                            : QStringLiteral("No output system is specified..."));
+        return;
+    }
+    const QString input = FRibbon->value(QStringLiteral("cx_cmbConverterInputFile")).toString();
+    const QString suffix = QFileInfo(input).suffix();
+    const QString target = suffix.isEmpty() ? output : output + QLatin1Char('.') + suffix;
+    // The converted points never replace the file they were read from.
+    if (!input.isEmpty() && QFileInfo(target).absoluteFilePath() == QFileInfo(input).absoluteFilePath()) {
+        FContext.dialogs->showMessage(MessageIcon::Error,
+                                      QStringLiteral("The output file is the input file: %1").arg(target));
+        return;
+    }
+
+    Busy busy(*this);
+    memLogSec->clear();
+    // Lines as a memo counts them: a final line break adds no empty line.
+    QString text = memLogPri->toPlainText();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty()) {
+        FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("The input file is empty..."));
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines.push_back(line.toStdString());
+    const gis::CoordinateTransform transform(FSourceCS, FTargetCS);
+    std::vector<std::string> converted;
+    ConvertLines(
+        lines, *format,
+        [&transform](ConverterPoint p) {
+            const gis::Point q = transform.apply(gis::Point{p.x, p.y});
+            return ConverterPoint{q.x, q.y};
+        },
+        [this, &converted](const std::string& line) {
+            converted.push_back(line);
+            memLogSec->appendPlainText(QString::fromStdString(line));
+        },
+        [this](std::size_t) {
+            FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("File format is incorrect..."));
+        });
+
+    // Written under a temporary name and renamed when complete.
+    QSaveFile file(target);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const std::string& line : converted) {
+            file.write(line.data(), static_cast<qint64>(line.size()));
+            file.write("\n", 1);
+        }
+        if (file.commit())
+            return;
+    }
+    throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()).toStdString());
+}
+
+// ------------------------------------------------------------------ clipboard, printer, export
+
+void TfrmMain::dx_btnExportClipboardClick()
+{
+    gisMap->copyToClipboard();
+}
+
+void TfrmMain::dx_btnExportPrinterClick()
+{
+    frmPrint->gisPrintPreview->setViewer(gisMap);
+    frmPrint->gisPrintPreviewSimple->setViewer(gisMap);
+    frmPrint->gisPrintPreview->preview();
+    ShowModal(*frmPrint);
+}
+
+void TfrmMain::dx_btnLayerExportClick()
+{
+    if (ShowModal(*frmExport) != TfrmExport::kResultOK)
+        return;
+    const QString layerName = frmExport->cmbLayersList->currentText();
+    const gis::Layer* found = layerName.isEmpty() ? nullptr : gisMap->layer(layerName.toStdString());
+    const gis::LayerVector* source = found ? found->asVector() : nullptr;
+    if (!source) {
+        FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("There is no vector layer to export..."));
+        return;
+    }
+
+    QString filter;
+    QString path = FContext.dialogs->saveFileName(QStringLiteral("Export vector layer..."), kExportFilter, &filter);
+    if (path.isEmpty())
+        return;
+    // A name without extension takes the chosen entry's (the first entry's when none is reported).
+    if (QFileInfo(path).suffix().isEmpty()) {
+        static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^ )]+)"));
+        const QRegularExpressionMatch match = pattern.match(filter.isEmpty() ? kExportFilter : filter);
+        if (match.hasMatch())
+            path += match.captured(1);
+    }
+    if (gis::WriterForPath(path.toStdString()).empty()) {
+        FContext.dialogs->showMessage(MessageIcon::Warning, QStringLiteral("Unrecognized file extension!"));
+        return;
+    }
+
+    gis::ExportOptions options;
+    switch (frmExport->ExtentIndex()) {
+    case 0:
+        options.extent = gis::Extent::WholeWorld();
+        break;
+    case 1:
+    case 2:
+        // The visible extent, in the source layer's own system.
+        options.extent = gis::CoordinateTransform(gisMap->cs(), source->cs()).apply(gisMap->visibleExtent());
+        options.clip = frmExport->ExtentIndex() == 2;
+        break;
+    default:
+        FContext.dialogs->showMessage(MessageIcon::Error, QStringLiteral("Untested case"));
+        return;
+    }
+    static const gis::ShapeType kShapeTypes[] = {gis::ShapeType::Unknown, gis::ShapeType::Arc,
+                                                 gis::ShapeType::Polygon, gis::ShapeType::Point,
+                                                 gis::ShapeType::MultiPoint};
+    const int shapeChoice = frmExport->cmbShapeType->currentIndex();
+    options.shapeType = shapeChoice >= 0 && shapeChoice < 5 ? kShapeTypes[shapeChoice] : gis::ShapeType::Unknown;
+    options.query = frmExport->edtQuery->text().toStdString();
+    options.target = frmExport->FCS;
+    gis::SaveLayer(*source, path.toStdString(), options);
+}
