@@ -208,6 +208,7 @@ public:
 
     // ---- the Spatial tab and the map's events (frm_main_spatial.cpp)
     void dx_btnSystemCoordClick();
+    void dx_barView2D3DClick();
     void cx_cbxViewArrowChange();
     void cx_cbxViewMinimapChange();
     void cx_cbxViewScaleChange();

@@ -161,6 +161,18 @@ void TfrmMain::dx_btnSystemCoordClick()
     gisMap->unlock();
 }
 
+void TfrmMain::dx_barView2D3DClick()
+{
+    if (FRibbon->value(QStringLiteral("dx_barView2D3D")).toBool())
+        pelGIS->View3DClick();
+    else
+        pelGIS->View2DClick();
+    // The component may stay in (or return to) 2D, e.g. on an empty map.
+    const bool in3D = gisMap->view3D();
+    if (FRibbon->value(QStringLiteral("dx_barView2D3D")).toBool() != in3D)
+        FRibbon->setValue(QStringLiteral("dx_barView2D3D"), in3D);
+}
+
 void TfrmMain::cx_cbxViewArrowChange()
 {
     pelGIS->ShowArrow = FRibbon->value(QStringLiteral("cx_cbxViewArrow")).toBool();

@@ -111,8 +111,8 @@ std::vector<RibbonRow> build()
     t.button("dx_btnSystemCoord", "Coord", "dx_btnSystemCoordClick");
     t.on(&TfrmMain::dx_btnSystemCoordClick);
     t.group("View");
-    // Stays disabled until the map component has its 3D view.
     t.toggle("dx_barView2D3D", "2D/3D", "dx_barView2D3DClick");
+    t.on(&TfrmMain::dx_barView2D3DClick);
     t.tick("cx_cbxViewArrow", "Arrow", "cx_cbxViewArrowChange", true).stored = true;
     t.on(&TfrmMain::cx_cbxViewArrowChange);
     t.tick("cx_cbxViewMinimap", "Minimap", "cx_cbxViewMinimapChange", true).stored = true;

@@ -100,10 +100,18 @@ TEST_F(SpatialCommands, ViewSwitchesAndHintsDriveTheMapComponent)
         EXPECT_TRUE(window.pelGIS->*s.setting) << s.key;
         EXPECT_FALSE(s.control->isHidden()) << s.key;
     }
-    // Without a 3D view the switch stays disabled.
-    EXPECT_FALSE(Action("dx_barView2D3D")->isEnabled());
+    // On an empty map the 3D view is refused and the toggle comes back up.
+    ASSERT_TRUE(Action("dx_barView2D3D")->isEnabled());
+    folder.dialogs->expectMessage(MessageIcon::None, QStringLiteral("No layers available for 3D view!"));
+    Action("dx_barView2D3D")->trigger();
+    EXPECT_FALSE(window.gisMap->view3D());
+    EXPECT_FALSE(Action("dx_barView2D3D")->isChecked());
 
     AddWells();
+    Action("dx_barView2D3D")->trigger();
+    EXPECT_TRUE(window.gisMap->view3D());
+    Action("dx_barView2D3D")->trigger();
+    EXPECT_FALSE(window.gisMap->view3D());
     EXPECT_EQ(Combo("cx_cmbHintField")->currentText(), QStringLiteral("Name"));
     Combo("cx_cmbHintField")->setCurrentIndex(1);
     Action("cx_cbxHintsShow")->setChecked(true);
