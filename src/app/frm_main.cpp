@@ -6,6 +6,7 @@
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "platform/chart/chart_view.h"
+#include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/inspector/inspector_widget.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -190,9 +192,15 @@ void TfrmMain::BuildPages()
     auto* chart = new QVBoxLayout(cx_tshChart);
     chart->setContentsMargins(0, 0, 0, 0);
     chart->addWidget(FRibbon->toolbar(QStringLiteral("Chart Toolbar")));
-    Chart = new chart::ChartView(cx_tshChart);
+    FChartStack = new QStackedWidget(cx_tshChart);
+    Chart = new chart::ChartView(FChartStack);
     Chart->setObjectName(QStringLiteral("Chart"));
-    chart->addWidget(Chart, 1);
+    Piper = new chart::PiperView(FChartStack);
+    Piper->setObjectName(QStringLiteral("Piper"));
+    FChartStack->addWidget(Chart);
+    FChartStack->addWidget(Piper);
+    chart->addWidget(FChartStack, 1);
+    connect(Chart, &chart::ChartView::doubleClicked, this, [this] { RunCommand([this] { ChartDblClick(); }); });
 
     cx_tshData = new QWidget;
     cx_tshData->setObjectName(QStringLiteral("cx_tshData"));

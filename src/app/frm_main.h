@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
@@ -34,7 +36,14 @@ class BandTool;
 class BarSeries;
 class ChartView;
 class LineSeries;
+class PiperView;
 }
+namespace db {
+class Query;
+}
+struct DateWindow;
+struct TSite;
+class TfrmMulti;
 namespace gis {
 class Viewer;
 }
@@ -140,6 +149,9 @@ public:
     QStatusBar* dx_stbMap = nullptr;
     QProgressBar* cx_prbStatusProgress = nullptr;
     chart::ChartView* Chart = nullptr;
+    // The chart page shows either Chart or the Piper diagram.
+    QStackedWidget* FChartStack = nullptr;
+    chart::PiperView* Piper = nullptr;
 
     // ---- the map (frm_main_map.cpp): the component and the controls it is pointed at
     TpelTatukGISPlugin* pelGIS = nullptr;
@@ -168,6 +180,45 @@ public:
     std::unique_ptr<chart::LineSeries> FLineSeries, FFitSeries;
     std::unique_ptr<chart::BarSeries> FBarSeries;
     std::unique_ptr<chart::BandTool> FLowExceed, FLowWarning, FMidComply, FTopExceed, FTopWarning;
+
+    // ---- the monitoring charts (frm_main_chart.cpp), the Piper diagram
+    // (frm_main_piper.cpp) and the method graphs (frm_main_graphs.cpp)
+    enum class ChartWhich { Primary, Secondary };
+    void ChartReset();
+    void ChartBandsActivate(bool active);
+    void ChartBandsSet(const TSite& site);
+    void ChartSiteSeries(const QString& siteName, ChartWhich which, int lineWidth);
+    void ChartLineSeriesAdd(const QString& siteName, ChartWhich which, db::Query& query, int lineWidth);
+    void ChartBarSeriesAdd(const QString& siteName, ChartWhich which, db::Query& query);
+    void ChartPieAdd(const QString& siteName);
+    void ChartRadarAdd(const QString& siteName);
+    void MapPieSet(const QString& siteName);
+    void dx_btnChartLineClick();
+    void dx_btnChartParamClick();
+    void dx_btnChartPieClick();
+    void dx_btnChartPieSpatialClick();
+    void dx_btnChartRadarClick();
+    void dx_btnChartPiperClick();
+    void ChartDblClick();
+    void dx_btnChartOfficeClick();
+    void GraphEarth(bool setup);
+    void GraphSVF(bool setup);
+    void GraphCRD(bool setup);
+    void GraphHerold(bool setup);
+    // The date window of the "Monitoring" tab and the statistic code of its
+    // toggles (1 Min, 2 Max, 3 Avg, 4 Last).
+    DateWindow ChartDateWindow() const;
+    int ChartStatistic() const;
+    // Reads a site's record from the "[DATA]" layer; false when the layer or
+    // the site is missing (the record is then left as it was).
+    bool ChartSiteRead(const QString& siteName, TSite& site);
+    // The multi-parameter dialog, made at its first use; its choice carries over.
+    TfrmMulti* frmMulti = nullptr;
+    // Runs a modal dialog; tests replace it to answer without a user.
+    static int ExecDialog(QDialog& dialog);
+    std::function<int(QDialog&)> ModalExec = &TfrmMain::ExecDialog;
+    // Whether the first site of the current time-series chart has a standard.
+    bool FChartStandard = false;
     // The program's own layers, protected from removal, in this order.
     static const QStringList& ProtectedLayerNames();
 

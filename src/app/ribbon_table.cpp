@@ -155,15 +155,21 @@ std::vector<RibbonRow> build()
     t.toggle("dx_btnEvaluateValue", "Value", "dx_btnEvaluateValueClick");
     t.group("Chart", "dx_barMonitorChart");
     t.button("dx_btnChartLine", "Line / Bar", "dx_btnChartLineClick");
+    t.on(&TfrmMain::dx_btnChartLineClick);
     t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Line");
     t.tick("cx_cbxChartLineStd", "Show Standard", "", true).stored = true;
     t.toggle("dx_btnChartParam", "Add", "dx_btnChartParamClick");
+    t.on(&TfrmMain::dx_btnChartParamClick);
     t.button("dx_btnChartPie", "Pie", "dx_btnChartPieClick");
+    t.on(&TfrmMain::dx_btnChartPieClick);
     t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Pie");
     t.tick("cx_cbxChartPiePercentage", "Percentage", "", false).stored = true;
     t.toggle("dx_btnChartPieSpatial", "Spatial View", "dx_btnChartPieSpatialClick");
+    t.on(&TfrmMain::dx_btnChartPieSpatialClick);
     t.button("dx_btnChartRadar", "Radar", "dx_btnChartRadarClick");
+    t.on(&TfrmMain::dx_btnChartRadarClick);
     t.button("dx_btnChartPiper", "Piper", "dx_btnChartPiperClick");
+    t.on(&TfrmMain::dx_btnChartPiperClick);
     t.label("cx_lblChartOptions", "Plot Options :");
     t.tick("cx_cbxChartGrid", "Show grid lines", "", true).stored = true;
     t.tick("cx_cbxChartProportional", "Proportional EC", "", false).stored = true;
@@ -292,6 +298,7 @@ std::vector<RibbonRow> build()
     // ---------------------------------------------------- page toolbars
     t.toolbar("Chart Toolbar", "dx_barChartToolbar");
     t.button("dx_btnChartOffice", "New Button", "dx_btnChartOfficeClick");
+    t.on(&TfrmMain::dx_btnChartOfficeClick);
     t.toolbar("Log Toolbar");
     t.group("Primary");
     t.button("", "Clear primary log", "dx_btnLogPriClearClick");
