@@ -3,6 +3,7 @@
 #include "app/data_page.h"
 #include "app/hint_timing.h"
 #include "app/ribbon_table.h"
+#include "map/open_dialog.h"
 #include "database/dm_main.h"
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"

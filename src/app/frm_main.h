@@ -46,6 +46,7 @@ class Viewer;
 }
 namespace gismap {
 class AttributesPanel;
+class OpenDialog;
 class Legend;
 class NorthArrow;
 class ScaleBar;
@@ -252,6 +253,8 @@ private:
     // The map shows the whole layer.
     void MapZoomLayer(int index);
     std::unique_ptr<SiteStatistics> FStatistics;
+    // The open dialog shared with the map component, made at first use.
+    std::unique_ptr<gismap::OpenDialog> FOpenDialog;
 
     AppContext FContext;
     SettingsFiles FSettings;

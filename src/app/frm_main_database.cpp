@@ -61,6 +61,10 @@ std::optional<double> NumberOrNothing(const QVariant& value, const QString& colu
 
 void TfrmMain::dx_btnDatabaseConnectClick()
 {
+    if (!pelGIS->dlgOpen) {
+        FOpenDialog = std::make_unique<gismap::OpenDialog>();
+        pelGIS->dlgOpen = FOpenDialog.get();
+    }
     gismap::OpenDialog& dialog = *pelGIS->dlgOpen;
     dialog.Title = QStringLiteral("Connect to database...");
     dialog.Options = gismap::OpenDialog::HideReadOnly | gismap::OpenDialog::AllowMultiSelect |
