@@ -91,6 +91,8 @@ void TfrmMain::dx_btnDatabaseConnectClick()
         if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool())
             DischargeRebuild();
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
+        // The grid keeps its table; its rows are read again from the new file.
+        FDataPage->model->setTable(FDataPage->model->table());
         DataLayerBuild();
         const int index = pelGIS->LayerGetIndex(kDataLayer);
         pelGIS->LayerSetCurrent(index);
@@ -110,6 +112,7 @@ void TfrmMain::dx_btnDatabaseCloseClick()
     pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(kDataLayer));
     pelGIS->LayerAddProtected(kDataLayer);
     pelGIS->ControlRefresh();
+    FDataPage->model->setTable(FDataPage->model->table());
     SetStatusPanel(3, QStringLiteral("None"));
 }
 

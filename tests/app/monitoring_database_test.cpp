@@ -262,6 +262,32 @@ TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Site: S1 -> Recomended Low Invalid")));
     EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Status")), QStringLiteral("COMPLY "));
+
+    // "Relative": the statistic scaled over the range of all sites (1 to 25)
+    // onto "Min Point" 8 to "Max Point" 24, not capped.
+    const auto params = [&w](const char* site) {
+        gis::LayerVector* layer = w.dataVector();
+        for (int i = 0; i < layer->shapeCount(); ++i)
+            if (layer->shapeAt(i).fieldText("SiteName") == site)
+                return layer->shapeAt(i).params();
+        ADD_FAILURE() << site;
+        return gis::DrawParams();
+    };
+    m.Ribbon()->setValue(QStringLiteral("cx_sedMapPointMax"), 24);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluteRelative"))->setChecked(true);
+    m.dx_btnEvaluteRelativeClick();
+    EXPECT_EQ(params("S7").marker.size, -13);
+    EXPECT_EQ(params("S25").marker.size, -25);
+    EXPECT_EQ(params("S0").marker.size, -8);
+
+    // "Label" down: the statistic with one decimal while "Value" is down, else the name.
+    m.Ribbon()->action(QStringLiteral("dx_btnParamLabel"))->setChecked(true);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("S7").labels.value, "7.0");
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(false);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("O'Brien").labels.value, "O'Brien");
 }
 
 TEST(MonitoringDatabase, DischargeRebuildIsAllOrNothing)
