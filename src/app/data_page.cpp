@@ -81,7 +81,9 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
     if (index.row() >= table_->recordCount() || index.column() >= table_->fieldCount())
         return {};
     try {
-        table_->moveTo(index.row());
+        // Cells of one row are read from one fetch of the row.
+        if (table_->recNo() != index.row())
+            table_->moveTo(index.row());
         return table_->asString(index.column());
     } catch (const std::exception&) {
         // A row gone under the grid (the table changed outside) shows empty.
