@@ -113,6 +113,11 @@ TEST(MonitoringDatabase, WorkbookConnectsThroughItsOwnDatabaseAndBuildsTheSitesL
     ASSERT_NE(w.dataVector(), nullptr);
     EXPECT_EQ(w.dataVector()->shapeCount(), names.size());
     EXPECT_EQ(w.window->pelGIS->LayerGetCurrent(), w.dataLayer());
+    // The map is zoomed to the sites.
+    const gis::Extent sitesExtent = w.dataVector()->extent();
+    const gis::Extent shown = w.window->gisMap->visibleExtent();
+    EXPECT_TRUE(shown.contains(sitesExtent));
+    EXPECT_TRUE(sitesExtent.contains(shown.center()));
     for (const QString& name : names) {
         EXPECT_EQ(w.attribute(name, QStringLiteral("Status")), QStringLiteral("NONE")) << name.toStdString();
         EXPECT_EQ(w.attribute(name, QStringLiteral("Parameter")), QStringLiteral("NONE"));
