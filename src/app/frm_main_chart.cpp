@@ -83,42 +83,12 @@ int TfrmMain::ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-DateWindow TfrmMain::ChartDateWindow() const
-{
-    // An empty combo leaves that end of the window open.
-    DateWindow window{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    const QDate start = FRibbon->value(QStringLiteral("dx_cmbDateStart")).toDate();
-    const QDate stop = FRibbon->value(QStringLiteral("dx_cmbDateStop")).toDate();
-    if (start.isValid())
-        window.StartDate = EncodeDate(start.year(), start.month(), start.day());
-    if (stop.isValid())
-        window.StopDate = EncodeDate(stop.year(), stop.month(), stop.day());
-    return window;
-}
-
-int TfrmMain::ChartStatistic() const
-{
-    const char* const toggles[] = {"dx_btnParamMin", "dx_btnParamMax", "dx_btnParamAvg", "dx_btnParamLast"};
-    for (int i = 0; i < 4; ++i)
-        if (QAction* a = FRibbon->action(QString::fromLatin1(toggles[i])); a && a->isChecked())
-            return i + 1;
-    return 0;
-}
-
 bool TfrmMain::ChartSiteRead(const QString& siteName, TSite& site)
 {
     const int layer = pelGIS->LayerGetIndex(kDataLayer);
     if (layer < 0)
         return false;
-    if (pelGIS->QueryGetFieldValue(layer, QStringLiteral("SiteName"), siteName, QStringLiteral("SiteName")) != siteName)
-        return false;
-    const auto attribute = [&](const std::string& field) {
-        return pelGIS
-            ->QueryGetFieldValue(layer, QStringLiteral("SiteName"), siteName, QString::fromStdString(field))
-            .toStdString();
-    };
-    for (const std::string& line : SiteReadFromAttributes(attribute, siteName.toStdString(), site))
-        memLogPri->appendPlainText(QString::fromStdString(line));
+    SiteReadFromLayer(layer, siteName, site);
     return true;
 }
 
@@ -178,8 +148,8 @@ void TfrmMain::ChartBandsSet(const TSite& site)
     }
     FChartStandard = true;
     ChartBandsActivate(true);
-    SiteStatistics stats(FContext.dm->adoAccess);
-    const double M = stats.DataMaxValue(FPriTable, FPriField, QString(), ChartDateWindow());
+    SiteStatistics& stats = Statistics();
+    const double M = stats.DataMaxValue(FPriTable, FPriField, QString(), MonitorDateWindow());
     const double B = M >= site.AbsHi ? M : site.AbsHi;
     const auto set = [](chart::BandTool& band, double end, double start) {
         band.end = end;
@@ -204,8 +174,8 @@ void TfrmMain::ChartSiteSeries(const QString& siteName, ChartWhich which, int li
         return;
     (primary ? Chart->look.left : Chart->look.right).title = field;
     db::Query query(&FContext.dm->adoAccess);
-    SiteStatistics stats(FContext.dm->adoAccess);
-    stats.DataSeriesOpen(siteName, table, field, query, ChartDateWindow());
+    SiteStatistics& stats = Statistics();
+    stats.DataSeriesOpen(siteName, table, field, query, MonitorDateWindow());
     if (IsLineTable(table)) {
         // The bands show only while the chart's first site has a standard.
         ChartBandsActivate(primary && FChartStandard);
@@ -371,9 +341,9 @@ void TfrmMain::ChartPieAdd(const QString& siteName)
                      : chart::PieSeries::Marks::LabelValue;
     pie->markArrowColour = Qt::black;
     const QStringList params = frmMulti->chosenParams();
-    SiteStatistics stats(FContext.dm->adoAccess);
-    const DateWindow window = ChartDateWindow();
-    const int code = ChartStatistic();
+    SiteStatistics& stats = Statistics();
+    const DateWindow window = MonitorDateWindow();
+    const int code = StatisticDown();
     for (int i = static_cast<int>(params.size()) - 1; i >= 0; --i)
         pie->addSlice(Statistic(stats, code, kChemistry, params[i], siteName, window), params[i], SliceColour(i));
 }
@@ -383,9 +353,9 @@ void TfrmMain::MapPieSet(const QString& siteName)
     const int layer = pelGIS->LayerGetIndex(kDataLayer);
     if (layer < 0)
         return;
-    SiteStatistics stats(FContext.dm->adoAccess);
-    const DateWindow window = ChartDateWindow();
-    const int code = ChartStatistic();
+    SiteStatistics& stats = Statistics();
+    const DateWindow window = MonitorDateWindow();
+    const int code = StatisticDown();
     QString text = QStringLiteral("0:0");
     for (const QString& param : frmMulti->chosenParams()) {
         // Whole numbers, halves away from zero; never "-0".
@@ -464,9 +434,9 @@ void TfrmMain::ChartRadarAdd(const QString& siteName)
     radar->title = siteName;
     radar->circleLabels = true;
     radar->penWidth = 2;
-    SiteStatistics stats(FContext.dm->adoAccess);
-    const DateWindow window = ChartDateWindow();
-    const int code = ChartStatistic();
+    SiteStatistics& stats = Statistics();
+    const DateWindow window = MonitorDateWindow();
+    const int code = StatisticDown();
     for (const QString& param : frmMulti->chosenParams())
         radar->add(Statistic(stats, code, kChemistry, param, siteName, window), param);
 }

@@ -85,9 +85,9 @@ void TfrmMain::dx_btnChartPiperClick()
 
     // The chemistry of the listed sites, each as the chosen statistic in the window.
     const PiperScale scale = PiperComputeScale(std::max(1, FChartStack->width()), std::max(1, FChartStack->height()));
-    const int code = ChartStatistic();
-    const DateWindow window = ChartDateWindow();
-    SiteStatistics stats(FContext.dm->adoAccess);
+    const int code = StatisticDown();
+    const DateWindow window = MonitorDateWindow();
+    SiteStatistics& stats = Statistics();
     const QString table = QStringLiteral("Time Chemistry");
     const auto value = [&](const QString& site, const char* field) {
         const QString f = QString::fromLatin1(field);

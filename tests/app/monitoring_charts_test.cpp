@@ -41,66 +41,65 @@ struct Thresholds {
 struct ChartWindow {
     ProgramFolder folder;
     TfrmMain window{folder.context()};
-    db::Connection* access = nullptr;
+    QString path = folder.file("monitoring.sqlite");
+    db::Connection writer;
     int dataLayer = -1;
+    std::vector<std::pair<QString, Thresholds>> standards;
 
     ChartWindow()
     {
         window.FormShow();
-        const QString path = folder.file("monitoring.sqlite");
         db::CreateDatabaseFile(path);
-        {
-            db::Connection c;
-            c.open(path);
-            std::vector<std::string> chem;
-            for (const QString& ion : kIons)
-                chem.push_back(ion.toStdString());
-            for (const schema::MonitoringTable& table : schema::MonitoringTables())
-                c.exec(QString::fromStdString(schema::CreateStatement(table, chem)));
-        }
-        folder.dm.DatabaseConnectAccess(path);
-        window.SetStatusPanel(3, path);
-        access = &folder.dm.adoAccess;
-
-        TpelTatukGISPlugin& gis = *window.pelGIS;
-        gis.LayerNewVector(QStringLiteral("[DATA]"), false);
-        dataLayer = gis.LayerGetIndex(QStringLiteral("[DATA]"));
-        for (const std::string& line : DataLayerAttributeLines("x", "", "B", 0, 0, 0)) {
-            const QString field = QString::fromStdString(line.substr(0, line.find(',')));
-            gis.LayerAddField(dataLayer, field, 0, 50, 0);
-        }
+        writer.open(path);
+        std::vector<std::string> chem;
+        for (const QString& ion : kIons)
+            chem.push_back(ion.toStdString());
+        for (const schema::MonitoringTable& table : schema::MonitoringTables())
+            writer.exec(QString::fromStdString(schema::CreateStatement(table, chem)));
         window.resize(1000, 700);
         window.show();
-        window.cx_pctMain->setCurrentWidget(window.cx_tshChart);
         QApplication::processEvents();
     }
 
-    void site(const char* name, std::optional<Thresholds> t = std::nullopt, double x = 0)
+    // A site of "Site Info", listed in the selection list; its thresholds go
+    // into "[DATA]" once connected.
+    void site(const char* name, std::optional<Thresholds> t = std::nullopt)
     {
-        QStringList lines;
-        for (const std::string& line : DataLayerAttributeLines(name, "", "B", x, 0, 0))
-            lines << QString::fromStdString(line);
-        window.pelGIS->FeatureAddMarkerSymbol(dataLayer, 1, lines, x, 0);
-        db::Query insert(access);
-        insert.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName]) VALUES (:s)"));
+        db::Query insert(&writer);
+        insert.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                                      "VALUES (:s, :x, 0, 0, 'B')"));
         insert.setParameter("s", QString::fromLatin1(name));
+        insert.setParameter("x", double(window.lbxResult->count()));
         insert.execSql();
-        if (t) {
+        if (t)
+            standards.emplace_back(QString::fromLatin1(name), *t);
+        window.lbxResult->addItem(QString::fromLatin1(name));
+    }
+
+    // Connects through the command, which builds "[DATA]".
+    void connect()
+    {
+        folder.dialogs->expectOpenFile("Connect to database...", path, "Karvelin Database (*.sqlite)");
+        window.dx_btnDatabaseConnectClick();
+        dataLayer = window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
+        ASSERT_GE(dataLayer, 0);
+        for (const auto& [name, t] : standards) {
             const auto set = [&](const char* field, double v) {
                 window.pelGIS->QueryUpdateFieldValue(dataLayer, "SiteName", name, field, QString::number(v));
             };
-            set("Abs(Low)", t->AbsLo);
-            set("Rec(Low)", t->RecLo);
-            set("Rec(High)", t->RecHi);
-            set("Abs(High)", t->AbsHi);
+            set("Abs(Low)", t.AbsLo);
+            set("Rec(Low)", t.RecLo);
+            set("Rec(High)", t.RecHi);
+            set("Abs(High)", t.AbsHi);
         }
-        window.lbxResult->addItem(QString::fromLatin1(name));
+        window.cx_pctMain->setCurrentWidget(window.cx_tshChart);
+        QApplication::processEvents();
     }
 
     void rows(const char* table, const char* field, const char* site, std::vector<std::pair<double, double>> values)
     {
         for (const auto& [day, v] : values) {
-            db::Query insert(access);
+            db::Query insert(&writer);
             insert.addLine(QStringLiteral("INSERT INTO [%1] ([SiteName],[DateTimeMeas],[%2]) VALUES (:s, :d, :v)")
                                .arg(QString::fromLatin1(table), QString::fromLatin1(field)));
             insert.setParameter("s", QString::fromLatin1(site));
@@ -113,7 +112,7 @@ struct ChartWindow {
     // One chemistry row of a site, fields and values in pairs.
     void chemistry(const char* site, double day, std::vector<std::pair<QString, double>> values)
     {
-        db::Query insert(access);
+        db::Query insert(&writer);
         QStringList fields{"[SiteName]", "[DateTimeMeas]"}, params{":s", ":d"};
         for (std::size_t i = 0; i < values.size(); ++i) {
             fields << "[" + values[i].first + "]";
@@ -197,6 +196,7 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     t.site("BH2");
     t.rows("Time Waterlevel", "WaterLevel mbgl", "BH1", {{0, 4}, {10, 12}, {20, 30}});
     t.rows("Time Waterlevel", "WaterLevel mbgl", "BH2", {{10, 5}, {20, 6}});
+    t.connect();
     t.window.FPriTable = "Time Waterlevel";
     t.window.FPriField = "WaterLevel mbgl";
     t.window.dx_btnChartLineClick();
@@ -253,6 +253,7 @@ TEST(MonitoringCharts, BarsOnADateAxisSplitAtTheStandard)
     t.site("R2", Thresholds{-1, 5, 10, 20});
     t.rows("Time Rainfall", "Rainfall mm", "R1", {{0, 4}, {31, 10}, {60, 15}, {91, 20}, {121, 25}});
     t.rows("Time Rainfall", "Rainfall mm", "R2", {{0, 7}});
+    t.connect();
     t.window.FPriTable = "Time Rainfall";
     t.window.FPriField = "Rainfall mm";
     t.window.dx_btnChartLineClick();
@@ -298,6 +299,7 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
     t.chemistry("C1", 0, {{"Ca mg/l", 3.4}, {"Mg mg/l", 120}, {"Na mg/l", 9}});
     t.chemistry("C2", 0, {{"Ca mg/l", 12.5}, {"Mg mg/l", 7.8}});
 
+    t.connect();
     // Too few parameters: the message, and the chart keeps what it had.
     t.choose({"Ca mg/l"});
     t.folder.dialogs->expectMessage(platform::MessageIcon::Information,
@@ -360,6 +362,7 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     p3.insert(p3.end(), {{"Na mg/l", 22.99}});
     t.chemistry("P1", 0, p1);
     t.chemistry("P3", 0, p3);
+    t.connect();
     t.folder.dialogs->expectMessage(
         platform::MessageIcon::Information,
         "Site P2 has a cation or anion sum of 0 in the date window and is not plotted.");
@@ -392,6 +395,7 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
 TEST(MethodGraphs, EarthRainfallObservedAndFitted)
 {
     ChartWindow t;
+    t.connect();
     auto object = std::make_unique<TObjectEarth>();
     object->ObjType = okEarth;
     TObjectEarth& earth = *object;
