@@ -5,6 +5,7 @@
 #include "app/calc/site_evaluation.h"
 #include "app/frm_main.h"
 #include "app/frm_multi.h"
+#include "app/frm_param.h"
 #include "database/schema.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "model/day_count.h"
@@ -232,6 +233,35 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     // The points lie on their lines, in each series' colour.
     EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 10, 12})), chart::PaletteColour(0), 40));
     EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 20, 6})), chart::PaletteColour(1), 40));
+
+    // "Add" down with a flow parameter: each site's secondary series, dotted
+    // with squares on the right axis, comes before its primary one.
+    t.rows("Time Flow", "Flow m3", "BH1", {{0, 100}, {20, 300}});
+    t.window.ModalExec = [](QDialog& dialog) {
+        auto& param = dynamic_cast<TfrmParam&>(dialog);
+        param.FormShow();
+        EXPECT_TRUE(param.chooseTable("Time Flow"));
+        EXPECT_TRUE(param.chooseField("Flow m3"));
+        return int(QDialog::Accepted);
+    };
+    QAction* add = t.window.Ribbon()->action("dx_btnChartParam");
+    add->setChecked(true);
+    t.window.dx_btnChartParamClick();
+    EXPECT_EQ(add->text(), "Flow m3");
+    EXPECT_EQ(chart.look.right.title, "Flow m3");
+    const auto withSecondary = t.series<chart::LineSeries>();
+    ASSERT_EQ(withSecondary.size(), 3u);
+    EXPECT_EQ(withSecondary[0]->axis, chart::Axis::Right);
+    EXPECT_EQ(withSecondary[0]->penStyle, Qt::DotLine);
+    EXPECT_EQ(withSecondary[0]->pointer, chart::LineSeries::Pointer::Square);
+    EXPECT_EQ(withSecondary[0]->pointerSize, 3);
+    EXPECT_EQ(withSecondary[1]->axis, chart::Axis::Left);
+    EXPECT_TRUE(t.window.FTopExceed->active);
+    // Released: the secondary parameter is gone.
+    add->setChecked(false);
+    t.window.dx_btnChartParamClick();
+    EXPECT_EQ(add->text(), "Add");
+    EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
 
     // A first site without a standard: the bands stay off, even after one with a standard.
     t.window.lbxResult->clear();
