@@ -133,6 +133,22 @@ public:
     // The "Reserve Unit" option's text, for the unit's page.
     std::string ReserveUnitText() const;
 
+    // ---- the aquifer yield run, its export and graphs (frm_main_yield.cpp)
+    void dx_btnYieldRunClick();
+    void dx_cmbConfigUnitCloseUp();
+    void YieldModelRun();
+    void dx_btnYieldExportClick();
+    void dx_btnGraphRechargeClick();
+    void dx_btnGraphAmbientClick();
+    void dx_btnGraphSteadyClick();
+    void dx_btnGraphTransientClick();
+    void dx_btnGraphYieldClick();
+
+    // ---- the chart (frm_main_chart.cpp)
+    // Detaches the reusable series and bands, frees every other series and
+    // restores the default look; every chart starts here.
+    void ChartReset();
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
@@ -216,7 +232,6 @@ public:
     // ---- the monitoring charts (frm_main_chart.cpp), the Piper diagram
     // (frm_main_piper.cpp) and the method graphs (frm_main_graphs.cpp)
     enum class ChartWhich { Primary, Secondary };
-    void ChartReset();
     void ChartBandsActivate(bool active);
     void ChartBandsSet(const TSite& site);
     void ChartSiteSeries(const QString& siteName, ChartWhich which, int lineWidth);

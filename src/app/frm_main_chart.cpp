@@ -117,7 +117,9 @@ double Statistic(SiteStatistics& stats, int code, const QString& table, const QS
 
 void TfrmMain::ChartReset()
 {
-    // The window's own series and bands survive; everything else goes.
+    // The reusable objects live for the whole run: they leave the chart
+    // before it frees everything else attached to it. The page then shows
+    // the chart rather than the Piper diagram.
     for (chart::Series* s : {static_cast<chart::Series*>(FLineSeries.get()),
                              static_cast<chart::Series*>(FBarSeries.get()),
                              static_cast<chart::Series*>(FFitSeries.get())})

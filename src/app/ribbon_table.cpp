@@ -181,13 +181,20 @@ std::vector<RibbonRow> build()
     t.tab(kTabAquifer);
     t.group("Yield");
     t.button("dx_btnYieldRun", "Run", "dx_btnYieldRunClick");
+    t.on(&TfrmMain::dx_btnYieldRunClick);
     t.button("dx_btnYieldExport", "Export", "dx_btnYieldExportClick");
+    t.on(&TfrmMain::dx_btnYieldExportClick);
     t.group("Graph");
     t.button("dx_btnGraphRecharge", "Rainfall Recharge", "dx_btnGraphRechargeClick");
+    t.on(&TfrmMain::dx_btnGraphRechargeClick);
     t.button("dx_btnGraphAmbient", "Ambient State", "dx_btnGraphAmbientClick");
+    t.on(&TfrmMain::dx_btnGraphAmbientClick);
     t.button("dx_btnGraphSteady", "Steady State", "dx_btnGraphSteadyClick");
+    t.on(&TfrmMain::dx_btnGraphSteadyClick);
     t.button("dx_btnGraphTransient", "Transient State", "dx_btnGraphTransientClick");
+    t.on(&TfrmMain::dx_btnGraphTransientClick);
     t.button("dx_btnGraphYield", "Firm Yield", "dx_btnGraphYieldClick");
+    t.on(&TfrmMain::dx_btnGraphYieldClick);
 
     // --------------------------------------------------------- "Well Field"
     t.tab(kTabWellField);
@@ -222,6 +229,7 @@ std::vector<RibbonRow> build()
     t.group("Config");
     t.tick("cx_cbxConfigRebuild", "Rebuild on Connect", "", true).stored = true;
     t.list("dx_cmbConfigUnit", "Reserve Unit", "dx_cmbConfigUnitCloseUp", {"Mm³/a", "m³/d", "l/s"}, 0).stored = true;
+    t.on(&TfrmMain::dx_cmbConfigUnitCloseUp);
     t.group("Status");
     t.colour("dx_cmbStatusPointComply", "Point: Comply", QColor(0, 255, 0));
     t.colour("dx_cmbStatusPointWarning", "Point: Warning", QColor(255, 255, 0));

@@ -1,0 +1,306 @@
+// The "Aquifer Yield" tab of the main window: the run over the ticked units
+// with the reference rows of the bundled database, the export of the reserve
+// figures and the graphs of the focused unit.
+#include "app/frm_main.h"
+#include "model/day_count.h"
+#include "model/kinds.h"
+#include "model/object_kinds.h"
+#include "model/object_unit.h"
+#include "platform/chart/chart_view.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
+#include "program_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct YieldWindow {
+    ProgramFolder folder;
+    TfrmMain window{folder.context()};
+
+    YieldWindow() { window.FormShow(); }
+
+    tree::Node* root() const { return window.FTree->topLevel().front().get(); }
+
+    tree::Node* add(tree::Node* parent, std::int32_t kind, const char* name, bool ticked = true)
+    {
+        std::unique_ptr<TObjectBase> object = CreateObject(kind);
+        object->ObjType = kind;
+        object->ObjName = name;
+        return window.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox,
+                                      ticked ? tree::CheckState::Ticked : tree::CheckState::Unticked);
+    }
+    static TObjectUnit& unit(tree::Node* node) { return static_cast<TObjectUnit&>(*node->object); }
+
+    // Rows of one year per value, in the order given.
+    void rows(const char* table, const std::string& key, std::initializer_list<int> years, double monthly)
+    {
+        for (int year : years) {
+            QString sql = QStringLiteral("INSERT INTO %1 VALUES (%2, '%3'").arg(table).arg(year).arg(
+                QString::fromStdString(key));
+            for (int k = 0; k < 12; ++k)
+                sql += QStringLiteral(", %1").arg(monthly);
+            folder.dm.adoMain.exec(sql + QStringLiteral(")"));
+        }
+    }
+
+    static QStringList lines(const QPlainTextEdit* memo) { return memo->toPlainText().split(QLatin1Char('\n')); }
+};
+
+// One square kilometre, Sy 0.01, 10 % of 500 mm, 0.012 Mm³/a target baseflow
+// from 2000 m³ of flow a month: a firm yield of 1.7 l/s.
+void SetHandUnit(TObjectUnit& unit, const char* zone)
+{
+    unit.Zone = zone;
+    unit.Quat = "T10A";
+    unit.Scale = 1;
+    unit.Area = 1;
+    unit.Level = 10;
+    unit.DSL = 1;
+    unit.SYieldSel = "Default";
+    unit.SYieldDef = 0.01;
+    unit.ExistingUse = 0.5;
+    unit.RechargeSel = "Default";
+    unit.RechargeDef = 10;
+    unit.RechargeLim = 0;
+    unit.HydroMAP = 500;
+    unit.BaseSelect = "Default";
+    unit.BaseDefault = 0.012;
+    unit.ET_Model = "Constant";
+    unit.ET_Extinct = 1;
+    unit.RD_Pop = 2000;
+    unit.RD_BHN = 25;
+    unit.RD_Dep = 40;
+}
+
+// The thin grey level line passes within a pixel of the point.
+bool GreyNear(const QImage& image, QPointF p)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = image.pixelColor(static_cast<int>(std::floor(p.x())) + dx,
+                                              static_cast<int>(std::floor(p.y())) + dy);
+            if (std::max({c.red(), c.green(), c.blue()}) < 200 &&
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) <= 10)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
+{
+    YieldWindow w;
+    // The tables' columns: YEAR, ZONE (NAME), then the months October ... September.
+    w.rows("WR_Rain", "TZ1", {2001, 2000, 2002}, 10);
+    w.rows("WR_Flow", "T10A", {2000, 2001, 2002}, 0.002);
+
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    // A zone and quaternary the text of a filter could not hold, without rows: refused.
+    tree::Node* q0 = w.add(s1, okUnit, "Q0");
+    SetHandUnit(YieldWindow::unit(q0), "O'Brien");
+    YieldWindow::unit(q0).Quat = "T10A' OR '1'='1";
+    YieldWindow::unit(q0).FirmYield = 8;
+    tree::Node* q1 = w.add(s1, okUnit, "Q1");
+    SetHandUnit(YieldWindow::unit(q1), "TZ1");
+    tree::Node* q2 = w.add(s1, okUnit, "Q2", false);
+    SetHandUnit(YieldWindow::unit(q2), "TZ1");
+    YieldWindow::unit(q2).FirmYield = 9;
+    tree::Node* s2 = w.add(w.root(), okScenario, "S2", false);
+    tree::Node* q3 = w.add(s2, okUnit, "Q3");
+    SetHandUnit(YieldWindow::unit(q3), "TZ1");
+    YieldWindow::unit(q3).FirmYield = 9;
+    w.window.memLogSec->setPlainText(QStringLiteral("old"));
+    w.window.memLogPri->setPlainText(QStringLiteral("old"));
+
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+
+    EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
+    EXPECT_TRUE(w.window.memLogSec->toPlainText().isEmpty());
+    const QStringList log = YieldWindow::lines(w.window.memLogPri);
+    const QString equals(48, QLatin1Char('='));
+    const QString dashes(48, QLatin1Char('-'));
+    const QStringList opening = {
+        QStringLiteral(" "), equals, QStringLiteral("SCENARIO: S1"), equals,
+        dashes,
+        QStringLiteral("Q0: Building rainfall record...OK"),
+        QStringLiteral("Q0: Building flow record...OK"),
+        QStringLiteral("Q0: Initializing Herold method:"),
+        QStringLiteral("Q0: PG = 0.001"),
+        QStringLiteral("Q0: Decay = 0.0"),
+        QStringLiteral("Q0: Performing baseflow separation...OK"),
+        QStringLiteral("Q0: Model not run, the unit is refused: the rainfall record is empty"),
+        dashes, QStringLiteral(" "),
+        dashes,
+        QStringLiteral("Q1: Building rainfall record...OK"),
+    };
+    ASSERT_EQ(log.size(), opening.size() + 20) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.mid(0, opening.size()), opening);
+    EXPECT_TRUE(log.contains(QStringLiteral("Q1: Running model...OK")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Q1: Firm Yield         (l/s)      = 1.7")));
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{dashes, QStringLiteral(" "), QStringLiteral("Model run complete!")}));
+    for (const QString& line : log)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Q2")) || line.startsWith(QStringLiteral("Q3"))) << line.toStdString();
+
+    // The figures went back into the run unit only; the rows came in year order.
+    const TObjectUnit& u1 = YieldWindow::unit(q1);
+    EXPECT_EQ(u1.FirmYield, 1.7);
+    EXPECT_DOUBLE_EQ(u1.CalBHN, 0.0073);
+    EXPECT_DOUBLE_EQ(u1.CalAAY, 0.0536);
+    ASSERT_EQ(u1.AAYM().Quat.TS_Rainfall.size(), 36u);
+    EXPECT_EQ(u1.AAYM().Quat.TS_Rainfall[0].t, EncodeDate(2000, 10, 1));
+    EXPECT_EQ(u1.AAYM().Quat.TS_Rainfall[35].t, EncodeDate(2002, 9, 1));
+    EXPECT_EQ(YieldWindow::unit(q0).FirmYield, 8);
+    EXPECT_EQ(YieldWindow::unit(q2).FirmYield, 9);
+    EXPECT_EQ(YieldWindow::unit(q3).FirmYield, 9);
+
+    // Choosing a reserve unit in the combo runs again, the same one too, in that unit.
+    auto* combo = qobject_cast<QComboBox*>(w.window.Ribbon()->editor(QStringLiteral("dx_cmbConfigUnit")));
+    ASSERT_NE(combo, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        w.window.memLogSec->setPlainText(QStringLiteral("old"));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        EXPECT_TRUE(w.window.memLogSec->toPlainText().isEmpty());
+        EXPECT_EQ(YieldWindow::lines(w.window.memLogPri).size(), log.size());
+        EXPECT_DOUBLE_EQ(u1.CalBHN, 20.2778);  // 0.0073 Mm³ over a 360-day year
+        EXPECT_EQ(u1.FirmYield, 1.7);
+    }
+
+    // Without any scenario nothing is written, not even the closing line.
+    w.window.FTree->removeNode(s1);
+    w.window.FTree->removeNode(s2);
+    w.window.dx_btnYieldRunClick();
+    EXPECT_EQ(w.window.memLogPri->toPlainText(), QStringLiteral(" "));
+}
+
+TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
+{
+    YieldWindow w;
+    w.window.memLogSec->setPlainText(QStringLiteral("kept"));
+    w.window.dx_btnYieldExportClick();
+    EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("kept"));
+
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    TObjectUnit& u = YieldWindow::unit(w.add(s1, okUnit, "U,1"));
+    u.CalBHN = 1.5;
+    u.CalUSE = 0.25;
+    u.CalBFV = 2;
+    u.CalAAY = 10.125;
+    u.CalOLD = -1.75;
+    u.CalNEW = 8.375;
+    YieldWindow::unit(w.add(s1, okUnit, "Off", false)).CalBHN = 7;
+    w.add(s1, okWellfield, "W1");
+    tree::Node* s2 = w.add(w.root(), okScenario, "S2", false);
+    w.add(s2, okUnit, "U2");
+
+    w.window.dx_btnYieldExportClick();
+    EXPECT_EQ(YieldWindow::lines(w.window.memLogSec),
+              (QStringList{QStringLiteral("Scenario,Unit,Basic Human Need (Mm³/a),Current Use (Mm³/a),Baseflow (Mm³/a),"
+                                          "Aquifer Yield (Mm³/a),Allocable [OLD] (Mm³/a),Allocable [NEW] (Mm³/a)"),
+                           QStringLiteral("S1,U,1,1.5,0.25,2,10.125,-1.75,8.375")}));
+
+    // Nothing ticked: the header alone, in the chosen unit.
+    w.window.FTree->setCheckState(s1, tree::CheckState::Unticked);
+    w.window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    EXPECT_EQ(YieldWindow::lines(w.window.memLogSec),
+              QStringList{QStringLiteral("Scenario,Unit,Basic Human Need (l/s),Current Use (l/s),Baseflow (l/s),"
+                                         "Aquifer Yield (l/s),Allocable [OLD] (l/s),Allocable [NEW] (l/s)")});
+}
+
+TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
+{
+    YieldWindow w;
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    tree::Node* node = w.add(s1, okUnit, "U1");
+    TQuat& q = YieldWindow::unit(node).AAYM().Quat;
+    const double d0 = EncodeDate(2000, 10, 1), d1 = EncodeDate(2000, 11, 1), d2 = EncodeDate(2000, 12, 1);
+    q.TS_Rainfall = {{d0, 10}, {d1, 40}, {d2, 20}};
+    q.TS_Recharge = {{d0, 1}, {d1, 4}, {d2, 2}};
+    q.TS_AmbientQr = {{d0, 300}, {d1, 300}, {d2, 300}};
+    q.TS_AmbientQn = {{d0, 200}, {d1, 200}, {d2, 200}};
+    q.TS_AmbientQe = {{d0, 100}, {d1, 100}, {d2, 100}};
+    q.TS_AmbientQb = {{d0, 50}, {d1, 50}, {d2, 50}};
+    q.TS_AmbientQp = {{d0, 0}, {d1, 0}, {d2, 0}};
+    q.TS_AmbientHd = {{d0, 10}, {d1, 12}, {d2, 11}};
+    q.TS_TransQy = {{2592, 1296}, {5184, 2592}};
+    q.TS_TransQa = {{2592, 100}, {5184, 50}};
+
+    chart::ChartView& chart = *w.window.Chart;
+    chart.resize(640, 420);
+    chart.show();
+    auto render = [&] {
+        chart.refresh();
+        QApplication::processEvents();
+        return chart.grab().toImage();
+    };
+    auto points = [&](int index) {
+        return static_cast<const chart::XYSeries*>(chart.series().at(static_cast<std::size_t>(index)))->points();
+    };
+
+    // A unit never run: titles, no points; then the focused unit's bars.
+    w.window.FNode = w.add(s1, okUnit, "Never run");
+    w.window.dx_btnGraphRechargeClick();
+    ASSERT_EQ(chart.series().size(), 2u);
+    EXPECT_TRUE(points(0).empty());
+    EXPECT_EQ(chart.look.title, QStringLiteral("Recharge & Rainfall"));
+
+    w.window.FNode = node;
+    w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
+    w.window.dx_btnGraphRechargeClick();
+    EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
+    ASSERT_EQ(chart.series().size(), 2u);
+    EXPECT_EQ(chart.series()[0]->title, QStringLiteral("Recharge"));
+    EXPECT_EQ(points(0), (std::vector<QPointF>{{d0, 1}, {d1, 4}, {d2, 2}}));
+    EXPECT_EQ(points(1), (std::vector<QPointF>{{d0, 10}, {d1, 40}, {d2, 20}}));
+    render();
+    // Rainfall hangs from the top: more rain reaches further down.
+    EXPECT_GT(chart.mapToPixel({d1, 40}, chart::Axis::Right).y(), chart.mapToPixel({d0, 10}, chart::Axis::Right).y());
+    EXPECT_LT(chart.mapToPixel({d1, 4}).y(), chart.mapToPixel({d0, 1}).y());
+
+    // The ambient state: outflows below zero, the level on the inverted right axis.
+    w.window.dx_btnGraphAmbientClick();
+    ASSERT_EQ(chart.series().size(), 6u);
+    EXPECT_EQ(chart.look.title, QStringLiteral("Water Balance & Water Level"));
+    EXPECT_EQ(chart.series()[2]->title, QStringLiteral("Evapotranspiration (Qe)"));
+    EXPECT_EQ(points(2), (std::vector<QPointF>{{d0, -100}, {d1, -100}, {d2, -100}}));
+    EXPECT_EQ(points(3), (std::vector<QPointF>{{d0, -50}, {d1, -50}, {d2, -50}}));
+    EXPECT_EQ(points(5), (std::vector<QPointF>{{d0, 10}, {d1, 12}, {d2, 11}}));
+    const QImage image = render();
+    EXPECT_GT(chart.mapToPixel({d0, -100}).y(), chart.mapToPixel({d0, 0}).y());
+    EXPECT_GT(chart.mapToPixel({d1, 12}, chart::Axis::Right).y(), chart.mapToPixel({d0, 10}, chart::Axis::Right).y());
+    const QPointF level = chart.mapToPixel({(d0 + d1) / 2, 11}, chart::Axis::Right);
+    EXPECT_TRUE(GreyNear(image, level));
+
+    // Firm yield over the target yield, both in l/s.
+    w.window.dx_btnGraphYieldClick();
+    ASSERT_EQ(chart.series().size(), 2u);
+    EXPECT_EQ(points(0), (std::vector<QPointF>{{1, 0.5}, {2, 1}}));
+    EXPECT_EQ(points(1), (std::vector<QPointF>{{1, 100}, {2, 50}}));
+    EXPECT_EQ(chart.look.bottom.title, QStringLiteral("Target Yield (l/s)"));
+    EXPECT_FALSE(chart.look.right.inverted);
+
+    // A focused scenario: the chart is cleared and the page shown; the
+    // reusable series leave the chart without being freed.
+    chart.attach(*w.window.FLineSeries);
+    w.window.FNode = s1;
+    w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
+    w.window.dx_btnGraphSteadyClick();
+    EXPECT_TRUE(chart.series().empty());
+    EXPECT_EQ(w.window.FLineSeries->parentChart(), nullptr);
+    EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
+}
