@@ -9,7 +9,9 @@
 #include "database/schema.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "model/day_count.h"
+#include "model/baseflow_methods.h"
 #include "model/kinds.h"
+#include "model/object_kinds.h"
 #include "model/recharge_methods.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/piper_view.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QStackedWidget>
 
@@ -415,6 +418,30 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     EXPECT_EQ(cations[1].colour, chart::PaletteColour(2));
     EXPECT_FALSE(piper.legendTexts);
 
+    // "Standard" down: bubbles take the point colour of the site's status by
+    // the layer's statistic; a site without thresholds gets "No Data".
+    const int layer = t.window.pelGIS->LayerGetIndex("[DATA]");
+    const std::pair<const char*, const char*> record[] = {
+        {"Abs(Low)", "2"}, {"Rec(Low)", "5"}, {"Rec(High)", "10"}, {"Abs(High)", "20"}, {"Last", "15"}};
+    for (const auto& [field, value] : record)
+        t.window.pelGIS->QueryUpdateFieldValue(layer, "SiteName", "P1", field, value);
+    t.window.Ribbon()->action("dx_btnEvaluateStandard")->setChecked(true);
+    t.window.lbxResult->clear();
+    t.window.lbxResult->addItems({"P1", "P3"});
+    t.window.dx_btnChartPiperClick();
+    ASSERT_EQ(piper.groups()[2].points.size(), 2u);
+    EXPECT_EQ(piper.groups()[2].points[0].colour, t.window.Ribbon()->value("dx_cmbStatusPointWarning").value<QColor>());
+    EXPECT_EQ(piper.groups()[2].points[1].colour, t.window.Ribbon()->value("dx_cmbStatusUndefined").value<QColor>());
+    EXPECT_EQ(piper.legendTitle, QStringList{"Evaluate: "});
+
+    // The toolbar's export saves the diagram on show.
+    const QString picture = t.folder.file("piper.png");
+    t.folder.dialogs->expectSaveFile("Export Chart", picture);
+    t.window.dx_btnChartOfficeClick();
+    QImage saved(picture);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), piper.size());
+
     // A later chart brings the series chart back on the page.
     t.window.FPriTable = "Time Waterlevel";
     t.window.FPriField = "WaterLevel mbgl";
@@ -467,4 +494,36 @@ TEST(MethodGraphs, EarthRainfallObservedAndFitted)
     EXPECT_TRUE(chart.series().empty());
     EXPECT_EQ(t.window.FBarSeries->parentChart(), nullptr);
     EXPECT_EQ(t.window.FBarSeries->points().size(), 3u);
+}
+
+TEST(MethodGraphs, EachMethodHasItsTitleAndSeries)
+{
+    ChartWindow t;
+    const struct {
+        std::int32_t kind;
+        void (TfrmMain::*graph)(bool);
+        const char* title;
+        std::size_t series;
+    } cases[] = {
+        {okEarth, &TfrmMain::GraphEarth, "EARTH Method", 3},
+        {okSVF, &TfrmMain::GraphSVF, "Saturated Volume Fluctuation Method", 3},
+        {okCRD, &TfrmMain::GraphCRD, "Cumulative Rainfall Departure Method", 3},
+        {okHerold, &TfrmMain::GraphHerold, "Herold Baseflow Seperation", 2},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TObjectBase> object = CreateObject(c.kind);
+        object->ObjType = c.kind;
+        if (auto* herold = dynamic_cast<TObjectHerold*>(object.get())) {
+            herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
+            herold->GetFitArray() = {{0, 4}}; // shorter than the flow: only what there is
+        }
+        t.window.FNode = t.window.FTree->addChild(nullptr, std::move(object), tree::CheckType::CheckBox,
+                                                  tree::CheckState::Ticked);
+        (t.window.*c.graph)(true);
+        EXPECT_EQ(t.window.Chart->look.title, c.title);
+        EXPECT_EQ(t.window.Chart->series().size(), c.series) << c.title;
+    }
+    EXPECT_EQ(t.window.FLineSeries->title, "Flow");
+    EXPECT_EQ(t.window.FLineSeries->points().size(), 2u);
+    EXPECT_EQ(t.window.FFitSeries->points().size(), 1u);
 }
