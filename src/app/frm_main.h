@@ -252,6 +252,8 @@ public:
     void GraphSVF(bool setup);
     void GraphCRD(bool setup);
     void GraphHerold(bool setup);
+    // The statistic of the toggle that is down, of a parameter at a site inside the date window.
+    double ChartStatisticValue(const QString& table, const QString& field, const QString& site);
     // Reads a site's record from the "[DATA]" layer; false when there is no
     // such layer (the record is then left as it was).
     bool ChartSiteRead(const QString& siteName, TSite& site);

@@ -9,7 +9,6 @@
 #include "database/dm_main.h"
 #include "database/site_statistics.h"
 #include "map/pel_tatuk_gis_plugin.h"
-#include "model/day_count.h"
 #include "platform/chart/chart_editor.h"
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_view.h"
@@ -21,7 +20,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDate>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -30,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -92,12 +89,11 @@ bool TfrmMain::ChartSiteRead(const QString& siteName, TSite& site)
     return true;
 }
 
-namespace {
-
-double Statistic(SiteStatistics& stats, int code, const QString& table, const QString& field, const QString& site,
-                 const DateWindow& window)
+double TfrmMain::ChartStatisticValue(const QString& table, const QString& field, const QString& site)
 {
-    switch (code) {
+    SiteStatistics& stats = Statistics();
+    const DateWindow window = MonitorDateWindow();
+    switch (StatisticDown()) {
     case 1:
         return stats.DataMinValue(table, field, site, window);
     case 2:
@@ -110,8 +106,6 @@ double Statistic(SiteStatistics& stats, int code, const QString& table, const QS
         return 0;
     }
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ reset and bands
 
@@ -343,11 +337,8 @@ void TfrmMain::ChartPieAdd(const QString& siteName)
                      : chart::PieSeries::Marks::LabelValue;
     pie->markArrowColour = Qt::black;
     const QStringList params = frmMulti->chosenParams();
-    SiteStatistics& stats = Statistics();
-    const DateWindow window = MonitorDateWindow();
-    const int code = StatisticDown();
     for (int i = static_cast<int>(params.size()) - 1; i >= 0; --i)
-        pie->addSlice(Statistic(stats, code, kChemistry, params[i], siteName, window), params[i], SliceColour(i));
+        pie->addSlice(ChartStatisticValue(kChemistry, params[i], siteName), params[i], SliceColour(i));
 }
 
 void TfrmMain::MapPieSet(const QString& siteName)
@@ -355,13 +346,10 @@ void TfrmMain::MapPieSet(const QString& siteName)
     const int layer = pelGIS->LayerGetIndex(kDataLayer);
     if (layer < 0)
         return;
-    SiteStatistics& stats = Statistics();
-    const DateWindow window = MonitorDateWindow();
-    const int code = StatisticDown();
     QString text = QStringLiteral("0:0");
     for (const QString& param : frmMulti->chosenParams()) {
         // Whole numbers, halves away from zero; never "-0".
-        const double v = std::round(Statistic(stats, code, kChemistry, param, siteName, window)) + 0.0;
+        const double v = std::round(ChartStatisticValue(kChemistry, param, siteName)) + 0.0;
         text += QLatin1Char(':') + QString::number(v, 'f', 0);
     }
     pelGIS->FeatureSetChart(layer, QStringLiteral("SiteName"), siteName, text, 0,
@@ -436,11 +424,8 @@ void TfrmMain::ChartRadarAdd(const QString& siteName)
     radar->title = siteName;
     radar->circleLabels = true;
     radar->penWidth = 2;
-    SiteStatistics& stats = Statistics();
-    const DateWindow window = MonitorDateWindow();
-    const int code = StatisticDown();
     for (const QString& param : frmMulti->chosenParams())
-        radar->add(Statistic(stats, code, kChemistry, param, siteName, window), param);
+        radar->add(ChartStatisticValue(kChemistry, param, siteName), param);
 }
 
 void TfrmMain::dx_btnChartRadarClick()

@@ -3,7 +3,6 @@
 #include "app/calc/piper_geometry.h"
 #include "app/frm_main.h"
 #include "database/dm_main.h"
-#include "database/site_statistics.h"
 #include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
 #include "platform/dialogs/dialogs.h"
@@ -85,24 +84,8 @@ void TfrmMain::dx_btnChartPiperClick()
 
     // The chemistry of the listed sites, each as the chosen statistic in the window.
     const PiperScale scale = PiperComputeScale(std::max(1, FChartStack->width()), std::max(1, FChartStack->height()));
-    const int code = StatisticDown();
-    const DateWindow window = MonitorDateWindow();
-    SiteStatistics& stats = Statistics();
-    const QString table = QStringLiteral("Time Chemistry");
-    const auto value = [&](const QString& site, const char* field) {
-        const QString f = QString::fromLatin1(field);
-        switch (code) {
-        case 1:
-            return stats.DataMinValue(table, f, site, window);
-        case 2:
-            return stats.DataMaxValue(table, f, site, window);
-        case 3:
-            return stats.DataAvgValue(table, f, site, window);
-        case 4:
-            return stats.DataLastValue(table, f, site, window);
-        default:
-            return 0.0;
-        }
+    const auto value = [this](const QString& site, const char* field) {
+        return ChartStatisticValue(QStringLiteral("Time Chemistry"), QString::fromLatin1(field), site);
     };
     std::vector<PiperSite> sites;
     for (int i = 0; i < lbxResult->count(); ++i) {
@@ -124,7 +107,7 @@ void TfrmMain::dx_btnChartPiperClick()
     }
     const bool standard = FRibbon->action(QStringLiteral("dx_btnEvaluateStandard"))->isChecked();
     const PiperPlot plot = PiperPlotSites(sites, scale, FRibbon->value(QStringLiteral("cx_cbxChartProportional")).toBool(),
-                                          standard, code, FPriField.toStdString());
+                                          standard, StatisticDown(), FPriField.toStdString());
     for (const std::string& line : plot.LegendTitle)
         Piper->legendTitle << QString::fromStdString(line);
     for (const PiperBubble& bubble : plot.Bubbles) {
