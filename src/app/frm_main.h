@@ -8,6 +8,8 @@
 #include "app/pel_devexpress_mru.h"
 #include "platform/gis/coordinate_system.h"
 
+#include "database/site_statistics.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
@@ -22,6 +24,7 @@
 class QDialog;
 class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
@@ -34,18 +37,27 @@ class TpelTatukGISPlugin;
 class TfrmExport;
 class TfrmPrint;
 
+class DataPage;
+struct TSite;
+
 namespace chart {
 class BandTool;
 class BarSeries;
 class ChartView;
 class LineSeries;
+class PiperView;
 }
+namespace db {
+class Query;
+}
+class TfrmMulti;
 namespace gis {
 class Layer;
 class Viewer;
 }
 namespace gismap {
 class AttributesPanel;
+class OpenDialog;
 class Legend;
 class NorthArrow;
 class ScaleBar;
@@ -195,6 +207,9 @@ public:
     QStatusBar* dx_stbMap = nullptr;
     QProgressBar* cx_prbStatusProgress = nullptr;
     chart::ChartView* Chart = nullptr;
+    // The chart page shows either Chart or the Piper diagram.
+    QStackedWidget* FChartStack = nullptr;
+    chart::PiperView* Piper = nullptr;
 
     // ---- the map (frm_main_map.cpp): the component and the controls it is pointed at
     TpelTatukGISPlugin* pelGIS = nullptr;
@@ -240,6 +255,36 @@ public:
     // The window's wheel over the map: true when it went to the map.
     bool FormMouseWheel(QWheelEvent* event);
 
+    // ---- the monitoring database and the data page (frm_main_database.cpp)
+    void dx_btnDatabaseConnectClick();
+    void dx_btnDatabaseCloseClick();
+    void dx_btnDatabaseRebuildClick();
+    void cx_cmbDataPropertiesCloseUp();
+    DataPage* FDataPage = nullptr;
+
+    // ---- the sites layer "[DATA]" and its evaluation (frm_main_sites.cpp)
+    void DataLayerBuild();
+    // Statistics and thresholds of every site for the parameter inside the
+    // window, written into the layer ("Status" back to "NONE").
+    void DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow);
+    enum class SiteEvaluation { Standard, Relative, Value };
+    // One pass of an evaluation over the sites with the statistic code.
+    void SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& AWindow);
+    void dx_btnEvaluateStandardClick();
+    void dx_btnEvaluteRelativeClick();
+    void dx_btnEvaluateValueClick();
+    void SiteStandardLoad(const QString& AParameter, const QString& ASiteName, TSite& ASite);
+    void SiteReadFromLayer(int ALayerIndex, const QString& ASiteName, TSite& ASite);
+    void SiteEvaluateStandard(int ALayerIndex, const TSite& ASite, int AStat);
+    void SiteEvaluateRelative(int ALayerIndex, const TSite& ASite, int AStat, double ALow, double AHigh);
+    void SiteEvaluateValue(int ALayerIndex, const TSite& ASite, int AStat);
+    // The code of the statistic toggle that is down (1 Min ... 4 Last).
+    int StatisticDown() const;
+    // The Monitoring tab's date window; an empty combo leaves its end open.
+    DateWindow MonitorDateWindow() const;
+    // The statistics queries on the monitoring connection.
+    SiteStatistics& Statistics();
+
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
     void SetStatusPanel(int index, const QString& text);
@@ -254,6 +299,42 @@ public:
     std::unique_ptr<chart::LineSeries> FLineSeries, FFitSeries;
     std::unique_ptr<chart::BarSeries> FBarSeries;
     std::unique_ptr<chart::BandTool> FLowExceed, FLowWarning, FMidComply, FTopExceed, FTopWarning;
+
+    // ---- the monitoring charts (frm_main_chart.cpp), the Piper diagram
+    // (frm_main_piper.cpp) and the method graphs (frm_main_graphs.cpp)
+    enum class ChartWhich { Primary, Secondary };
+    void ChartBandsActivate(bool active);
+    void ChartBandsSet(const TSite& site);
+    void ChartSiteSeries(const QString& siteName, ChartWhich which, int lineWidth);
+    void ChartLineSeriesAdd(const QString& siteName, ChartWhich which, db::Query& query, int lineWidth);
+    void ChartBarSeriesAdd(const QString& siteName, ChartWhich which, db::Query& query);
+    void ChartPieAdd(const QString& siteName);
+    void ChartRadarAdd(const QString& siteName);
+    void MapPieSet(const QString& siteName);
+    void dx_btnChartLineClick();
+    void dx_btnChartParamClick();
+    void dx_btnChartPieClick();
+    void dx_btnChartPieSpatialClick();
+    void dx_btnChartRadarClick();
+    void dx_btnChartPiperClick();
+    void ChartDblClick();
+    void dx_btnChartOfficeClick();
+    void GraphEarth(bool setup);
+    void GraphSVF(bool setup);
+    void GraphCRD(bool setup);
+    void GraphHerold(bool setup);
+    // The statistic of the toggle that is down, of a parameter at a site inside the date window.
+    double ChartStatisticValue(const QString& table, const QString& field, const QString& site);
+    // Reads a site's record from the "[DATA]" layer; false when there is no
+    // such layer (the record is then left as it was).
+    bool ChartSiteRead(const QString& siteName, TSite& site);
+    // The multi-parameter dialog, made at its first use; its choice carries over.
+    TfrmMulti* frmMulti = nullptr;
+    // Runs a modal dialog; tests replace it to answer without a user.
+    static int ExecDialog(QDialog& dialog);
+    std::function<int(QDialog&)> ModalExec = &TfrmMain::ExecDialog;
+    // Whether the first site of the current time-series chart has a standard.
+    bool FChartStandard = false;
     // The program's own layers, protected from removal, in this order.
     static const QStringList& ProtectedLayerNames();
 
@@ -315,6 +396,14 @@ private:
     void MapShapeShow(TObjectBase& object, bool visible);
     void ObjectLayersRebuild();
     void MethodGraph(TObjectBase& object, bool freshSetup);
+
+    // Replaces "Time Discharge" by the volumes integrated from "Meter Discharge".
+    void DischargeRebuild();
+    // The map shows the whole layer.
+    void MapZoomLayer(int index);
+    std::unique_ptr<SiteStatistics> FStatistics;
+    // The open dialog shared with the map component, made at first use.
+    std::unique_ptr<gismap::OpenDialog> FOpenDialog;
 
     AppContext FContext;
     SettingsFiles FSettings;

@@ -576,10 +576,3 @@ void TfrmMain::ObjectLayersRebuild()
 {
     // The object layers are rebuilt here: units, boreholes, no-flow, river, wetland.
 }
-
-void TfrmMain::MethodGraph(TObjectBase& object, bool freshSetup)
-{
-    // The method graphs (EARTH, CRD, SVF, Herold) are drawn here.
-    (void)object;
-    (void)freshSetup;
-}

@@ -165,19 +165,28 @@ std::vector<RibbonRow> build()
     t.tick("cx_cbxDateFilter", "Filtered", "cx_cbxDateFilterChange", false);
     t.group("Evaluate", "dx_barMonitorEvaluate");
     t.toggle("dx_btnEvaluateStandard", "Standard", "dx_btnEvaluateStandardClick");
+    t.on(&TfrmMain::dx_btnEvaluateStandardClick);
     t.toggle("dx_btnEvaluteRelative", "Relative", "dx_btnEvaluteRelativeClick");
+    t.on(&TfrmMain::dx_btnEvaluteRelativeClick);
     t.toggle("dx_btnEvaluateValue", "Value", "dx_btnEvaluateValueClick");
+    t.on(&TfrmMain::dx_btnEvaluateValueClick);
     t.group("Chart", "dx_barMonitorChart");
     t.button("dx_btnChartLine", "Line / Bar", "dx_btnChartLineClick");
+    t.on(&TfrmMain::dx_btnChartLineClick);
     t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Line");
     t.tick("cx_cbxChartLineStd", "Show Standard", "", true).stored = true;
     t.toggle("dx_btnChartParam", "Add", "dx_btnChartParamClick");
+    t.on(&TfrmMain::dx_btnChartParamClick);
     t.button("dx_btnChartPie", "Pie", "dx_btnChartPieClick");
+    t.on(&TfrmMain::dx_btnChartPieClick);
     t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Pie");
     t.tick("cx_cbxChartPiePercentage", "Percentage", "", false).stored = true;
     t.toggle("dx_btnChartPieSpatial", "Spatial View", "dx_btnChartPieSpatialClick");
+    t.on(&TfrmMain::dx_btnChartPieSpatialClick);
     t.button("dx_btnChartRadar", "Radar", "dx_btnChartRadarClick");
+    t.on(&TfrmMain::dx_btnChartRadarClick);
     t.button("dx_btnChartPiper", "Piper", "dx_btnChartPiperClick");
+    t.on(&TfrmMain::dx_btnChartPiperClick);
     t.label("cx_lblChartOptions", "Plot Options :");
     t.tick("cx_cbxChartGrid", "Show grid lines", "", true).stored = true;
     t.tick("cx_cbxChartProportional", "Proportional EC", "", false).stored = true;
@@ -258,8 +267,11 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::ProjectExport);
     t.menuGroup("Database");
     t.button("dx_btnDatabaseConnect", "Connect...", "dx_btnDatabaseConnectClick");
+    t.on(&TfrmMain::dx_btnDatabaseConnectClick);
     t.button("dx_btnDatabaseClose", "Close", "dx_btnDatabaseCloseClick");
+    t.on(&TfrmMain::dx_btnDatabaseCloseClick);
     t.button("dx_btnDatabaseRebuild", "Rebuild", "dx_btnDatabaseRebuildClick");
+    t.on(&TfrmMain::dx_btnDatabaseRebuildClick);
     t.menuGroup("Utilities");
     t.button("", "Chart Office", "dx_btnUtilityChartClick");
     t.on(&TfrmMain::dx_btnUtilityChartClick);
@@ -324,6 +336,7 @@ std::vector<RibbonRow> build()
     // ---------------------------------------------------- page toolbars
     t.toolbar("Chart Toolbar", "dx_barChartToolbar");
     t.button("dx_btnChartOffice", "New Button", "dx_btnChartOfficeClick");
+    t.on(&TfrmMain::dx_btnChartOfficeClick);
     t.toolbar("Log Toolbar");
     t.group("Primary");
     t.button("", "Clear primary log", "dx_btnLogPriClearClick");
