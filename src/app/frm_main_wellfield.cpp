@@ -299,17 +299,17 @@ void TfrmMain::dx_btnEvalStandardClick()
         gis::Shape* shape = b && Ticked(node) ? FeatureOf(*b) : nullptr;
         if (!shape)
             return;
-        double thresholds[4];
-        if (item == 0) {
-            thresholds[0] = b->AbsHigh, thresholds[1] = b->RecHigh, thresholds[2] = b->RecLow, thresholds[3] = b->AbsLow;
-        } else if (const auto* wf = ObjectOf<TObjectWellfield>(node.parent, okWellfield); item == 1 && wf) {
-            thresholds[0] = wf->AbsHigh, thresholds[1] = wf->RecHigh, thresholds[2] = wf->RecLow,
-            thresholds[3] = wf->AbsLow;
-        } else {
+        // The drawdown against the borehole's own limits, the risk against its well field's.
+        const auto* wf = ObjectOf<TObjectWellfield>(node.parent, okWellfield);
+        SiteStatus status;
+        if (item == 0)
+            status = EvaluateStandard(b->ParVal, b->AbsHigh, b->RecHigh, b->RecLow, b->AbsLow, standard);
+        else if (item == 1 && wf)
+            status = EvaluateStandard(b->ParVal, wf->AbsHigh, wf->RecHigh, wf->RecLow, wf->AbsLow, standard);
+        else
             return;
-        }
         QColor c;
-        switch (EvaluateStandard(b->ParVal, thresholds[0], thresholds[1], thresholds[2], thresholds[3], standard)) {
+        switch (status) {
         case SiteStatus::Exceed: c = colour("dx_cmbStatusPointExceed"); break;
         case SiteStatus::Warning: c = colour("dx_cmbStatusPointWarning"); break;
         case SiteStatus::Comply: c = colour("dx_cmbStatusPointComply"); break;
