@@ -153,7 +153,12 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
     off.ParVal = 3;
     off.ParMin = 3;
 
+    // The run ends with the evaluations whose toggles are down.
+    b1.AbsHigh = 100, b1.RecHigh = 50, b1.RecLow = 1, b1.AbsLow = 0.5;
+    w.set("dx_btnEvalStandard", true);
     w.run();
+    EXPECT_EQ(WellfieldWindow::params(b1).marker.color,
+              w.window.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>());
 
     const gis::CoordinateSystem& cs = w.window.gisMap->cs();
     const double apart = gismap::CoordCalcDistance(cs, 0, 0, 0.001, 0);
@@ -203,6 +208,12 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
     EXPECT_DOUBLE_EQ(b1.ParVal, std::round(y1[120] * 10) / 10);
     EXPECT_DOUBLE_EQ(b1.ParLast, b1.ParVal);
     EXPECT_DOUBLE_EQ(b1.ParMin, 0);
+
+    // Another statistic becomes the value at the next parameter change.
+    w.set("dx_btnParamsMax", true);
+    w.window.dx_cmbParamsSelectChange();
+    EXPECT_DOUBLE_EQ(b1.ParVal, b1.ParMax);
+    EXPECT_GT(b1.ParMax, 0);
 
     // Running again gives the same curves.
     const TValueSeriesArray first = b1.GetHeadArray();
