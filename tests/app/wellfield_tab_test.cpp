@@ -43,7 +43,8 @@ struct WellfieldWindow {
     {
         window.FormShow();
         window.gisMap->setCs(gis::CoordinateSystem::FromEpsg(4326));
-        window.pelGIS->LayerNewVector(QStringLiteral("[BOREHOLE]"), false);
+        if (window.pelGIS->LayerGetIndex(QStringLiteral("[BOREHOLE]")) < 0)
+            window.pelGIS->LayerNewVector(QStringLiteral("[BOREHOLE]"), false);
     }
 
     tree::Node* root() const { return window.FTree->topLevel().front().get(); }
