@@ -184,6 +184,21 @@ public:
     void dx_btnGraphTransientClick();
     void dx_btnGraphYieldClick();
 
+    // ---- the well-field run and the "Well Field" tab (frm_main_wellfield.cpp)
+    void dx_btnWellfiedRunClick();
+    void dx_cmbParamsSelectChange();
+    void dx_btnParamsMinClick();
+    void dx_btnParamsMaxClick();
+    void dx_btnParamsAvgClick();
+    void dx_btnParamsLastClick();
+    void dx_btnParamsLabelClick();
+    void dx_btnWellfieldPumpClick();
+    void dx_btnWellfieldExportClick();
+    void dx_btnEvalStandardClick();
+    void dx_btnEvalRelativeClick();
+    void dx_btnEvalValueClick();
+    void dx_btnChartsLineClick();
+
     // ---- the chart (frm_main_chart.cpp)
     // Detaches the reusable series and bands, frees every other series and
     // restores the default look; every chart starts here.
