@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QThread>
 
 #include <clocale>
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 
+    // Centred at its least size, then maximised (where a window manager does so).
+    window.resize(window.minimumSize());
+    window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.showMaximized();
     if (window.TerminationRequested())
         return 1;

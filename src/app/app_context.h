@@ -2,7 +2,7 @@
 // What the main window gets from outside: the program folder and executable
 // name (so a test assembles the window on a temporary folder), where settings
 // go when that folder is read-only, the dialogs and the data module. The map
-// component joins here when it lands.
+// component is the window's own, made with it.
 
 #include <QString>
 

@@ -3,6 +3,10 @@
 #include "app/hint_timing.h"
 #include "app/ribbon_table.h"
 #include "database/dm_main.h"
+#include "map/map_controls.h"
+#include "map/map_status_bar.h"
+#include "platform/chart/chart_view.h"
+#include "platform/chart/series.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/inspector/inspector_widget.h"
 #include "platform/ribbon/ribbon.h"
@@ -79,6 +83,7 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
     BuildPages();
     BuildDocks();
     BuildStatusBar();
+    LoadMapComponent();
     pelMRU->SetParentMenuItem(FRibbon->extraPane());
     connect(FRibbon->extraPane(), &ribbon::ExtraPane::itemClicked, this, &TfrmMain::OnRecentItemClicked);
 
@@ -96,7 +101,18 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
-    // FormDestroy: the option values, the layout, then the recent files.
+    // FormDestroy: the reusable series and bands go first, then the option
+    // values, the layout and the recent files are written.
+    for (auto* series : {FLineSeries.get(), FFitSeries.get()})
+        if (series)
+            series->clear();
+    if (FBarSeries)
+        FBarSeries->clear();
+    FLineSeries.reset();
+    FFitSeries.reset();
+    FBarSeries.reset();
+    for (auto* band : {&FLowExceed, &FLowWarning, &FMidComply, &FTopExceed, &FTopWarning})
+        band->reset();
     FOptions->Save();
     SaveLayout();
     delete pelMRU;
@@ -127,17 +143,12 @@ QWidget* TfrmMain::BuildSpatialPage()
     auto* page = new QMainWindow;
     page->setObjectName(QStringLiteral("cx_tshSpatial"));
     page->setWindowFlags(Qt::Widget);
-    page->setCentralWidget(placeholder(QStringLiteral("gisMap"), page));
+    page->setCentralWidget(BuildMapArea(page));
 
     dx_stbMap = new QStatusBar(page);
     dx_stbMap->setObjectName(QStringLiteral("dx_stbMap"));
     dx_stbMap->setSizeGripEnabled(false);
-    for (const char* caption : {"System", "Layer", "Topo", "Scale", "Coordinate"}) {
-        dx_stbMap->addWidget(new QLabel(QString::fromLatin1(caption), dx_stbMap));
-        auto* value = new QLabel(dx_stbMap);
-        value->setMinimumWidth(90);
-        dx_stbMap->addWidget(value);
-    }
+    gismap::BuildMapStatusBar(dx_stbMap);
     page->setStatusBar(dx_stbMap);
 
     auto dock = [page](const QString& caption, QWidget* content, Qt::DockWidgetArea area) {
@@ -147,9 +158,12 @@ QWidget* TfrmMain::BuildSpatialPage()
         page->addDockWidget(area, d);
         return d;
     };
-    auto* legend = dock(QStringLiteral("Legend"), placeholder(QStringLiteral("gisLegend"), page), Qt::RightDockWidgetArea);
-    auto* attributes =
-        dock(QStringLiteral("Attributes"), placeholder(QStringLiteral("gisAttributes"), page), Qt::RightDockWidgetArea);
+    gisLegend = new gismap::Legend(page);
+    gisLegend->setObjectName(QStringLiteral("gisLegend"));
+    gisAttributes = new gismap::AttributesPanel(page);
+    gisAttributes->setObjectName(QStringLiteral("gisAttributes"));
+    auto* legend = dock(QStringLiteral("Legend"), gisLegend, Qt::RightDockWidgetArea);
+    auto* attributes = dock(QStringLiteral("Attributes"), gisAttributes, Qt::RightDockWidgetArea);
     auto* select = new QWidget(page);
     select->setObjectName(QStringLiteral("dx_pnlSelect"));
     auto* selectLayout = new QVBoxLayout(select);
@@ -176,7 +190,9 @@ void TfrmMain::BuildPages()
     auto* chart = new QVBoxLayout(cx_tshChart);
     chart->setContentsMargins(0, 0, 0, 0);
     chart->addWidget(FRibbon->toolbar(QStringLiteral("Chart Toolbar")));
-    chart->addWidget(placeholder(QStringLiteral("Chart"), cx_tshChart), 1);
+    Chart = new chart::ChartView(cx_tshChart);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    chart->addWidget(Chart, 1);
 
     cx_tshData = new QWidget;
     cx_tshData->setObjectName(QStringLiteral("cx_tshData"));
@@ -340,6 +356,7 @@ void TfrmMain::FormCreate()
     FPriField.clear();
     FSecTable.clear();
     FSecField.clear();
+    ChartSeriesCreate();
     ProtectLayers();
 }
 
@@ -370,8 +387,10 @@ void TfrmMain::FormShow()
             throw std::logic_error("the window has no data module");
         FContext.dm->DatabaseDisconnectAccess();
         FContext.dm->DatabaseConnectMain(FAppPath + QStringLiteral("Karvelin.sqlite"));
+        ChartBandsColour();
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
         FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
+        MapControlRefresh();
         TreeRootCreate();
     } catch (...) {
         ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
@@ -408,12 +427,6 @@ void TfrmMain::RequestTermination()
     // Inside the message loop this ends it; before it, the start-up checks the flag.
     QCoreApplication::exit(1);
 }
-
-// The map component opens the catchment layer here once it exists.
-void TfrmMain::CatchmentLayerOpen(const QString& path) { (void)path; }
-
-// The map component's protected-layer list takes ProtectedLayerNames() here.
-void TfrmMain::ProtectLayers() {}
 
 void TfrmMain::OnRecentItemClicked(int index)
 {

@@ -28,6 +28,25 @@ class QTreeView;
 namespace platform {
 class InspectorWidget;
 }
+class QToolBar;
+class QWheelEvent;
+class TpelTatukGISPlugin;
+
+namespace chart {
+class BandTool;
+class BarSeries;
+class ChartView;
+class LineSeries;
+}
+namespace gis {
+class Viewer;
+}
+namespace gismap {
+class AttributesPanel;
+class Legend;
+class NorthArrow;
+class ScaleBar;
+}
 namespace ribbon {
 class Ribbon;
 }
@@ -120,6 +139,20 @@ public:
     QStatusBar* dx_stbMain = nullptr;
     QStatusBar* dx_stbMap = nullptr;
     QProgressBar* cx_prbStatusProgress = nullptr;
+    chart::ChartView* Chart = nullptr;
+
+    // ---- the map (frm_main_map.cpp): the component and the controls it is pointed at
+    TpelTatukGISPlugin* pelGIS = nullptr;
+    gis::Viewer* gisMap = nullptr;
+    gis::Viewer* gisMini = nullptr;
+    gismap::Legend* gisLegend = nullptr;
+    gismap::AttributesPanel* gisAttributes = nullptr;
+    gismap::ScaleBar* gisScale = nullptr;
+    gismap::NorthArrow* gisArrow = nullptr;
+    QToolBar* dx_barSpatialToolbar = nullptr;
+
+    // The window's wheel over the map: true when it went to the map.
+    bool FormMouseWheel(QWheelEvent* event);
 
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
@@ -131,6 +164,10 @@ public:
     bool FHideUnselectedData = false;
     QString FPriTable, FPriField, FSecTable, FSecField;
     tree::Node* FNode = nullptr;
+    // Reusable chart series and the five standard bands, created unattached.
+    std::unique_ptr<chart::LineSeries> FLineSeries, FFitSeries;
+    std::unique_ptr<chart::BarSeries> FBarSeries;
+    std::unique_ptr<chart::BandTool> FLowExceed, FLowWarning, FMidComply, FTopExceed, FTopWarning;
     // The program's own layers, protected from removal, in this order.
     static const QStringList& ProtectedLayerNames();
 
@@ -140,11 +177,19 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildRibbon();
     void BuildPages();
     QWidget* BuildSpatialPage();
+    // The map controls in the page's centre and the map toolbar; the component over them.
+    QWidget* BuildMapArea(QMainWindow* page);
+    void LoadMapComponent();
+    // The component's switches from the option values, then its refresh.
+    void MapControlRefresh();
+    void ChartSeriesCreate();
+    void ChartBandsColour();
     void BuildDocks();
     void BuildStatusBar();
     void RestoreLayout();
@@ -166,7 +211,6 @@ private:
     // Map and graph steps of the tree's handlers; the map component and the
     // method graphs take them over.
     void MapShapeShow(TObjectBase& object, bool visible);
-    void MapControlRefresh();
     void ObjectLayersRebuild();
     void MethodGraph(TObjectBase& object, bool freshSetup);
 

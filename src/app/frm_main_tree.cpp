@@ -572,11 +572,6 @@ void TfrmMain::MapShapeShow(TObjectBase& object, bool visible)
     (void)visible;
 }
 
-void TfrmMain::MapControlRefresh()
-{
-    // The map component refreshes its controls here.
-}
-
 void TfrmMain::ObjectLayersRebuild()
 {
     // The object layers are rebuilt here: units, boreholes, no-flow, river, wetland.

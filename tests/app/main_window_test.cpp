@@ -1,5 +1,10 @@
 // The main window's first showing, the busy cursor and the command guard.
 #include "app/frm_main.h"
+#include "map/map_controls.h"
+#include "map/map_status_bar.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "platform/chart/series.h"
+#include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
@@ -11,7 +16,9 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +58,27 @@ TEST(MainWindow, NormalFirstShowing)
     EXPECT_EQ(window.StatusPanel(1), QStringLiteral("None"));
     EXPECT_EQ(window.StatusPanel(2), QStringLiteral("Database"));
     EXPECT_EQ(window.StatusPanel(3), QStringLiteral("None"));
-    EXPECT_EQ(TfrmMain::ProtectedLayerNames(),
+    EXPECT_EQ(window.pelGIS->LayerGetProtected(),
               QStringList({"[QUAT]", "[DATA]", "[UNIT]", "[BOREHOLE]", "[NOFLOW]", "[RIVER]", "[WETLAND]"}));
+
+    // The catchments are the one layer, shown whole and listed in the legend.
+    ASSERT_EQ(window.gisMap->layerCount(), 1);
+    EXPECT_EQ(window.pelGIS->LayerGetName(0), QStringLiteral("[QUAT]"));
+    EXPECT_EQ(window.gisLegend->layerNames(), QStringList({"[QUAT]"}));
+    const gis::Extent full = window.gisMap->extent();
+    const gis::Extent shown = window.gisMap->visibleExtent();
+    EXPECT_LE(shown.xmin, full.xmin);
+    EXPECT_GE(shown.xmax, full.xmax);
+    EXPECT_LE(shown.ymin, full.ymin);
+    EXPECT_GE(shown.ymax, full.ymax);
+
+    // The chart's bands take the area colours of the options.
+    EXPECT_EQ(window.FLowExceed->colour, QColor(255, 185, 185));
+    EXPECT_EQ(window.FTopExceed->colour, QColor(255, 185, 185));
+    EXPECT_EQ(window.FLowWarning->colour, QColor(255, 255, 185));
+    EXPECT_EQ(window.FTopWarning->colour, QColor(255, 255, 185));
+    EXPECT_EQ(window.FMidComply->colour, QColor(185, 255, 185));
+    EXPECT_EQ(window.FLowExceed->parentChart(), nullptr);
 
     // The show handler runs once.
     window.FormShow();
@@ -202,4 +228,99 @@ TEST(MapMouse, InsideExcludesTheRightAndBottomEdges)
     EXPECT_FALSE(TfrmMain::MapMouseInside(&viewer, origin + QPoint(10, 50)));
     EXPECT_FALSE(TfrmMain::MapMouseInside(&viewer, origin + QPoint(-1, 10)));
     EXPECT_FALSE(TfrmMain::MapMouseInside(nullptr, origin));
+}
+
+TEST(MainWindow, MapControlsFollowTheViewOptions)
+{
+    // Each view switch, unticked before the first showing, hides its control
+    // alone; the hint switch and field reach the component.
+    struct Case {
+        const char* option;
+        bool arrow, mini, scale;
+    };
+    for (const Case& c : {Case{"", true, true, true}, Case{"cx_cbxViewArrow", false, true, true},
+                          Case{"cx_cbxViewMinimap", true, false, true}, Case{"cx_cbxViewScale", true, true, false}}) {
+        ProgramFolder folder;
+        TfrmMain window(folder.context());
+        if (*c.option)
+            window.Ribbon()->setValue(QString::fromLatin1(c.option), false);
+        window.FormShow();
+        EXPECT_EQ(!window.gisArrow->isHidden(), c.arrow) << c.option;
+        EXPECT_EQ(!window.gisMini->isHidden(), c.mini) << c.option;
+        EXPECT_EQ(!window.gisScale->isHidden(), c.scale) << c.option;
+        EXPECT_EQ(window.pelGIS->ShowArrow, c.arrow);
+        EXPECT_EQ(window.pelGIS->ShowMini, c.mini);
+        EXPECT_EQ(window.pelGIS->ShowScale, c.scale);
+        EXPECT_FALSE(window.pelGIS->HintActive);
+        // The minimap's frame goes and comes back with it.
+        QWidget* frame = window.gisMini->parentWidget();
+        EXPECT_EQ(!frame->isHidden(), c.mini) << c.option;
+        window.pelGIS->ShowMini = !c.mini;
+        window.pelGIS->ControlRefresh();
+        EXPECT_EQ(!frame->isHidden(), !c.mini) << c.option;
+    }
+}
+
+TEST(MainWindow, MapToolbarIsTheComponents)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    ASSERT_NE(window.dx_barSpatialToolbar, nullptr);
+    EXPECT_EQ(window.pelGIS->tlbMap, window.dx_barSpatialToolbar);
+    EXPECT_EQ(window.pelGIS->stbMap, window.dx_stbMap);
+    EXPECT_EQ(window.pelGIS->gisLegend, window.gisLegend);
+    EXPECT_EQ(window.pelGIS->gisAttrib, window.gisAttributes);
+    EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 6), QStringLiteral("Scale"));
+    // Loaded: zoom mode down, the viewer in zoom mode; the part buttons hidden.
+    ASSERT_NE(window.pelGIS->btnModeZoom, nullptr);
+    EXPECT_TRUE(window.pelGIS->btnModeZoom->isChecked());
+    EXPECT_EQ(window.gisMap->mode(), gis::Viewer::Mode::Zoom);
+    EXPECT_EQ(window.pelGIS->btnModeZoom->text(), QStringLiteral("Zoom mode"));
+    EXPECT_FALSE(window.pelGIS->btnEditPartAdd->isVisible());
+    EXPECT_EQ(window.pelGIS->btnView3D, nullptr);
+    EXPECT_TRUE(window.dx_barSpatialToolbar->actions().contains(window.pelGIS->btnLayerClear.data()));
+}
+
+namespace {
+// Turns the wheel at a window point: positive delta away from the user.
+bool Wheel(QWidget* target, const QPoint& local, int delta)
+{
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+} // namespace
+
+TEST(MainWindow, WheelOverTheMapZoomsAboutTheMouse)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_FALSE(window.TerminationRequested());
+    gis::Viewer& map = *window.gisMap;
+    ASSERT_EQ(map.layerCount(), 1);
+
+    const QPoint mouse(map.width() / 3, map.height() / 4);
+    const gis::Point under = map.screenToMap(mouse);
+    const double zoom = map.zoom();
+    Wheel(&map, mouse, -120);  // down: closer
+    EXPECT_NEAR(map.zoom(), zoom * 1.5, zoom * 1e-9);
+    const gis::Point after = map.screenToMap(mouse);
+    EXPECT_NEAR(after.x, under.x, map.pixelsToMap(1));
+    EXPECT_NEAR(after.y, under.y, map.pixelsToMap(1));
+    Wheel(&map, mouse, 120);  // up: back out
+    EXPECT_NEAR(map.zoom(), zoom, zoom * 1e-9);
+
+    // Over the legend the map keeps its zoom.
+    Wheel(window.gisLegend->viewport(), QPoint(5, 5), -120);
+    EXPECT_NEAR(map.zoom(), zoom, zoom * 1e-9);
+
+    // Without layers the wheel leaves the map alone.
+    map.clearLayers();
+    const double empty = map.zoom();
+    Wheel(&map, mouse, -120);
+    EXPECT_EQ(map.zoom(), empty);
+    window.close();
 }

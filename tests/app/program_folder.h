@@ -1,8 +1,8 @@
 #pragma once
-// A temporary program folder for assembling the main window: the catchment
-// file and a reference database in it, the user's settings store moved into
-// it, scripted dialogs that fail the test on any unexpected prompt, and a
-// data module over them.
+// A temporary program folder for assembling the main window: copies of the
+// bundled catchment layer and reference database in it, the user's settings
+// store moved into it, scripted dialogs that fail the test on any unexpected
+// prompt, and a data module over them.
 
 #include "app/app_context.h"
 #include "database/database_fixtures.h"
@@ -31,10 +31,14 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userFolder());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder());
         if (contents.catchment)
-            write(QStringLiteral("Database/[QUAT].shp"), QByteArray());
+            for (const char* ext : {"shp", "shx", "dbf", "prj"})
+                copyBundled(QStringLiteral("Database/[QUAT].") + QLatin1String(ext));
         if (contents.reference)
-            WriteReferenceDatabase(file(QStringLiteral("Karvelin.sqlite")));
+            copyBundled(QStringLiteral("Karvelin.sqlite"));
     }
+
+    // The program folder the build assembles.
+    static QString bundledFolder() { return qEnvironmentVariable("KARVELIN_BIN_DIR"); }
 
     QString path() const { return m_dir.path() + QStringLiteral("/program"); }
     QString userFolder() const { return m_dir.path() + QStringLiteral("/user"); }
@@ -62,5 +66,12 @@ public:
     TdmMain dm{*dialogs};
 
 private:
+    void copyBundled(const QString& name) const
+    {
+        const QString source = bundledFolder() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QFile::copy(source, file(name))) << source.toStdString();
+        QFile::setPermissions(file(name), QFile::permissions(file(name)) | QFileDevice::WriteOwner);
+    }
+
     QTemporaryDir m_dir;
 };

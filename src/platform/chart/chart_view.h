@@ -1,0 +1,122 @@
+#pragma once
+// The chart widget: draws the attached series and bands on Qt Charts.
+// Settings live in plain fields (the look below, the series' own fields);
+// attaching, detaching and changing values schedule a redraw, refresh()
+// redraws at once. Axes always scale to the values they show.
+
+#include "platform/chart/series.h"
+
+#include <QChartView>
+#include <QFont>
+
+#include <memory>
+#include <vector>
+
+class QAbstractAxis;
+class QChart;
+class QPolarChart;
+
+namespace chart {
+
+class BandItem;
+
+struct AxisLook {
+    QString title;
+    bool titleVisible = true;
+    QFont titleFont;
+    bool inverted = false;
+    bool gridVisible = true;
+};
+
+struct ChartLook {
+    QColor colour{Qt::white};
+    QString title;
+    bool titleVisible = false;
+    QFont titleFont;
+    QColor titleColour{Qt::black};
+    bool legendVisible = true;
+    bool axesVisible = true;
+    AxisLook left;
+    AxisLook right;
+    AxisLook bottom;
+    bool wallsVisible = true;   // the plot area's background and frame
+    bool zoomAllowed = true;    // rubber-band zoom with the mouse
+};
+
+// The look a reset restores (only the items it names; axis titles,
+// the left and bottom grids and the title text stay as they were).
+void RestoreDefaultLook(ChartLook& look);
+
+class ChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit ChartView(QWidget* parent = nullptr);
+    ~ChartView() override;
+
+    ChartLook look;
+
+    // A series the view owns, attached at the end; freed by clearSeries().
+    template <class T>
+    T* create()
+    {
+        auto series = std::make_unique<T>();
+        T* raw = series.get();
+        owned_.push_back(std::move(series));
+        attach(*raw);
+        return raw;
+    }
+
+    // Attaches a series the caller keeps (at the end of the drawing order);
+    // detach hands it back untouched. A series moves between views freely.
+    void attach(Series& series);
+    void detach(Series& series);
+    // Removes every attached series, freeing those the view created.
+    void clearSeries();
+    const std::vector<Series*>& series() const { return series_; }
+
+    // Bands are painted in the order attached.
+    void attach(BandTool& band);
+    void detach(BandTool& band);
+    void clearBands();
+    const std::vector<BandTool*>& bands() const { return bands_; }
+
+    // Frees the view's own series, detaches the rest and every band, and
+    // restores the default look. Objects to keep are detached before.
+    void reset();
+
+    // Draws everything again from the current settings, now.
+    void refresh();
+    // Schedules refresh() once, after the current event.
+    void scheduleRefresh();
+
+    // Pixel position of a value (x in the series' units, day counts on a date
+    // axis) in the current plot; the vertical axis decides y.
+    QPointF mapToPixel(QPointF value, Axis axis = Axis::Left) const;
+    // The width of each bar in x units, as last drawn.
+    double barWidth() const { return barWidth_; }
+    // True when the bottom axis shows dates (some attached series has xDates).
+    bool bottomIsDate() const;
+
+private:
+    void build();
+    void buildCartesian();
+    void buildPolar();
+    QAbstractAxis* verticalAxis(Axis axis) const;
+    QPointF mapToChart(QPointF value, Axis axis) const;
+
+    std::vector<Series*> series_;
+    std::vector<std::unique_ptr<Series>> owned_;
+    std::vector<BandTool*> bands_;
+    QChart* cartesian_ = nullptr;
+    QPolarChart* polar_ = nullptr;
+    BandItem* bandItem_ = nullptr;
+    QAbstractAxis* bottomAxis_ = nullptr;
+    QAbstractAxis* leftAxis_ = nullptr;
+    QAbstractAxis* rightAxis_ = nullptr;
+    double barWidth_ = 0;
+    bool pending_ = false;
+
+    friend class BandItem;
+};
+
+}  // namespace chart

@@ -1,0 +1,263 @@
+#include "platform/chart/chart_view.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QImage>
+#include <QPolarChart>
+#include <QXYSeries>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using chart::Axis;
+using chart::BandTool;
+using chart::BarSeries;
+using chart::ChartView;
+using chart::LineSeries;
+using chart::PieSeries;
+
+QImage Render(ChartView& view)
+{
+    view.resize(640, 420);
+    view.refresh();
+    view.show();
+    QApplication::processEvents();
+    return view.grab().toImage();
+}
+
+QColor At(const QImage& image, QPointF p)
+{
+    return image.pixelColor(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+::testing::AssertionResult Near(const QColor& actual, const QColor& expected, int tolerance = 3)
+{
+    if (std::abs(actual.red() - expected.red()) <= tolerance &&
+        std::abs(actual.green() - expected.green()) <= tolerance &&
+        std::abs(actual.blue() - expected.blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << actual.red() << ", " << actual.green() << ", "
+                                         << actual.blue() << ") wanted (" << expected.red() << ", "
+                                         << expected.green() << ", " << expected.blue() << ")";
+}
+
+// A half-transparent colour over the white plot.
+QColor OverWhite(const QColor& c)
+{
+    return QColor((c.red() + 255) / 2, (c.green() + 255) / 2, (c.blue() + 255) / 2);
+}
+
+TEST(ChartView, BandsPaintUnderThePlotBetweenTheirLimitsOnTheirAxis)
+{
+    ChartView view;
+    auto* line = view.create<LineSeries>();
+    line->colour = Qt::blue;
+    line->addXY(0, 90);
+    line->addXY(10, 100);
+    line->addXY(10, 0);  // fixes the left axis at 0 .. 100
+
+    BandTool comply, exceed, off;
+    comply.start = 40;  // limits in either order
+    comply.end = 20;
+    comply.colour = QColor(185, 255, 185);
+    exceed.start = 60;
+    exceed.end = 80;
+    exceed.colour = QColor(255, 185, 185);
+    off.start = 0;
+    off.end = 100;
+    off.colour = Qt::black;
+    off.active = false;
+    for (BandTool* band : {&comply, &exceed, &off}) {
+        band->transparency = 50;
+        band->outlineVisible = false;
+        view.attach(*band);
+    }
+    const QImage image = Render(view);
+
+    const struct {
+        double y;
+        QColor colour;
+    } cases[] = {
+        {30, OverWhite(QColor(185, 255, 185))}, {21, OverWhite(QColor(185, 255, 185))},
+        {39, OverWhite(QColor(185, 255, 185))}, {70, OverWhite(QColor(255, 185, 185))},
+        {45, Qt::white},                        {10, Qt::white},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(Near(At(image, view.mapToPixel({1, c.y})), c.colour)) << "at " << c.y;
+
+    // The series is drawn above the bands.
+    EXPECT_TRUE(Near(At(image, view.mapToPixel({10, 30})), Qt::blue));
+}
+
+TEST(ChartView, LinePointsLandWhereTheAxesPutThem)
+{
+    ChartView view;
+    auto* left = view.create<LineSeries>();
+    left->xDates = true;
+    left->colour = Qt::red;
+    left->penWidth = 3;
+    left->addXY(43831, 5);    // 2020-01-01
+    left->addXY(43862, 20);   // 2020-02-01
+    left->addXY(43891.5, 8);  // 2020-03-01 noon
+
+    // Inverted right axis: depth grows downwards.
+    auto* right = view.create<LineSeries>();
+    right->xDates = true;
+    right->axis = Axis::Right;
+    right->colour = QColor(0, 128, 0);
+    right->pointsVisible = true;
+    right->pointer = LineSeries::Pointer::Square;
+    right->pointerSize = 4;
+    right->addXY(43840, 100);
+    right->addXY(43880, 300);
+    view.look.right.inverted = true;
+    const QImage image = Render(view);
+
+    ASSERT_TRUE(view.bottomIsDate());
+    for (const QPointF p : left->points())
+        EXPECT_TRUE(Near(At(image, view.mapToPixel(p)), Qt::red)) << p.x();
+    for (const QPointF p : right->points())
+        EXPECT_TRUE(Near(At(image, view.mapToPixel(p, Axis::Right)), QColor(0, 128, 0))) << p.x();
+    EXPECT_LT(view.mapToPixel({43840, 100}, Axis::Right).y(), view.mapToPixel({43880, 300}, Axis::Right).y());
+
+    // Our mapping agrees with the chart's own for the date conversion.
+    auto* qtLeft = qobject_cast<QXYSeries*>(view.chart()->series().at(0));
+    ASSERT_NE(qtLeft, nullptr);
+    const QPointF qt = view.chart()->mapToPosition(qtLeft->at(1), qtLeft);
+    const QPointF ours = view.mapToPixel(left->points()[1]);
+    EXPECT_NEAR(qt.x(), ours.x(), 0.5);
+    EXPECT_NEAR(qt.y(), ours.y(), 0.5);
+}
+
+TEST(ChartView, BarsOnADateAxisAreRectanglesOfTheBarWidth)
+{
+    ChartView view;
+    auto* bars = view.create<BarSeries>();
+    bars->xDates = true;
+    bars->colour = QColor(0, 162, 232);
+    bars->addXY(43831, 50);  // 2020-01-01
+    bars->addXY(43862, 80);  // 2020-02-01: 31 days later
+    bars->addXY(43891, 30);  // 2020-03-01: 29 days later
+    const QImage image = Render(view);
+
+    EXPECT_DOUBLE_EQ(view.barWidth(), 0.7 * 29);
+    const double half = view.barWidth() / 2;
+    for (const QPointF p : bars->points()) {
+        const QPointF leftEdge = view.mapToPixel({p.x() - half, p.y() / 2});
+        const QPointF rightEdge = view.mapToPixel({p.x() + half, p.y() / 2});
+        EXPECT_TRUE(Near(At(image, view.mapToPixel({p.x(), p.y() / 2})), bars->colour));
+        EXPECT_TRUE(Near(At(image, leftEdge + QPointF(1.5, 0)), bars->colour));
+        EXPECT_TRUE(Near(At(image, rightEdge - QPointF(1.5, 0)), bars->colour));
+        EXPECT_FALSE(Near(At(image, leftEdge - QPointF(2, 0)), bars->colour));
+        EXPECT_FALSE(Near(At(image, rightEdge + QPointF(2, 0)), bars->colour));
+        EXPECT_FALSE(Near(At(image, view.mapToPixel({p.x(), p.y() + 5})), bars->colour));
+    }
+}
+
+TEST(ChartView, StackedBarsOfAGroupSitOnEachOther)
+{
+    // A value of 25 split at 10 and 20: normal 10, warning 10, exceed 5.
+    ChartView view;
+    const QColor colours[] = {Qt::blue, Qt::yellow, Qt::red};
+    const double parts[] = {10, 10, 5};
+    for (int i = 0; i < 3; ++i) {
+        auto* s = view.create<BarSeries>();
+        s->stacked = true;
+        s->stackGroup = 0;
+        s->colour = colours[i];
+        s->xDates = true;
+        s->addXY(43831, parts[i]);
+        s->addXY(43862, parts[i]);
+    }
+    const QImage image = Render(view);
+    const double middles[] = {5, 15, 22.5};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(At(image, view.mapToPixel({43831, middles[i]})), colours[i])) << i;
+    EXPECT_FALSE(Near(At(image, view.mapToPixel({43831, 26})), Qt::red));
+}
+
+TEST(ChartView, PieSlicesTurnFromTheirStartAngle)
+{
+    ChartView view;
+    auto* pie = view.create<PieSeries>();
+    pie->rotation = 90;
+    pie->addSlice(1, "a", Qt::red);
+    pie->addSlice(1, "b", Qt::green);
+    pie->addSlice(2, "c", Qt::blue);
+    const QImage image = Render(view);
+
+    // One pie alone: centred in the plot, 0.7 of its smaller side across.
+    const QRectF plot = view.chart()->plotArea();
+    const QPointF centre = plot.center();
+    const double radius = 0.7 * std::min(plot.width(), plot.height()) / 2;
+    const auto at = [&](double degreesFromTop) {
+        const double a = degreesFromTop * std::numbers::pi / 180;
+        return centre + QPointF(std::sin(a), -std::cos(a)) * radius * 0.6;
+    };
+    EXPECT_TRUE(Near(At(image, at(135)), Qt::red));
+    EXPECT_TRUE(Near(At(image, at(225)), Qt::green));
+    EXPECT_TRUE(Near(At(image, at(0)), Qt::blue));
+    EXPECT_TRUE(Near(At(image, at(60)), Qt::blue));
+}
+
+TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
+{
+    ChartView view;
+    LineSeries kept;
+    kept.addXY(1, 2);
+    BandTool band;
+    band.colour = Qt::red;
+    band.start = 0;
+    band.end = 10;
+    view.attach(kept);
+    view.attach(band);
+    auto* made = view.create<LineSeries>();
+    made->addXY(1, 1);
+    view.look.titleVisible = true;
+    view.look.title = "Time Series Ca";
+    view.look.right.gridVisible = true;
+    view.look.left.inverted = true;
+    view.look.wallsVisible = false;
+    Render(view);
+
+    // The shell's reset: its own objects first, then everything else.
+    view.detach(kept);
+    view.detach(band);
+    view.reset();
+    const QImage image = Render(view);
+
+    EXPECT_EQ(kept.parentChart(), nullptr);
+    EXPECT_EQ(kept.points().size(), 1u);
+    EXPECT_EQ(band.parentChart(), nullptr);
+    EXPECT_TRUE(view.series().empty());
+    EXPECT_TRUE(view.bands().empty());
+    EXPECT_TRUE(view.chart()->series().isEmpty());
+    EXPECT_FALSE(view.look.titleVisible);
+    EXPECT_EQ(view.look.title, "Time Series Ca");
+    EXPECT_TRUE(view.look.titleFont.bold());
+    EXPECT_EQ(view.look.titleFont.pointSize(), 12);
+    EXPECT_FALSE(view.look.right.gridVisible);
+    EXPECT_FALSE(view.look.left.inverted);
+    EXPECT_TRUE(view.look.wallsVisible);
+    EXPECT_TRUE(view.chart()->title().isEmpty());
+    EXPECT_TRUE(Near(At(image, view.mapToPixel({0.3, 0.3})), Qt::white));
+
+    // A kept series outlives a reset it was not detached from, and a radar
+    // chart gives way to the plain one again.
+    view.attach(kept);
+    auto* radar = view.create<chart::RadarSeries>();
+    radar->add(1, "Ca");
+    radar->add(2, "Mg");
+    radar->add(3, "Na");
+    Render(view);
+    EXPECT_NE(qobject_cast<QPolarChart*>(view.chart()), nullptr);
+    view.reset();
+    Render(view);
+    EXPECT_EQ(kept.parentChart(), nullptr);
+    EXPECT_EQ(qobject_cast<QPolarChart*>(view.chart()), nullptr);
+}
+
+}  // namespace
