@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
+#include "platform/gis/announcements.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -122,6 +123,19 @@ public:
     // The "Reserve Unit" option's text, for the unit's page.
     std::string ReserveUnitText() const;
 
+    // ---- the object layers (frm_main_layers.cpp): rebuilt from the objects
+    // of the tree, one feature per object, tagged with its node
+    void LayerUnitBuild();
+    void LayerBoreholeBuild();
+    void LayerNoflowBuild();
+    void LayerRiverBuild();
+    void LayerWetlandBuild();
+    static bool IsObjectLayer(const QString& layerName);
+
+    // ---- units from catchment polygons (frm_main_units.cpp)
+    void dx_btnTreeDelineateQuatClick();
+    void dx_btnTreeDelineateUnitClick();
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
@@ -211,7 +225,12 @@ private:
     // Map and graph steps of the tree's handlers; the map component and the
     // method graphs take them over.
     void MapShapeShow(TObjectBase& object, bool visible);
+    // The five object layers in the order units, boreholes, no-flow, river, wetland.
     void ObjectLayersRebuild();
+    struct ObjectLayerSpec;
+    void ObjectLayerBuild(const ObjectLayerSpec& spec);
+    void ObjectLayersConnect();
+    void ZoomLayer();
     void MethodGraph(TObjectBase& object, bool freshSetup);
 
     AppContext FContext;
@@ -222,4 +241,5 @@ private:
     bool FShown = false;
     bool FClosed = false;
     bool FTerminateRequested = false;
+    gis::Subscription FObjectShapeGone;
 };
