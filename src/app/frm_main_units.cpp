@@ -22,15 +22,15 @@
 
 #include <stdexcept>
 
-namespace {
-
-const char* const kSelected = "GIS_SELECTED=True";
-
 // A catchment attribute that is no number stops the command.
 class ConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+namespace {
+
+const char* const kSelected = "GIS_SELECTED=True";
 
 enum class Share { None, Catchment, Unit };
 
@@ -91,8 +91,8 @@ double Attribute(const gis::Shape& catchment, const char* field)
     if (const std::optional<double> value = catchment.fieldNumber(field))
         return *value;
     const std::string text = catchment.fieldText(field);
-    throw ConversionError("'" + text + "' is not a valid floating point value (field \"" + field +
-                          "\" of the catchment \"" + catchment.fieldText("NAME") + "\")");
+    throw ConversionError("\"" + std::string(field) + "\" of the catchment \"" + catchment.fieldText("NAME") +
+                          "\" is not a number: '" + text + "'");
 }
 
 // The attribute values of one catchment, read in full before a unit takes any.
