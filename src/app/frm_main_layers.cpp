@@ -113,13 +113,13 @@ void TfrmMain::ObjectLayersConnect()
 {
     // A feature that goes (its layer rebuilt or removed) leaves no reference
     // behind in its object.
-    FObjectShapeGone = gis::OnShapeRemoved([this](const gis::Shape& shape) {
-        if (!FTree || !IsObjectLayer(QString::fromStdString(shape.layer().name())))
+    // The feature's tag leads to the object: a node that goes clears it first.
+    FObjectShapeGone = gis::OnShapeRemoved([](const gis::Shape& shape) {
+        auto* node = static_cast<tree::Node*>(shape.tag());
+        if (!node || !node->object || !IsObjectLayer(QString::fromStdString(shape.layer().name())))
             return;
-        ForEachNode(FTree->topLevel(), [&shape](tree::Node& node) {
-            if (node.object && ShapeOf(*node.object).id == shape.id())
-                SetProperty(*node.object, "Shape", ShapeRef{});
-        });
+        if (ShapeOf(*node->object).id == shape.id())
+            SetProperty(*node->object, "Shape", ShapeRef{});
     });
     // A node that goes leaves no tag behind on its feature.
     connect(FTree, &tree::ObjectTreeModel::nodeRemoved, this, [](tree::Node* node) {

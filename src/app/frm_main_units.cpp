@@ -248,9 +248,14 @@ void TfrmMain::dx_btnTreeDelineateUnitClick()
 
         gis::Layer* found = gisMap->layerAt(pelGIS->LayerGetIndex(quatName));
         if (gis::LayerVector* quat = found ? found->asVector() : nullptr) {
+            OGREnvelope bounds;
+            polygon.geometry->getEnvelope(&bounds);
+            const gis::Extent reach(bounds.MinX, bounds.MinY, bounds.MaxX, bounds.MaxY);
             double dominant = 0;
             for (int i = 0; i < quat->shapeCount(); ++i) {
                 const gis::Shape& shape = quat->shapeAt(i);
+                if (!reach.intersects(shape.extent()))
+                    continue;
                 const std::unique_ptr<OGRGeometry> common = gis::Intersection(*polygon.geometry, shape.geometry());
                 if (!common)
                     continue;
