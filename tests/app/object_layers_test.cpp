@@ -6,6 +6,9 @@
 #include "model/object_unit.h"
 #include "platform/ribbon/ribbon.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 const char* const kSquare = "POLYGON ((0 0,1 0,1 1,0 1,0 0))";
@@ -100,11 +103,31 @@ TEST(ObjectLayers, RebuildMakesOneNamedTaggedStyledFeaturePerObject)
     EXPECT_EQ(w.layer("[WETLAND]")->shapeAt(0).params().area.outlineColor, QColor(0, 128, 0));
 
     // The units' layer made current and zoomed to by its own rebuild.
+    gis::Viewer& map = *w.window.gisMap;
+    map.resize(400, 300);
     w.window.LayerUnitBuild();
     EXPECT_EQ(w.window.gisLegend->currentLayer(), w.layer("[UNIT]"));
-    const gis::Extent shown = w.window.gisMap->visibleExtent();
+    const gis::Extent shown = map.visibleExtent();
     EXPECT_TRUE(shown.contains(gis::Extent(0, 0, 3, 1)));
     EXPECT_LT(shown.width(), 10.0);
+
+    // Drawn: the quaternary white, the unit of analysis red, a quarter see-through.
+    for (const char* name : {"[BOREHOLE]", "[NOFLOW]", "[RIVER]", "[WETLAND]"})
+        w.layer(name)->setActive(false);
+    QImage image(map.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        map.render(painter, map.visibleExtent(), map.size());
+    }
+    const auto pixel = [&](gis::Point p) { return image.pixelColor(map.mapToScreen(p).toPoint()); };
+    const QColor white = pixel({0.5, 0.5});
+    const QColor red = pixel({2.5, 0.5});
+    EXPECT_GT(white.red(), 180);
+    EXPECT_LT(white.red(), 200);  // 75 % of white over black
+    EXPECT_EQ(white.green(), white.red());
+    EXPECT_GT(red.red(), 180);
+    EXPECT_LT(red.green(), 10);
 
     // Read-only to the editor.
     EXPECT_TRUE(TpelTatukGISPlugin::IsEditLocked(QStringLiteral("[UNIT]")));
