@@ -199,6 +199,8 @@ void TfrmMain::LayerUnitBuild()
 void TfrmMain::LayerBoreholeBuild()
 {
     ObjectLayerBuild({"[BOREHOLE]", okBorehole, gis::ShapeType::Point, false, true, &StyleBorehole});
+    // The borehole and site labels are re-applied here (when their "Label"
+    // toggles are down) once the well-field and monitoring tabs have them.
 }
 
 void TfrmMain::LayerNoflowBuild()
