@@ -186,9 +186,7 @@ void TfrmMain::ObjectLayerBuild(const ObjectLayerSpec& spec)
 
 void TfrmMain::ZoomLayer()
 {
-    // The component's "Zoom layer": the view takes the current layer's extent.
-    if (gis::Layer* layer = gisLegend ? gisLegend->currentLayer() : nullptr)
-        gisMap->setVisibleExtent(layer->extent());
+    pelGIS->ZoomLayerClick();
 }
 
 void TfrmMain::LayerUnitBuild()
