@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
+#include "database/site_statistics.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -29,6 +30,8 @@ class QTreeView;
 class QToolBar;
 class QWheelEvent;
 class TpelTatukGISPlugin;
+class DataPage;
+struct TSite;
 
 namespace chart {
 class BandTool;
@@ -41,6 +44,7 @@ class Viewer;
 }
 namespace gismap {
 class AttributesPanel;
+class OpenDialog;
 class Legend;
 class NorthArrow;
 class ScaleBar;
@@ -204,6 +208,36 @@ public:
     // The window's wheel over the map: true when it went to the map.
     bool FormMouseWheel(QWheelEvent* event);
 
+    // ---- the monitoring database and the data page (frm_main_database.cpp)
+    void dx_btnDatabaseConnectClick();
+    void dx_btnDatabaseCloseClick();
+    void dx_btnDatabaseRebuildClick();
+    void cx_cmbDataPropertiesCloseUp();
+    DataPage* FDataPage = nullptr;
+
+    // ---- the sites layer "[DATA]" and its evaluation (frm_main_sites.cpp)
+    void DataLayerBuild();
+    // Statistics and thresholds of every site for the parameter inside the
+    // window, written into the layer ("Status" back to "NONE").
+    void DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow);
+    enum class SiteEvaluation { Standard, Relative, Value };
+    // One pass of an evaluation over the sites with the statistic code.
+    void SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& AWindow);
+    void dx_btnEvaluateStandardClick();
+    void dx_btnEvaluteRelativeClick();
+    void dx_btnEvaluateValueClick();
+    void SiteStandardLoad(const QString& AParameter, const QString& ASiteName, TSite& ASite);
+    void SiteReadFromLayer(int ALayerIndex, const QString& ASiteName, TSite& ASite);
+    void SiteEvaluateStandard(int ALayerIndex, const TSite& ASite, int AStat);
+    void SiteEvaluateRelative(int ALayerIndex, const TSite& ASite, int AStat, double ALow, double AHigh);
+    void SiteEvaluateValue(int ALayerIndex, const TSite& ASite, int AStat);
+    // The code of the statistic toggle that is down (1 Min ... 4 Last).
+    int StatisticDown() const;
+    // The Monitoring tab's date window; an empty combo leaves its end open.
+    DateWindow MonitorDateWindow() const;
+    // The statistics queries on the monitoring connection.
+    SiteStatistics& Statistics();
+
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
     void SetStatusPanel(int index, const QString& text);
@@ -275,6 +309,14 @@ private:
     void MapShapeShow(TObjectBase& object, bool visible);
     void ObjectLayersRebuild();
     void MethodGraph(TObjectBase& object, bool freshSetup);
+
+    // Replaces "Time Discharge" by the volumes integrated from "Meter Discharge".
+    void DischargeRebuild();
+    // The map shows the whole layer.
+    void MapZoomLayer(int index);
+    std::unique_ptr<SiteStatistics> FStatistics;
+    // The open dialog shared with the map component, made at first use.
+    std::unique_ptr<gismap::OpenDialog> FOpenDialog;
 
     AppContext FContext;
     SettingsFiles FSettings;
