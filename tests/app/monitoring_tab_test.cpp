@@ -371,9 +371,9 @@ void FillSeries(db::Connection& c)
     Insert(c, flow, QStringLiteral("Flow m3"), "F1", D(2015, 6, 1), 11);
 }
 
-// A scenario with one unit under the study area, the unit focused; the
-// unit's rainfall record holds 2014 only (month m worth 10 m), its natural
-// flow two months.
+// A scenario with one unit under the study area, the unit focused, gone
+// with the fixture. The unit's rainfall record holds 2014 only (month m
+// worth 10 m), its natural flow two months.
 struct UnitTree {
     explicit UnitTree(TfrmMain& window) : m(window)
     {
@@ -389,6 +389,11 @@ struct UnitTree {
         unit->AAYM().Quat.TS_NatFlow = {{D(2014, 10, 1), 1000}, {D(2014, 11, 1), 2000}};
         m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
         m.FNode = node;
+    }
+    ~UnitTree()
+    {
+        m.FNode = nullptr;
+        m.FTree->removeNode(scenario);
     }
     tree::Node* add(tree::Node* parent, std::int32_t kind, const char* name)
     {
@@ -556,6 +561,87 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
         EXPECT_EQ(m.FTree->nodeFromIndex(m.vstTree->currentIndex()), t.node) << c.caption;
         EXPECT_EQ(m.FNode, t.node);
         c.check(*child.object);
-        m.FTree->removeNode(t.scenario);
     }
+}
+
+TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
+{
+    Window w(FillSeries);
+    TfrmMain& m = *w.window;
+    const QString name = QStringLiteral("Please enter name...");
+    const auto earth = [&m] { m.dx_btnTreeRechargeEARTHClick(); };
+    const auto levelParameter = [&m] {
+        m.FPriTable = QStringLiteral("Time Waterlevel");
+        m.FPriField = QStringLiteral("WaterLevel mbgl");
+    };
+
+    // The primary parameter is not the water level: the message, no object.
+    {
+        UnitTree t(m);
+        m.lbxResult->clear();
+        m.lbxResult->addItems({"L1", "L2"});
+        m.FPriTable = QStringLiteral("Time Rainfall");
+        m.FPriField = QStringLiteral("Rainfall mm");
+        w.dialogs().expectText(name, QStringLiteral("E")).expectMessage(MessageIcon::Information, kLevelParameter);
+        earth();
+        EXPECT_TRUE(t.node->children.empty());
+
+        // No listed site has levels: one message per site, no object; an
+        // empty list, no message.
+        levelParameter();
+        m.lbxResult->clear();
+        m.lbxResult->addItems({"L1", "F1"});
+        w.dialogs().expectText(name, QStringLiteral("E"));
+        w.dialogs().expectMessage(MessageIcon::Information, kNoLevel).expectMessage(MessageIcon::Information, kNoLevel);
+        earth();
+        m.lbxResult->clear();
+        w.dialogs().expectText(name, QStringLiteral("E"));
+        earth();
+        EXPECT_TRUE(t.node->children.empty());
+        EXPECT_TRUE(w.dialogs().allAnswered());
+
+        // Herold without a flow parameter: the unit's natural flow unchanged.
+        m.lbxResult->addItems({"F1"});
+        w.dialogs().expectText(name, QStringLiteral("H"));
+        m.dx_btnTreeBaseflowHeroldClick();
+        ASSERT_EQ(t.node->children.size(), 1u);
+        ExpectSeries(static_cast<TObjectHerold&>(*t.lastChild()).GetFlowArray(),
+                     {{D(2014, 10, 1), 1000}, {D(2014, 11, 1), 2000}}, "natural flow");
+    }
+
+    m.lbxResult->clear();
+    m.lbxResult->addItems({"L2", "L1"});
+    levelParameter();
+    // An empty rainfall record is loaded from the unit's zone, scaled by its MAP.
+    {
+        UnitTree t(m);
+        t.unit->AAYM().Quat.TS_Rainfall.clear();
+        t.unit->Zone = "Y1A";
+        w.dialogs().expectText(name, QStringLiteral("E"));
+        earth();
+        ASSERT_EQ(t.node->children.size(), 1u);
+        EXPECT_EQ(t.unit->AAYM().Quat.RE_Precip, 600);
+        EXPECT_EQ(t.unit->AAYM().Quat.TS_Rainfall.size(), 75u * 12);
+        db::Query q(&w.folder.dm.adoMain);
+        q.addLine(QStringLiteral("SELECT AVG([PER_MAR]), AVG([PER_MAY]) FROM [WR_Rain] WHERE [ZONE]='Y1A'"));
+        q.open();
+        const TTimeSeriesArray& rain = static_cast<TObjectEarth&>(*t.lastChild()).GetRainArray();
+        ASSERT_EQ(rain.size(), 3u);
+        EXPECT_NEAR(rain[0].f, q.asFloat(0) * 6, 1e-9);
+        EXPECT_EQ(rain[1].f, 77);
+        EXPECT_NEAR(rain[2].f, q.asFloat(1) * 6, 1e-9);
+    }
+    // A zone without rows: March and May have no value at all, so no object.
+    {
+        UnitTree t(m);
+        t.unit->AAYM().Quat.TS_Rainfall.clear();
+        w.dialogs().expectText(name, QStringLiteral("E"));
+        w.dialogs().expectMessage(MessageIcon::Warning,
+                                  QStringLiteral("The unit's rainfall record has no values for the calendar months "
+                                                 "3, 5, which the rain gauge does not cover either: no monthly "
+                                                 "rainfall series can be made."));
+        earth();
+        EXPECT_TRUE(t.node->children.empty());
+    }
+    EXPECT_TRUE(w.dialogs().allAnswered());
 }
