@@ -298,7 +298,7 @@ std::vector<RibbonRow> build()
         const char* caption;
         const char* handlerName;
         void (TfrmMain::*handler)();
-    } methods[] = {
+    } recharge[] = {
         {"Chloride Method » [Quat/Unit]", "dx_btnTreeRechargeCLClick", &TfrmMain::dx_btnTreeRechargeCLClick},
         {"EARTH Method » [Quat/Unit]", "dx_btnTreeRechargeEARTHClick", &TfrmMain::dx_btnTreeRechargeEARTHClick},
         {"Saturated Volume Fluctuation » [Quat/Unit]", "dx_btnTreeRechargeSVFClick",
@@ -307,16 +307,18 @@ std::vector<RibbonRow> build()
          &TfrmMain::dx_btnTreeRechargeCRDClick},
         {"Istotope Method » [Quat/Unit]", "dx_btnTreeRechargeIsotopesClick",
          &TfrmMain::dx_btnTreeRechargeIsotopesClick},
-        {"Herold Method » [Quat/Unit]", "dx_btnTreeBaseflowHeroldClick", &TfrmMain::dx_btnTreeBaseflowHeroldClick},
-        {"Mass Balance » [Quat/Unit]", "dx_btnTreeBaseflowMassClick", &TfrmMain::dx_btnTreeBaseflowMassClick},
     };
-    for (int i = 0; i < 7; ++i) {
-        if (i == 5)
-            t.add(Kind::SubMenu, "dx_btnTreeBaseflow", "Baseflow").startEnabled = false;
-        t.button("", methods[i].caption, methods[i].handlerName).parent =
-            QString::fromLatin1(i < 5 ? "dx_btnTreeRecharge" : "dx_btnTreeBaseflow");
-        t.on(methods[i].handler);
+    for (const auto& item : recharge) {
+        t.button("", item.caption, item.handlerName).parent = QStringLiteral("dx_btnTreeRecharge");
+        t.on(item.handler);
     }
+    t.add(Kind::SubMenu, "dx_btnTreeBaseflow", "Baseflow").startEnabled = false;
+    t.button("", "Herold Method » [Quat/Unit]", "dx_btnTreeBaseflowHeroldClick").parent =
+        QStringLiteral("dx_btnTreeBaseflow");
+    t.on(&TfrmMain::dx_btnTreeBaseflowHeroldClick);
+    t.button("", "Mass Balance » [Quat/Unit]", "dx_btnTreeBaseflowMassClick").parent =
+        QStringLiteral("dx_btnTreeBaseflow");
+    t.on(&TfrmMain::dx_btnTreeBaseflowMassClick);
     t.group("Protection Zones");
     t.toggle("dx_btnTreeZoneRadius", "Radius of Influence", "dx_btnTreeZoneRadiusClick").startEnabled = false;
     t.toggle("dx_btnTreeZoneFracture", "Fracture Radius", "dx_btnTreeZoneFractureClick").startEnabled = false;

@@ -451,8 +451,9 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
 
     const QString level = QStringLiteral("Time Waterlevel"), levelField = QStringLiteral("WaterLevel mbgl");
     const QString flow = QStringLiteral("Time Flow"), flowField = QStringLiteral("Flow m3");
+    // Each command as the context menu's item runs it.
     const struct {
-        void (TfrmMain::*command)();
+        const char* command;
         std::int32_t kind;
         const char* caption;
         const QString* table;
@@ -460,7 +461,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
         bool noLevelAtL1;
         std::function<void(TObjectBase&)> check;
     } cases[] = {
-        {&TfrmMain::dx_btnTreeRechargeCLClick, okChloride, "Recharge: Chloride Method", nullptr, nullptr, false,
+        {"dx_btnTreeRechargeCLClick", okChloride, "Recharge: Chloride Method", nullptr, nullptr, false,
          [](TObjectBase& o) {
              auto& cl = dynamic_cast<TObjectChloride&>(o);
              EXPECT_EQ(cl.SeaDist, 1000);
@@ -469,7 +470,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              EXPECT_DOUBLE_EQ(cl.RechCL, 10);
              EXPECT_EQ(cl.CalcCL, 0);
          }},
-        {&TfrmMain::dx_btnTreeRechargeEARTHClick, okEarth, "Recharge: EARTH Method", &level, &levelField, true,
+        {"dx_btnTreeRechargeEARTHClick", okEarth, "Recharge: EARTH Method", &level, &levelField, true,
          [&](TObjectBase& o) {
              auto& earth = dynamic_cast<TObjectEarth&>(o);
              EXPECT_EQ(earth.RechERH, 0.1);
@@ -477,7 +478,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              EXPECT_EQ(earth.SYield, 0.0001);
              levelsAndRain(o);
          }},
-        {&TfrmMain::dx_btnTreeRechargeSVFClick, okSVF, "Recharge: SVF Method", &level, &levelField, true,
+        {"dx_btnTreeRechargeSVFClick", okSVF, "Recharge: SVF Method", &level, &levelField, true,
          [&](TObjectBase& o) {
              auto& svf = dynamic_cast<TObjectSVF&>(o);
              EXPECT_EQ(svf.Area, area);
@@ -487,7 +488,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              EXPECT_EQ(svf.Outflow, 0);
              levelsAndRain(o);
          }},
-        {&TfrmMain::dx_btnTreeRechargeCRDClick, okCRD, "Recharge: CRD Method", &level, &levelField, true,
+        {"dx_btnTreeRechargeCRDClick", okCRD, "Recharge: CRD Method", &level, &levelField, true,
          [&](TObjectBase& o) {
              auto& crd = dynamic_cast<TObjectCRD&>(o);
              EXPECT_EQ(crd.MAP, map);
@@ -497,14 +498,14 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              EXPECT_EQ(crd.SYield, 0.0001);
              levelsAndRain(o);
          }},
-        {&TfrmMain::dx_btnTreeRechargeIsotopesClick, okIsotope, "Recharge: Isotope Method", nullptr, nullptr, false,
+        {"dx_btnTreeRechargeIsotopesClick", okIsotope, "Recharge: Isotope Method", nullptr, nullptr, false,
          [&](TObjectBase& o) {
              auto& iso = dynamic_cast<TObjectIsotope&>(o);
              EXPECT_EQ(iso.MAP, map);
              EXPECT_EQ(iso.Diff2H, 0.1);
              EXPECT_EQ(iso.RechISO, isotope.RechISO);
          }},
-        {&TfrmMain::dx_btnTreeBaseflowHeroldClick, okHerold, "Baseflow: Herold Method", &flow, &flowField, false,
+        {"dx_btnTreeBaseflowHeroldClick", okHerold, "Baseflow: Herold Method", &flow, &flowField, false,
          [&](TObjectBase& o) {
              auto& herold = dynamic_cast<TObjectHerold&>(o);
              EXPECT_EQ(herold.PG, 0);
@@ -514,7 +515,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              ExpectSeries(herold.GetFlowArray(), {{D(2015, 3, 1), 5}, {D(2015, 4, 1), 0}, {D(2015, 5, 1), 9}},
                           "flow");
          }},
-        {&TfrmMain::dx_btnTreeBaseflowMassClick, okBalance, "Baseflow: Mass Balance Method", nullptr, nullptr, false,
+        {"dx_btnTreeBaseflowMassClick", okBalance, "Baseflow: Mass Balance Method", nullptr, nullptr, false,
          [](TObjectBase& o) {
              auto& balance = dynamic_cast<TObjectBalance&>(o);
              EXPECT_EQ(balance.RiverC, 10);
@@ -532,7 +533,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
         // On any node but a unit the command does nothing, and asks nothing.
         for (tree::Node* other : {t.scenario, m.FTree->topLevel().front().get(), static_cast<tree::Node*>(nullptr)}) {
             m.FNode = other;
-            (m.*c.command)();
+            w.action(c.command)->trigger();
         }
         m.FNode = t.node;
         EXPECT_TRUE(t.node->children.empty()) << c.caption;
@@ -540,14 +541,14 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
         // An empty name ends the command.
         w.recorder.captions.clear();
         w.dialogs().expectText(QStringLiteral("Please enter name..."), QString());
-        (m.*c.command)();
+        w.action(c.command)->trigger();
         EXPECT_TRUE(t.node->children.empty()) << c.caption;
         EXPECT_EQ(w.recorder.captions, QStringList{QString::fromUtf8(c.caption)});
 
         w.dialogs().expectText(QStringLiteral("Please enter name..."), QStringLiteral("New method"));
         if (c.noLevelAtL1)
             w.dialogs().expectMessage(MessageIcon::Information, kNoLevel);
-        (m.*c.command)();
+        w.action(c.command)->trigger();
         EXPECT_TRUE(w.dialogs().allAnswered()) << c.caption;
         ASSERT_EQ(t.node->children.size(), 1u) << c.caption;
         const tree::Node& child = *t.node->children.front();
