@@ -32,6 +32,8 @@ class QProgressBar;
 class QStatusBar;
 class QTabWidget;
 class QTreeView;
+
+
 class QToolBar;
 class QWheelEvent;
 class TpelTatukGISPlugin;
@@ -75,6 +77,7 @@ struct Node;
 }
 class StreamReader;
 class TObjectBase;
+class TfrmParam;
 namespace archive {
 struct ZipEntry;
 }
@@ -313,6 +316,35 @@ public:
     DateWindow MonitorDateWindow() const;
     // The statistics queries on the monitoring connection.
     SiteStatistics& Statistics();
+
+    // ---- the Monitoring tab's commands (frm_main_monitoring.cpp)
+    void dx_btnParamSelectClick();
+    void dx_btnParamMinClick();
+    void dx_btnParamMaxClick();
+    void dx_btnParamAvgClick();
+    void dx_btnParamLastClick();
+    void dx_btnParamLabelClick();
+    void dx_cmbDateStartCloseUp();
+    void dx_cmbDateStopCloseUp();
+    void cx_cbxDateFilterChange();
+    void cx_sedMapPointMinChange();
+    void cx_sedMapPointMaxChange();
+    // The parameter dialog for the primary or the secondary parameter; a
+    // choice from the primary table refreshes the sites layer.
+    void ParamSelect(QString& ATable, QString& AField);
+    // The sites layer's refresh for the primary parameter; unfiltered, the
+    // date window first becomes the primary table's whole span.
+    void DataLayerRefresh(bool AFiltered);
+    TfrmParam* frmParam = nullptr;  // made at its first use
+
+    // ---- method objects under a unit (frm_main_methods.cpp)
+    void dx_btnTreeRechargeCLClick();
+    void dx_btnTreeRechargeEARTHClick();
+    void dx_btnTreeRechargeSVFClick();
+    void dx_btnTreeRechargeCRDClick();
+    void dx_btnTreeRechargeIsotopesClick();
+    void dx_btnTreeBaseflowHeroldClick();
+    void dx_btnTreeBaseflowMassClick();
 
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;

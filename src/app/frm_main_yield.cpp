@@ -4,6 +4,7 @@
 #include "app/frm_main.h"
 
 #include "app/calc/yield_run.h"
+#include "app/yield_reference.h"
 #include "database/dm_main.h"
 #include "model/kinds.h"
 #include "model/number_format.h"
@@ -74,8 +75,8 @@ private:
     QPlainTextEdit& m_memo;
 };
 
-// The reference rows of one zone or quaternary, in "YEAR" order: the year and
-// the twelve months October ... September of the columns prefix + month.
+} // namespace
+
 std::vector<YieldRow> ReferenceRows(db::Connection& reference, const QString& table, const QString& keyField,
     const std::string& key, const QString& prefix)
 {
@@ -102,6 +103,8 @@ std::vector<YieldRow> ReferenceRows(db::Connection& reference, const QString& ta
     query.close();
     return rows;
 }
+
+namespace {
 
 // ---- graphs
 

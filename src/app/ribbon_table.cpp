@@ -154,15 +154,24 @@ std::vector<RibbonRow> build()
     t.tab(kTabMonitoring);
     t.group("Parameter", "dx_barMonitorParams");
     t.add(Kind::LargeButton, "dx_btnParamSelect", "Select", "dx_btnParamSelectClick");
+    t.on(&TfrmMain::dx_btnParamSelectClick);
     t.toggle("dx_btnParamMin", "Min", "dx_btnParamMinClick", false, 1);
+    t.on(&TfrmMain::dx_btnParamMinClick);
     t.toggle("dx_btnParamMax", "Max", "dx_btnParamMaxClick", false, 1);
+    t.on(&TfrmMain::dx_btnParamMaxClick);
     t.toggle("dx_btnParamAvg", "Avg", "dx_btnParamAvgClick", false, 1);
+    t.on(&TfrmMain::dx_btnParamAvgClick);
     t.toggle("dx_btnParamLast", "Last", "dx_btnParamLastClick", true, 1);
+    t.on(&TfrmMain::dx_btnParamLastClick);
     t.toggle("dx_btnParamLabel", "Label", "dx_btnParamLabelClick");
+    t.on(&TfrmMain::dx_btnParamLabelClick);
     t.group("Date", "dx_barMonitorDate");
     t.add(Kind::DateCombo, "dx_cmbDateStart", "Start", "dx_cmbDateStartCloseUp");
+    t.on(&TfrmMain::dx_cmbDateStartCloseUp);
     t.add(Kind::DateCombo, "dx_cmbDateStop", "Stop", "dx_cmbDateStopCloseUp");
+    t.on(&TfrmMain::dx_cmbDateStopCloseUp);
     t.tick("cx_cbxDateFilter", "Filtered", "cx_cbxDateFilterChange", false);
+    t.on(&TfrmMain::cx_cbxDateFilterChange);
     t.group("Evaluate", "dx_barMonitorEvaluate");
     t.toggle("dx_btnEvaluateStandard", "Standard", "dx_btnEvaluateStandardClick");
     t.on(&TfrmMain::dx_btnEvaluateStandardClick);
@@ -250,7 +259,9 @@ std::vector<RibbonRow> build()
     t.tab(kTabOptions);
     t.group("Data");
     t.spin("cx_sedMapPointMin", "Min Point", "cx_sedMapPointMinChange", 8).stored = true;
+    t.on(&TfrmMain::cx_sedMapPointMinChange);
     t.spin("cx_sedMapPointMax", "Max Point", "cx_sedMapPointMaxChange", 25).stored = true;
+    t.on(&TfrmMain::cx_sedMapPointMaxChange);
     t.spin("cx_sedMapPieSize", "Pie Size    ", "", 35).stored = true;
     t.group("Config");
     t.tick("cx_cbxConfigRebuild", "Rebuild on Connect", "", true).stored = true;
@@ -317,20 +328,31 @@ std::vector<RibbonRow> build()
         .startEnabled = false;
     t.group("Tools");
     t.add(Kind::SubMenu, "dx_btnTreeRecharge", "Recharge").startEnabled = false;
-    const char* recharge[][2] = {
-        {"Chloride Method » [Quat/Unit]", "dx_btnTreeRechargeCLClick"},
-        {"EARTH Method » [Quat/Unit]", "dx_btnTreeRechargeEARTHClick"},
-        {"Saturated Volume Fluctuation » [Quat/Unit]", "dx_btnTreeRechargeSVFClick"},
-        {"Cumulative Rainfall Departure » [Quat/Unit]", "dx_btnTreeRechargeCRDClick"},
-        {"Istotope Method » [Quat/Unit]", "dx_btnTreeRechargeIsotopesClick"},
+    const struct {
+        const char* caption;
+        const char* handlerName;
+        void (TfrmMain::*handler)();
+    } recharge[] = {
+        {"Chloride Method » [Quat/Unit]", "dx_btnTreeRechargeCLClick", &TfrmMain::dx_btnTreeRechargeCLClick},
+        {"EARTH Method » [Quat/Unit]", "dx_btnTreeRechargeEARTHClick", &TfrmMain::dx_btnTreeRechargeEARTHClick},
+        {"Saturated Volume Fluctuation » [Quat/Unit]", "dx_btnTreeRechargeSVFClick",
+         &TfrmMain::dx_btnTreeRechargeSVFClick},
+        {"Cumulative Rainfall Departure » [Quat/Unit]", "dx_btnTreeRechargeCRDClick",
+         &TfrmMain::dx_btnTreeRechargeCRDClick},
+        {"Istotope Method » [Quat/Unit]", "dx_btnTreeRechargeIsotopesClick",
+         &TfrmMain::dx_btnTreeRechargeIsotopesClick},
     };
-    for (const auto& item : recharge)
-        t.button("", item[0], item[1]).parent = QStringLiteral("dx_btnTreeRecharge");
+    for (const auto& item : recharge) {
+        t.button("", item.caption, item.handlerName).parent = QStringLiteral("dx_btnTreeRecharge");
+        t.on(item.handler);
+    }
     t.add(Kind::SubMenu, "dx_btnTreeBaseflow", "Baseflow").startEnabled = false;
     t.button("", "Herold Method » [Quat/Unit]", "dx_btnTreeBaseflowHeroldClick").parent =
         QStringLiteral("dx_btnTreeBaseflow");
+    t.on(&TfrmMain::dx_btnTreeBaseflowHeroldClick);
     t.button("", "Mass Balance » [Quat/Unit]", "dx_btnTreeBaseflowMassClick").parent =
         QStringLiteral("dx_btnTreeBaseflow");
+    t.on(&TfrmMain::dx_btnTreeBaseflowMassClick);
     t.group("Protection Zones");
     t.toggle("dx_btnTreeZoneRadius", "Radius of Influence", "dx_btnTreeZoneRadiusClick").startEnabled = false;
     t.toggle("dx_btnTreeZoneFracture", "Fracture Radius", "dx_btnTreeZoneFractureClick").startEnabled = false;

@@ -1,0 +1,133 @@
+// The "Monitoring" tab's own commands: the primary and secondary parameter
+// through the parameter dialog, the statistic toggles, the label toggle, the
+// date window and its filter, and the two marker-size bounds of "Options".
+// Each change recomputes the sites layer or repaints it with the evaluations
+// that are down.
+#include "app/frm_main.h"
+
+#include "app/frm_param.h"
+#include "app/radio_group.h"
+#include "database/dm_main.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "model/day_count.h"
+#include "platform/ribbon/ribbon.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
+#include <QTabWidget>
+
+#include <stdexcept>
+
+namespace {
+
+bool Down(const TfrmMain& window, const char* key)
+{
+    const QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
+    return action && action->isChecked();
+}
+
+// The evaluations whose toggles are down run again, in this order.
+void EvaluationsRerun(TfrmMain& window)
+{
+    if (Down(window, "dx_btnEvaluateStandard"))
+        window.dx_btnEvaluateStandardClick();
+    if (Down(window, "dx_btnEvaluteRelative"))
+        window.dx_btnEvaluteRelativeClick();
+    if (Down(window, "dx_btnEvaluateValue"))
+        window.dx_btnEvaluateValueClick();
+}
+
+QDate DateOf(double dayCount)
+{
+    const CalendarDate date = DecodeDate(dayCount);
+    return QDate(date.year, date.month, date.day);
+}
+
+bool PrimarySet(const TfrmMain& window) { return !window.FPriTable.isEmpty() && !window.FPriField.isEmpty(); }
+
+} // namespace
+
+void TfrmMain::ParamSelect(QString& ATable, QString& AField)
+{
+    if (!frmParam) {
+        if (!FContext.dm)
+            throw std::logic_error("the window has no data module");
+        frmParam = new TfrmParam(*FContext.dm, this);
+    }
+    frmParam->SetSelection(ATable, AField);
+    if (frmParam->exec() != QDialog::Accepted)
+        return;
+    if (frmParam->cx_rgpTables->itemIndex() >= 0 && frmParam->cx_rgpFields->itemIndex() >= 0) {
+        ATable = frmParam->cx_rgpTables->selectedCaption();
+        AField = frmParam->cx_rgpFields->selectedCaption();
+    }
+    if (ATable == FPriTable && !ATable.isEmpty() && !AField.isEmpty())
+        DataLayerRefresh(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+}
+
+void TfrmMain::DataLayerRefresh(bool AFiltered)
+{
+    if (pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
+        return;
+    if (!AFiltered) {
+        // The window becomes the primary table's whole span, shown in both combos.
+        const QDate first = DateOf(Statistics().DataMinDate(FPriTable));
+        const QDate last = DateOf(Statistics().DataMaxDate(FPriTable));
+        for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"}) {
+            if (auto* combo = qobject_cast<QDateEdit*>(FRibbon->editor(QString::fromLatin1(key))))
+                combo->setDateRange(first, last);
+        }
+        FRibbon->setValue(QStringLiteral("dx_cmbDateStart"), first);
+        FRibbon->setValue(QStringLiteral("dx_cmbDateStop"), last);
+    }
+    DataLayerRefresh(FPriTable, FPriField, MonitorDateWindow());
+}
+
+void TfrmMain::dx_btnParamSelectClick()
+{
+    if (StatusPanel(3) == QStringLiteral("None"))
+        return;
+    ParamSelect(FPriTable, FPriField);
+    cx_pctMain->setCurrentWidget(cx_tshSpatial);
+    pelGIS->ControlRefresh();
+    EvaluationsRerun(*this);
+}
+
+void TfrmMain::dx_btnParamMinClick() { EvaluationsRerun(*this); }
+
+void TfrmMain::dx_btnParamMaxClick() { EvaluationsRerun(*this); }
+
+void TfrmMain::dx_btnParamAvgClick() { EvaluationsRerun(*this); }
+
+void TfrmMain::dx_btnParamLastClick() { EvaluationsRerun(*this); }
+
+void TfrmMain::dx_btnParamLabelClick() { dx_btnEvaluateValueClick(); }
+
+void TfrmMain::dx_cmbDateStartCloseUp()
+{
+    if (PrimarySet(*this) && FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool())
+        DataLayerRefresh(true);
+}
+
+void TfrmMain::dx_cmbDateStopCloseUp() { dx_cmbDateStartCloseUp(); }
+
+void TfrmMain::cx_cbxDateFilterChange()
+{
+    if (PrimarySet(*this))
+        DataLayerRefresh(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+}
+
+void TfrmMain::cx_sedMapPointMinChange()
+{
+    const int low = FRibbon->value(QStringLiteral("cx_sedMapPointMin")).toInt();
+    if (low > FRibbon->value(QStringLiteral("cx_sedMapPointMax")).toInt())
+        FRibbon->setValue(QStringLiteral("cx_sedMapPointMax"), low);
+}
+
+void TfrmMain::cx_sedMapPointMaxChange()
+{
+    const int high = FRibbon->value(QStringLiteral("cx_sedMapPointMax")).toInt();
+    if (high < FRibbon->value(QStringLiteral("cx_sedMapPointMin")).toInt())
+        FRibbon->setValue(QStringLiteral("cx_sedMapPointMin"), high);
+}
