@@ -122,8 +122,13 @@ TEST(MainWindow, ClosingDisconnectsTheDatabases)
     ProgramFolder folder;
     TfrmMain window(folder.context());
     window.FormShow();
+    const QString monitoring = folder.file(QStringLiteral("Monitoring.sqlite"));
+    WriteMonitoringDatabase(monitoring);
+    folder.dm.DatabaseConnectAccess(monitoring);
     ASSERT_TRUE(folder.dm.adoMain.connected());
+    ASSERT_TRUE(folder.dm.adoAccess.connected());
     window.close();
+    EXPECT_FALSE(folder.dm.adoAccess.connected());
     EXPECT_FALSE(folder.dm.adoMain.connected());
 }
 
