@@ -54,6 +54,19 @@ bool ParseNumber(const QString& text, double& number)
     return true;
 }
 
+double ValueAsFloat(const QVariant& value)
+{
+    if (value.isNull())
+        return 0.0;
+    if (value.typeId() == QMetaType::QString) {
+        double number = 0;
+        if (!ParseNumber(value.toString(), number))
+            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+        return number;
+    }
+    return value.toDouble();
+}
+
 bool ParseDayCount(const QString& text, double& dayCount)
 {
     static const QRegularExpression pattern(QStringLiteral(

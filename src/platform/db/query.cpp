@@ -130,16 +130,7 @@ QVariant Query::value(const QString& name) const
 
 double Query::asFloat(int index) const
 {
-    const QVariant v = value(index);
-    if (v.isNull())
-        return 0.0;
-    if (v.typeId() == QMetaType::QString) {
-        double number = 0;
-        if (!ParseNumber(v.toString(), number))
-            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-        return number;
-    }
-    return v.toDouble();
+    return ValueAsFloat(value(index));
 }
 
 double Query::asFloat(const QString& name) const

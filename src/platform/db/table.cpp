@@ -2,6 +2,7 @@
 
 #include "model/day_count.h"
 #include "model/number_format.h"
+#include "platform/db/convert.h"
 #include "platform/db/error.h"
 #include "platform/db/sql_names.h"
 
@@ -314,16 +315,7 @@ QString Table::asString(const QString& name) const { return asString(requireFiel
 
 double Table::asFloat(int index) const
 {
-    const QVariant v = value(index);
-    if (v.isNull())
-        return 0.0;
-    if (v.typeId() == QMetaType::QString) {
-        double number = 0;
-        if (!ParseNumber(v.toString(), number))
-            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-        return number;
-    }
-    return v.toDouble();
+    return ValueAsFloat(value(index));
 }
 
 double Table::asFloat(const QString& name) const { return asFloat(requireField(name)); }
