@@ -3,6 +3,7 @@
 // and the GIS project twin (".ttkgp") beside it.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "database/dm_main.h"
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
@@ -28,17 +29,6 @@ namespace {
 const QString kNone = QStringLiteral("None");
 const QString kProjectFilter = QStringLiteral("Karvelin Project (*.kvn)");
 const QString kExportFilter = QStringLiteral("Karvelin Export (*.zip)");
-
-class ProjectBusy {
-public:
-    explicit ProjectBusy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~ProjectBusy() { m_window.CursorReset(); }
-    ProjectBusy(const ProjectBusy&) = delete;
-    ProjectBusy& operator=(const ProjectBusy&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 // The dialog's default extension: added when the chosen name has none.
 QString withDefaultExtension(const QString& name, const QString& extension)
@@ -81,7 +71,7 @@ QString TfrmMain::ProjectTwinName(const QString& fileName)
 
 void TfrmMain::ProjectNew()
 {
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     pelGIS->LayerClearProtected();
     pelGIS->LayerClearAll();
     pelGIS->LayerOpen(FAppPath + QStringLiteral("Database/[QUAT].shp"), true, true);
@@ -141,7 +131,7 @@ void TfrmMain::ProjectOpened(const QString& fileName)
 
 void TfrmMain::ProjectOpen()
 {
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     const QString fileName =
         FContext.dialogs->openFileName(QStringLiteral("Open Project File..."), kProjectFilter);
     if (fileName.isEmpty() || !QFile::exists(fileName))
@@ -157,7 +147,7 @@ void TfrmMain::ProjectOpenRecent(int index)
     const QString fileName = pelMRU->GetItem(index);
     if (fileName.isEmpty())
         return;
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     if (!QFile::exists(fileName)) {
         pelMRU->RemoveItem(fileName);
         return;
@@ -226,14 +216,14 @@ void TfrmMain::ProjectSave()
         ProjectSaveAs();
         return;
     }
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     if (ProjectWrite(fileName))
         ProjectWriteTwin(fileName);
 }
 
 void TfrmMain::ProjectSaveAs()
 {
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     const QString fileName = withDefaultExtension(
         FContext.dialogs->saveFileName(QStringLiteral("Save Project File As..."), kProjectFilter),
         QStringLiteral("kvn"));
@@ -296,7 +286,7 @@ std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& pro
 
 void TfrmMain::ProjectExport()
 {
-    ProjectBusy busy(*this);
+    BusyCursor busy(*this);
     const QString archiveName = withDefaultExtension(
         FContext.dialogs->saveFileName(QStringLiteral("Export Project File..."), kExportFilter),
         QStringLiteral("zip"));

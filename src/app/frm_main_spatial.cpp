@@ -4,6 +4,7 @@
 // the legend's field lists and menu, and the map's click and double-click.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "app/calc/coord_converter.h"
 #include "app/cs_picker.h"
 #include "app/frm_export.h"
@@ -43,18 +44,6 @@ using platform::MessageIcon;
 const QString kExportFilter = QStringLiteral(
     "ArcView Shape File (*.shp);;AutoCAD (*.dxf);;Google Earth (*.kml);;GPS Exchange Format (*.gpx);;"
     "Comma Separated Points (*.csv);;OGR Warpper for Vector Format (*.gpkg *.geojson)");
-
-// Busy cursor for the life of a scope.
-class Busy {
-public:
-    explicit Busy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~Busy() { m_window.CursorReset(); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 // Passes the map's clicks and double-clicks and the legend's mouse presses
 // to the window; the controls still get every event.
@@ -272,7 +261,7 @@ void TfrmMain::gisMapClick()
 
 void TfrmMain::gisMapDblClick()
 {
-    Busy busy(*this);
+    BusyCursor busy(*this);
     struct Redraw {
         gis::Viewer* map;
         ~Redraw() { map->updateMap(); }
@@ -327,7 +316,7 @@ void TfrmMain::cx_cmbConverterInputFilePropertiesCloseUp()
         FContext.dialogs->showMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
         return;
     }
-    Busy busy(*this);
+    BusyCursor busy(*this);
     cx_pctMain->setCurrentWidget(cx_tshLog);
     memLogSec->clear();
     memLogPri->clear();
@@ -372,7 +361,7 @@ void TfrmMain::dx_btnConverterConversionClick()
         return;
     }
 
-    Busy busy(*this);
+    BusyCursor busy(*this);
     memLogSec->clear();
     // Lines as a memo counts them: a final line break adds no empty line.
     QString text = memLogPri->toPlainText();

@@ -4,6 +4,7 @@
 // edited inspector row to the method's recalculation.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "app/ribbon_table.h"
 #include "app/tree_images.h"
 #include "model/baseflow_methods.h"
@@ -29,18 +30,6 @@
 #include <string_view>
 
 namespace {
-
-// The hourglass for one handler, restored on every exit path.
-class BusyCursor {
-public:
-    explicit BusyCursor(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~BusyCursor() { m_window.CursorReset(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 // The node's object when it is of the kind, else null.
 template <class T> T* objectOf(const tree::Node* node, std::int32_t kind)

@@ -2,6 +2,7 @@
 // the two logs and their toolbar, and the selection list's drag and drop.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -18,17 +19,6 @@
 #include <QUrl>
 
 namespace {
-
-class UtilityBusy {
-public:
-    explicit UtilityBusy(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~UtilityBusy() { m_window.CursorReset(); }
-    UtilityBusy(const UtilityBusy&) = delete;
-    UtilityBusy& operator=(const UtilityBusy&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 // The extension of the chosen filter entry ("Comma Separated File (*.csv)" → "csv").
 QString filterExtension(const QString& filter, const QString& fallback)
@@ -110,7 +100,7 @@ void TfrmMain::dx_btnHelpFileClick() { UtilityStart(QStringLiteral("Help"), QStr
 
 void TfrmMain::LogSave(QPlainTextEdit* log, const QString& filter)
 {
-    UtilityBusy busy(*this);
+    BusyCursor busy(*this);
     QString chosenFilter;
     const QString name = FContext.dialogs->saveFileName(QStringLiteral("Save Output..."), filter, &chosenFilter);
     if (name.isEmpty())
@@ -128,7 +118,7 @@ void TfrmMain::LogSave(QPlainTextEdit* log, const QString& filter)
 
 void TfrmMain::LogOpen(QPlainTextEdit* log)
 {
-    UtilityBusy busy(*this);
+    BusyCursor busy(*this);
     const QString name =
         FContext.dialogs->openFileName(QStringLiteral("Open File..."), QStringLiteral("Text File (*.txt)"));
     if (name.isEmpty())

@@ -3,6 +3,7 @@
 // map, the drawdown and risk chart and the summary in the secondary log.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "app/calc/site_evaluation.h"
 #include "app/calc/wellfield_drawdown.h"
 #include "app/calc/wellfield_risk.h"
@@ -38,17 +39,6 @@ namespace {
 
 const QString kBoreholeLayer = QStringLiteral("[BOREHOLE]");
 constexpr int kSubSteps = 60;
-
-class BusyCursor {
-public:
-    explicit BusyCursor(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~BusyCursor() { m_window.CursorReset(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 bool Ticked(const tree::Node& node)
 {

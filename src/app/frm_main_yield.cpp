@@ -3,6 +3,7 @@
 // the graphs of the focused unit's model series.
 #include "app/frm_main.h"
 
+#include "app/busy_cursor.h"
 #include "app/calc/yield_run.h"
 #include "app/yield_reference.h"
 #include "database/dm_main.h"
@@ -24,17 +25,6 @@
 #include <stdexcept>
 
 namespace {
-
-class BusyCursor {
-public:
-    explicit BusyCursor(TfrmMain& window) : m_window(window) { m_window.CursorSet(Qt::WaitCursor); }
-    ~BusyCursor() { m_window.CursorReset(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    TfrmMain& m_window;
-};
 
 // Pending messages go through so the log shows progress; user input waits,
 // since the run walks the tree it could change.
