@@ -35,30 +35,12 @@ std::optional<gis::Extent> Converted(const gis::Extent& extent, const gis::Coord
 
 void TpelTatukGISPlugin::ToolDeselectClick()
 {
-    CursorSet(Qt::WaitCursor);
-    try {
-        SelectClearAll();
-    } catch (...) {
-        ControlRefresh();
-        CursorReset();
-        throw;
-    }
-    ControlRefresh();
-    CursorReset();
+    RunBusyRefreshing([this] { SelectClearAll(); });
 }
 
 void TpelTatukGISPlugin::ToolSelectClick()
 {
-    CursorSet(Qt::WaitCursor);
-    try {
-        SelectAll();
-    } catch (...) {
-        ControlRefresh();
-        CursorReset();
-        throw;
-    }
-    ControlRefresh();
-    CursorReset();
+    RunBusyRefreshing([this] { SelectAll(); });
 }
 
 void TpelTatukGISPlugin::ToolRefreshClick()

@@ -529,16 +529,7 @@ void TpelTatukGISPlugin::LayerClearClick()
         return;
     if (!dialogs->askYesNo(QStringLiteral("Are you sure you want to remove all the layers?")))
         return;
-    CursorSet(Qt::WaitCursor);
-    try {
-        LayerClearAll();
-    } catch (...) {
-        ControlRefresh();
-        CursorReset();
-        throw;
-    }
-    ControlRefresh();
-    CursorReset();
+    RunBusyRefreshing([this] { LayerClearAll(); });
 }
 
 void TpelTatukGISPlugin::LayerRemoveClick()
@@ -547,16 +538,7 @@ void TpelTatukGISPlugin::LayerRemoveClick()
         return;
     if (!dialogs->askYesNo(QStringLiteral("Are you sure you want to remove the selected layer?")))
         return;
-    CursorSet(Qt::WaitCursor);
-    try {
-        LayerRemoveByIndex(LayerGetCurrent());
-    } catch (...) {
-        ControlRefresh();
-        CursorReset();
-        throw;
-    }
-    ControlRefresh();
-    CursorReset();
+    RunBusyRefreshing([this] { LayerRemoveByIndex(LayerGetCurrent()); });
 }
 
 void TpelTatukGISPlugin::LayerAddClick()
@@ -570,18 +552,11 @@ void TpelTatukGISPlugin::LayerAddClick()
     dialog.Filter = gismap::LayerFileFilter();
     if (!dialog.Execute(*dialogs))
         return;
-    CursorSet(Qt::WaitCursor);
-    try {
+    RunBusyRefreshing([&] {
         const QString suffix = gismap::CoverageClassSuffix(dialog.FilterIndex);
         for (const QString& file : dialog.Files)
             LayerAdd(file + suffix);
-    } catch (...) {
-        ControlRefresh();
-        CursorReset();
-        throw;
-    }
-    ControlRefresh();
-    CursorReset();
+    });
 }
 
 void TpelTatukGISPlugin::EditNewClick()

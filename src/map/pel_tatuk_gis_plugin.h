@@ -270,6 +270,21 @@ private:
     bool IsProtected(const QString& name) const;
     void AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent, bool onlyWhenFirst);
     void ShowError(const QString& text);
+    // Runs the work under the hourglass; the controls are refreshed and the
+    // cursor restored afterwards, also when it throws.
+    template <class Work> void RunBusyRefreshing(Work&& work)
+    {
+        CursorSet(Qt::WaitCursor);
+        try {
+            work();
+        } catch (...) {
+            ControlRefresh();
+            CursorReset();
+            throw;
+        }
+        ControlRefresh();
+        CursorReset();
+    }
     void RaiseSelectEvent();
     void BindButtons();
     // Runs a toolbar command: an exception becomes an error message.
