@@ -314,14 +314,19 @@ void TfrmMain::dx_btnChartParamClick()
 
 namespace {
 
-// Shows the multi-parameter dialog; the chosen fields when confirmed with OK.
-std::optional<QStringList> ChooseChemistry(TfrmMain& window)
+// Shows the multi-parameter dialog; true when confirmed with OK and at least
+// the minimum of fields chosen (else the message tooFew is shown).
+bool ChooseChemistry(TfrmMain& window, qsizetype minimum, const QString& tooFew)
 {
     if (!window.frmMulti)
         window.frmMulti = new TfrmMulti(*window.Context().dm, *window.Context().dialogs, &window);
     if (window.ModalExec(*window.frmMulti) != QDialog::Accepted)
-        return std::nullopt;
-    return window.frmMulti->chosenParams();
+        return false;
+    if (window.frmMulti->chosenParams().size() < minimum) {
+        window.Context().dialogs->showMessage(platform::MessageIcon::Information, tooFew);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -360,14 +365,8 @@ void TfrmMain::dx_btnChartPieClick()
 {
     if (pelGIS->LayerGetIndex(kDataLayer) < 0)
         return;
-    const std::optional<QStringList> params = ChooseChemistry(*this);
-    if (!params)
+    if (!ChooseChemistry(*this, 2, QStringLiteral("Al least 2 parameters are required for a pie graph!")))
         return;
-    if (params->size() < 2) {
-        FContext.dialogs->showMessage(platform::MessageIcon::Information,
-                                      QStringLiteral("Al least 2 parameters are required for a pie graph!"));
-        return;
-    }
     CursorSet(Qt::WaitCursor);
     Finally closing{[this] { CursorReset(); }};
     ChartReset();
@@ -432,14 +431,8 @@ void TfrmMain::dx_btnChartRadarClick()
 {
     if (pelGIS->LayerGetIndex(kDataLayer) < 0)
         return;
-    const std::optional<QStringList> params = ChooseChemistry(*this);
-    if (!params)
+    if (!ChooseChemistry(*this, 3, QStringLiteral("Al least 3 parameters are required for a radar graph!")))
         return;
-    if (params->size() < 3) {
-        FContext.dialogs->showMessage(platform::MessageIcon::Information,
-                                      QStringLiteral("Al least 3 parameters are required for a radar graph!"));
-        return;
-    }
     CursorSet(Qt::WaitCursor);
     Finally closing{[this] {
         Chart->refresh();
