@@ -9,11 +9,30 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 namespace {
 constexpr double kPi = 3.141592;  // the curve's own constant, six decimals
 
 double inputValue(double X0, double X1) { return X1 == 0 ? X0 / 1e-9 : X0 / X1; }
+
+// 1 at or past the favourable limit, 0 at or past the unfavourable one (either
+// may be the larger); empty between them, where the curve decides.
+std::optional<double> beyondLimits(double x, double F, double U)
+{
+    if (F > U) {
+        if (x >= F)
+            return 1.0;
+        if (x <= U)
+            return 0.0;
+    } else {
+        if (x <= F)
+            return 1.0;
+        if (x >= U)
+            return 0.0;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 double PowerCurveExponent(double span, double level)
@@ -29,17 +48,10 @@ double CosineMembership(double X0, double X1, double Favourable, double Unfavour
     const double x = inputValue(X0, X1);
     const double F = Favourable;
     const double U = Unfavourable;
-    if (F > U) {
-        if (x >= F)
-            return 1;
-        if (x <= U)
-            return 0;
+    if (const std::optional<double> limit = beyondLimits(x, F, U))
+        return *limit;
+    if (F > U)
         return (std::cos((x - U) * kPi / (F - U) - kPi) + 1) * 0.5;
-    }
-    if (x <= F)
-        return 1;
-    if (x >= U)
-        return 0;
     return (std::cos((x - F) * kPi / (U - F)) + 1) * 0.5;
 }
 
@@ -49,17 +61,8 @@ double PowerMembership(double X0, double X1, double Favourable, double Unfavoura
     const double F = Favourable;
     const double U = Unfavourable;
     // The limits decide first; the exponent is needed only between them.
-    if (F > U) {
-        if (x >= F)
-            return 1;
-        if (x <= U)
-            return 0;
-    } else {
-        if (x <= F)
-            return 1;
-        if (x >= U)
-            return 0;
-    }
+    if (const std::optional<double> limit = beyondLimits(x, F, U))
+        return *limit;
     const double d = F > U ? F - U : U - F;
     const double g = PowerCurveExponent(d, 0.5);
     if (!std::isfinite(g) || !(g > 0))
