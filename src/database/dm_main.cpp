@@ -30,6 +30,28 @@ std::vector<db::FieldDef> DeclaredFields(const char* table)
 const QString kUnableToOpenTables = QStringLiteral("Unable to open tables. Make sure the database format is correct!");
 const QString kUnableToConnect = QStringLiteral("Unable to connect to database ");
 
+// Opens the database, then its tables; a failure is reported before it
+// propagates (a table failure shows both messages).
+template <class OpenTables>
+void ConnectReporting(platform::Dialogs& dialogs, db::Connection& connection, const QString& fileName,
+                      OpenTables&& openTables)
+{
+    try {
+        connection.open(fileName);
+        if (connection.connected()) {
+            try {
+                openTables();
+            } catch (...) {
+                dialogs.showMessage(platform::MessageIcon::None, kUnableToOpenTables);
+                throw;
+            }
+        }
+    } catch (...) {
+        dialogs.showMessage(platform::MessageIcon::None, kUnableToConnect + fileName);
+        throw;
+    }
+}
+
 } // namespace
 
 TdmMain::TdmMain(platform::Dialogs& dialogs)
@@ -74,24 +96,13 @@ void TdmMain::OpenTable(db::Table& ATable, int AWidth, bool AActive)
 void TdmMain::DatabaseConnectMain(const QString& AFileName)
 {
     DatabaseDisconnectMain();
-    try {
-        adoMain.open(AFileName);
-        if (adoMain.connected()) {
-            try {
-                tblStandard.open();
-                tblRain.open();
-                tblFlow.open();
-                tblSusInputs.open();
-                tblSusRules.open();
-            } catch (...) {
-                dialogs_.showMessage(platform::MessageIcon::None, kUnableToOpenTables);
-                throw;
-            }
-        }
-    } catch (...) {
-        dialogs_.showMessage(platform::MessageIcon::None, kUnableToConnect + AFileName);
-        throw;
-    }
+    ConnectReporting(dialogs_, adoMain, AFileName, [this] {
+        tblStandard.open();
+        tblRain.open();
+        tblFlow.open();
+        tblSusInputs.open();
+        tblSusRules.open();
+    });
 }
 
 void TdmMain::DatabaseDisconnectMain() { adoMain.close(); }
@@ -99,23 +110,12 @@ void TdmMain::DatabaseDisconnectMain() { adoMain.close(); }
 void TdmMain::DatabaseConnectAccess(const QString& AFileName)
 {
     DatabaseDisconnectAccess();
-    try {
-        adoAccess.open(AFileName);
-        if (adoAccess.connected()) {
-            try {
-                for (db::Table* table : {&tblSiteInfo, &tblSiteStd, &tblTimeChem, &tblTimeWL, &tblTimeRain,
-                                         &tblTimeFlow, &tblTimeFile, &tblTimeDisch, &tblMeterDisch, &tblBHInfo,
-                                         &tblBHParams, &tblBHGeology, &tblBHYield, &tblPumpTest})
-                    OpenTable(*table, 20, true);
-            } catch (...) {
-                dialogs_.showMessage(platform::MessageIcon::None, kUnableToOpenTables);
-                throw;
-            }
-        }
-    } catch (...) {
-        dialogs_.showMessage(platform::MessageIcon::None, kUnableToConnect + AFileName);
-        throw;
-    }
+    ConnectReporting(dialogs_, adoAccess, AFileName, [this] {
+        for (db::Table* table : {&tblSiteInfo, &tblSiteStd, &tblTimeChem, &tblTimeWL, &tblTimeRain, &tblTimeFlow,
+                                 &tblTimeFile, &tblTimeDisch, &tblMeterDisch, &tblBHInfo, &tblBHParams,
+                                 &tblBHGeology, &tblBHYield, &tblPumpTest})
+            OpenTable(*table, 20, true);
+    });
 }
 
 void TdmMain::DatabaseDisconnectAccess() { adoAccess.close(); }
