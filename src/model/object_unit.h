@@ -9,6 +9,17 @@
 #include <memory>
 #include <string>
 
+// The value a "Default"/"GRA2"/"Calculated" selector picks: "Default" and
+// "GRA2" take their own, anything else the calculated one.
+inline double SelectedValue(const std::string& selection, double byDefault, double gra2, double calculated)
+{
+    if (selection == "Default")
+        return byDefault;
+    if (selection == "GRA2")
+        return gra2;
+    return calculated;
+}
+
 class TObjectUnit : public TObjectBase {
 public:
     TObjectUnit();

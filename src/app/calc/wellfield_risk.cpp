@@ -3,6 +3,7 @@
 #include "app/calc/wellfield_drawdown.h"
 #include "model/fuzzy_logic.h"
 #include "model/object_borehole.h"
+#include "model/object_unit.h"
 #include "model/object_wellfield.h"
 
 #include <stdexcept>
@@ -69,11 +70,7 @@ TValueSeriesArray rateCurve(TFuzzyLogic& fuzzy, const TObjectWellfield& wellfiel
 double WellfieldRiskRecharge(const std::string& RechargeSel, double RechargeDef, double RechargeGRA,
                              double RechargeCal)
 {
-    if (RechargeSel == "Default")
-        return RechargeDef;
-    if (RechargeSel == "GRA2")
-        return RechargeGRA;
-    return RechargeCal;
+    return SelectedValue(RechargeSel, RechargeDef, RechargeGRA, RechargeCal);
 }
 
 RiskWell RiskWellOf(const TObjectBorehole& borehole)

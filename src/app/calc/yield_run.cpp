@@ -95,23 +95,13 @@ void YieldModelLoad(TObjectUnit& unit)
     q.GW_dH = unit.DSL;
     q.RE_Precip = unit.HydroMAP;
 
-    if (unit.SYieldSel == "Default")
-        q.GW_Sy = unit.SYieldDef;
-    else if (unit.SYieldSel == "GRA2")
-        q.GW_Sy = unit.SYieldGRA;
-    else
-        q.GW_Sy = unit.SYieldCal;
+    q.GW_Sy = SelectedValue(unit.SYieldSel, unit.SYieldDef, unit.SYieldGRA, unit.SYieldCal);
 
     if (unit.RechargeThr == "Cave Model") {
         q.RE_Percent = -1;
         q.RE_Limit = -1;
     } else {
-        if (unit.RechargeSel == "Default")
-            q.RE_Percent = unit.RechargeDef;
-        else if (unit.RechargeSel == "GRA2")
-            q.RE_Percent = unit.RechargeGRA;
-        else
-            q.RE_Percent = unit.RechargeCal;
+        q.RE_Percent = SelectedValue(unit.RechargeSel, unit.RechargeDef, unit.RechargeGRA, unit.RechargeCal);
         q.RE_Limit = unit.RechargeLim;
     }
 
