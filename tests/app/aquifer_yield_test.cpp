@@ -2,6 +2,7 @@
 // with the reference rows of the bundled database, the export of the reserve
 // figures and the graphs of the focused unit.
 #include "app/frm_main.h"
+#include "calc/hand_unit.h"
 #include "model/day_count.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
@@ -59,30 +60,11 @@ struct YieldWindow {
     static QStringList lines(const QPlainTextEdit* memo) { return memo->toPlainText().split(QLatin1Char('\n')); }
 };
 
-// One square kilometre, Sy 0.01, 10 % of 500 mm, 0.012 Mm³/a target baseflow
-// from 2000 m³ of flow a month: a firm yield of 1.7 l/s.
 void SetHandUnit(TObjectUnit& unit, const char* zone)
 {
     unit.Zone = zone;
     unit.Quat = "T10A";
-    unit.Scale = 1;
-    unit.Area = 1;
-    unit.Level = 10;
-    unit.DSL = 1;
-    unit.SYieldSel = "Default";
-    unit.SYieldDef = 0.01;
-    unit.ExistingUse = 0.5;
-    unit.RechargeSel = "Default";
-    unit.RechargeDef = 10;
-    unit.RechargeLim = 0;
-    unit.HydroMAP = 500;
-    unit.BaseSelect = "Default";
-    unit.BaseDefault = 0.012;
-    unit.ET_Model = "Constant";
-    unit.ET_Extinct = 1;
-    unit.RD_Pop = 2000;
-    unit.RD_BHN = 25;
-    unit.RD_Dep = 40;
+    SetHandUnitValues(unit);
 }
 
 // The thin grey level line passes within a pixel of the point.
