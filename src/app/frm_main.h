@@ -7,6 +7,7 @@
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
 #include "platform/gis/coordinate_system.h"
+#include "platform/gis/announcements.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -176,6 +177,18 @@ public:
     // Detaches the reusable series and bands, frees every other series and
     // restores the default look; every chart starts here.
     void ChartReset();
+    // ---- the object layers (frm_main_layers.cpp): rebuilt from the objects
+    // of the tree, one feature per object, tagged with its node
+    void LayerUnitBuild();
+    void LayerBoreholeBuild();
+    void LayerNoflowBuild();
+    void LayerRiverBuild();
+    void LayerWetlandBuild();
+    static bool IsObjectLayer(const QString& layerName);
+
+    // ---- units from catchment polygons (frm_main_units.cpp)
+    void dx_btnTreeDelineateQuatClick();
+    void dx_btnTreeDelineateUnitClick();
 
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
@@ -313,7 +326,12 @@ private:
     // Map and graph steps of the tree's handlers; the map component and the
     // method graphs take them over.
     void MapShapeShow(TObjectBase& object, bool visible);
+    // The five object layers in the order units, boreholes, no-flow, river, wetland.
     void ObjectLayersRebuild();
+    struct ObjectLayerSpec;
+    void ObjectLayerBuild(const ObjectLayerSpec& spec);
+    void ObjectLayersConnect();
+    void ZoomLayer();
     void MethodGraph(TObjectBase& object, bool freshSetup);
 
     AppContext FContext;
@@ -324,4 +342,5 @@ private:
     bool FShown = false;
     bool FClosed = false;
     bool FTerminateRequested = false;
+    gis::Subscription FObjectShapeGone;
 };

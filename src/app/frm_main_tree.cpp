@@ -154,6 +154,7 @@ void TfrmMain::TreeConnect()
     connect(nxtInspector, &platform::InspectorWidget::edited, this, &TfrmMain::nxtInspectorEdit);
     connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, vstTree->viewport(),
             qOverload<>(&QWidget::update));
+    ObjectLayersConnect();
 }
 
 // ------------------------------------------------------------------ node click
@@ -224,15 +225,6 @@ void TfrmMain::vstTreeNodeClick()
         if (hasGraph(object.ObjType))
             MethodGraph(object, true);
     });
-}
-
-void TfrmMain::TreeSelectLayerClear(const QString& layerName)
-{
-    // The map component clears the layer's selection here (the legend's
-    // current layer kept); a missing layer only switches the page.
-    (void)layerName;
-    cx_pctMain->setCurrentWidget(cx_tshSpatial);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMain::TreeShowChartPage()
@@ -564,18 +556,6 @@ void TfrmMain::TreeLoadFromBytes(const std::vector<std::uint8_t>& bytes)
 }
 
 // ------------------------------------------------------------------ map and graph steps
-
-void TfrmMain::MapShapeShow(TObjectBase& object, bool visible)
-{
-    // The map component hides or shows the object's shape here and redraws it.
-    (void)object;
-    (void)visible;
-}
-
-void TfrmMain::ObjectLayersRebuild()
-{
-    // The object layers are rebuilt here: units, boreholes, no-flow, river, wetland.
-}
 
 void TfrmMain::MethodGraph(TObjectBase& object, bool freshSetup)
 {

@@ -280,8 +280,10 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::dx_btnTreeWellFieldClick);
     t.group("Delineate / Create");
     t.button("dx_btnTreeDelineateQuat", "Quaternary » [Scenario]", "dx_btnTreeDelineateQuatClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateQuatClick);
     t.button("dx_btnTreeDelineateUnit", "Unit of Analysis » [Scenario]", "dx_btnTreeDelineateUnitClick")
         .startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateUnitClick);
     t.button("dx_btnTreeDelineateBorehole", "Borehole » [Well Field]", "dx_btnTreeDelineateBoreholeClick")
         .startEnabled = false;
     t.button("dx_btnTreeDelineateNoflow", "No-Flow » [Well Field]", "dx_btnTreeDelineateNoflowClick")

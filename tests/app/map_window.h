@@ -1,0 +1,64 @@
+#pragma once
+// The main window shown on a temporary program folder, with helpers to put
+// objects into its tree and small polygons into its layers.
+
+#include "app/frm_main.h"
+#include "map/map_controls.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "model/kinds.h"
+#include "model/object_kinds.h"
+#include "platform/gis/geometry_util.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/viewer.h"
+#include "platform/tree/object_tree.h"
+#include "program_folder.h"
+
+#include <ogr_geometry.h>
+
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+struct MapWindow {
+    ProgramFolder folder;
+    TfrmMain window{folder.context()};
+
+    MapWindow() { window.FormShow(); }
+
+    tree::Node* root() const { return window.FTree->topLevel().front().get(); }
+
+    // A node as the creators make it: ticked, kind, picture, name and well-known text.
+    template <class T = TObjectBase>
+    T& add(tree::Node* parent, std::int32_t kind, const char* name, const char* wkt = nullptr,
+           tree::Node** node = nullptr, std::int32_t image = -1)
+    {
+        std::unique_ptr<TObjectBase> object = CreateObject(kind);
+        object->ObjType = kind;
+        object->ObjImage = image >= 0 ? image : kind;
+        object->ObjName = name;
+        if (wkt)
+            SetProperty(*object, "WKT", std::string(wkt));
+        T& result = static_cast<T&>(*object);
+        tree::Node* n =
+            window.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+        if (node)
+            *node = n;
+        return result;
+    }
+
+    gis::LayerVector* layer(const char* name) const
+    {
+        gis::Layer* l = window.gisMap->layerAt(window.pelGIS->LayerGetIndex(QString::fromLatin1(name)));
+        return l ? l->asVector() : nullptr;
+    }
+
+    // A polygon from well-known text added to the layer.
+    static gis::Shape& addPolygon(gis::LayerVector& layer, const char* wkt)
+    {
+        return layer.addGeometry(*gis::GeometryFromWkt(wkt));
+    }
+
+    static ShapeRef shapeOf(const TObjectBase& object) { return std::get<ShapeRef>(*GetProperty(object, "Shape")); }
+
+    platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+};
