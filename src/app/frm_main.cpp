@@ -1,10 +1,12 @@
 #include "app/frm_main.h"
 
+#include "app/data_page.h"
 #include "app/hint_timing.h"
 #include "app/ribbon_table.h"
 #include "database/dm_main.h"
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
+#include "map/open_dialog.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/series.h"
 #include "platform/dialogs/dialogs.h"
@@ -59,13 +61,6 @@ QString demangled(const std::type_info* type)
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
                                                 std::free);
     return QString::fromLatin1(status == 0 && name ? name.get() : type->name());
-}
-
-QWidget* placeholder(const QString& name, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    return w;
 }
 
 } // namespace
@@ -196,22 +191,10 @@ void TfrmMain::BuildPages()
     Chart->setObjectName(QStringLiteral("Chart"));
     chart->addWidget(Chart, 1);
 
-    cx_tshData = new QWidget;
-    cx_tshData->setObjectName(QStringLiteral("cx_tshData"));
-    auto* data = new QVBoxLayout(cx_tshData);
-    data->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    auto* tables = new QComboBox(cx_tshData);
-    tables->setObjectName(QStringLiteral("cx_cmbData"));
-    tables->setPlaceholderText(QStringLiteral("Select Table"));
-    tables->setMaxVisibleItems(15);
-    tables->setMinimumWidth(200);
-    bar->addWidget(tables);
-    bar->addWidget(placeholder(QStringLiteral("cx_navData"), cx_tshData), 1);
-    data->addLayout(bar);
-    auto* grid = new QTableView(cx_tshData);
-    grid->setObjectName(QStringLiteral("grdData"));
-    data->addWidget(grid, 1);
+    FDataPage = new DataPage(FContext.dialogs);
+    cx_tshData = FDataPage;
+    connect(FDataPage, &DataPage::tableChosen, this,
+            [this] { RunCommand([this] { cx_cmbDataPropertiesCloseUp(); }); });
 
     cx_tshLog = new QWidget;
     cx_tshLog->setObjectName(QStringLiteral("cx_tshLog"));

@@ -6,8 +6,9 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
-#include "platform/gis/coordinate_system.h"
+#include "database/site_statistics.h"
 #include "platform/gis/announcements.h"
+#include "platform/gis/coordinate_system.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -34,6 +35,8 @@ class QWheelEvent;
 class TpelTatukGISPlugin;
 class TfrmExport;
 class TfrmPrint;
+class DataPage;
+struct TSite;
 
 namespace chart {
 class BandTool;
@@ -43,10 +46,13 @@ class LineSeries;
 }
 namespace gis {
 class Layer;
+class LayerVector;
+struct Point;
 class Viewer;
 }
 namespace gismap {
 class AttributesPanel;
+class OpenDialog;
 class Legend;
 class NorthArrow;
 class ScaleBar;
@@ -190,6 +196,26 @@ public:
     void dx_btnTreeDelineateQuatClick();
     void dx_btnTreeDelineateUnitClick();
 
+    // ---- well-field objects from map selections (frm_main_boreholes.cpp)
+    void dx_btnTreeDelineateBoreholeClick();
+    void dx_btnTreeDelineateNoflowClick();
+    void dx_btnTreeDelineateRiverClick();
+    void dx_btnTreeDelineateWetlandClick();
+
+    // ---- protection zones (frm_main_zones.cpp): each toggle owns its layer,
+    // held here while it exists (null otherwise)
+    void dx_btnTreeZoneRadiusClick();
+    void dx_btnTreeZoneFractureClick();
+    void dx_btnTreeZoneRiverClick();
+    void dx_btnTreeZoneWetlandClick();
+    void dx_btnZoneRefreshClick();
+    // The distance in metres as map units at the point (map coordinates).
+    double MapDistanceToUnits(const gis::Point& point, double distance) const;
+    gis::LayerVector* FInfluence = nullptr;
+    gis::LayerVector* FFracture = nullptr;
+    gis::LayerVector* FRiver = nullptr;
+    gis::LayerVector* FWetland = nullptr;
+
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
     TpelDevExpressMRU* pelMRU = nullptr;
@@ -252,6 +278,36 @@ public:
 
     // The window's wheel over the map: true when it went to the map.
     bool FormMouseWheel(QWheelEvent* event);
+
+    // ---- the monitoring database and the data page (frm_main_database.cpp)
+    void dx_btnDatabaseConnectClick();
+    void dx_btnDatabaseCloseClick();
+    void dx_btnDatabaseRebuildClick();
+    void cx_cmbDataPropertiesCloseUp();
+    DataPage* FDataPage = nullptr;
+
+    // ---- the sites layer "[DATA]" and its evaluation (frm_main_sites.cpp)
+    void DataLayerBuild();
+    // Statistics and thresholds of every site for the parameter inside the
+    // window, written into the layer ("Status" back to "NONE").
+    void DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow);
+    enum class SiteEvaluation { Standard, Relative, Value };
+    // One pass of an evaluation over the sites with the statistic code.
+    void SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& AWindow);
+    void dx_btnEvaluateStandardClick();
+    void dx_btnEvaluteRelativeClick();
+    void dx_btnEvaluateValueClick();
+    void SiteStandardLoad(const QString& AParameter, const QString& ASiteName, TSite& ASite);
+    void SiteReadFromLayer(int ALayerIndex, const QString& ASiteName, TSite& ASite);
+    void SiteEvaluateStandard(int ALayerIndex, const TSite& ASite, int AStat);
+    void SiteEvaluateRelative(int ALayerIndex, const TSite& ASite, int AStat, double ALow, double AHigh);
+    void SiteEvaluateValue(int ALayerIndex, const TSite& ASite, int AStat);
+    // The code of the statistic toggle that is down (1 Min ... 4 Last).
+    int StatisticDown() const;
+    // The Monitoring tab's date window; an empty combo leaves its end open.
+    DateWindow MonitorDateWindow() const;
+    // The statistics queries on the monitoring connection.
+    SiteStatistics& Statistics();
 
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
@@ -334,6 +390,14 @@ private:
     void ZoomLayer();
     void MethodGraph(TObjectBase& object, bool freshSetup);
 
+    // Replaces "Time Discharge" by the volumes integrated from "Meter Discharge".
+    void DischargeRebuild();
+    // The map shows the whole layer.
+    void MapZoomLayer(int index);
+    std::unique_ptr<SiteStatistics> FStatistics;
+    // The open dialog shared with the map component, made at first use.
+    std::unique_ptr<gismap::OpenDialog> FOpenDialog;
+
     AppContext FContext;
     SettingsFiles FSettings;
     ribbon::Ribbon* FRibbon = nullptr;
@@ -343,4 +407,14 @@ private:
     bool FClosed = false;
     bool FTerminateRequested = false;
     gis::Subscription FObjectShapeGone;
+
+    // Protection zones (frm_main_zones.cpp).
+    struct ZoneSpec;
+    static const ZoneSpec& ZoneSpecOf(int zone);
+    void ZonesConnect();
+    void ZoneToggle(int zone);
+    void ZoneRemove(gis::LayerVector*& layer);
+    gis::Subscription FZoneLayerGone;
+    // Shared by the three boundary commands.
+    void DelineateBoundary(std::int32_t kind);
 };

@@ -165,8 +165,11 @@ std::vector<RibbonRow> build()
     t.tick("cx_cbxDateFilter", "Filtered", "cx_cbxDateFilterChange", false);
     t.group("Evaluate", "dx_barMonitorEvaluate");
     t.toggle("dx_btnEvaluateStandard", "Standard", "dx_btnEvaluateStandardClick");
+    t.on(&TfrmMain::dx_btnEvaluateStandardClick);
     t.toggle("dx_btnEvaluteRelative", "Relative", "dx_btnEvaluteRelativeClick");
+    t.on(&TfrmMain::dx_btnEvaluteRelativeClick);
     t.toggle("dx_btnEvaluateValue", "Value", "dx_btnEvaluateValueClick");
+    t.on(&TfrmMain::dx_btnEvaluateValueClick);
     t.group("Chart", "dx_barMonitorChart");
     t.button("dx_btnChartLine", "Line / Bar", "dx_btnChartLineClick");
     t.label("", "Plot Options :", "dx_barMonitorChart|Plot Options :|Line");
@@ -258,8 +261,11 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::ProjectExport);
     t.menuGroup("Database");
     t.button("dx_btnDatabaseConnect", "Connect...", "dx_btnDatabaseConnectClick");
+    t.on(&TfrmMain::dx_btnDatabaseConnectClick);
     t.button("dx_btnDatabaseClose", "Close", "dx_btnDatabaseCloseClick");
+    t.on(&TfrmMain::dx_btnDatabaseCloseClick);
     t.button("dx_btnDatabaseRebuild", "Rebuild", "dx_btnDatabaseRebuildClick");
+    t.on(&TfrmMain::dx_btnDatabaseRebuildClick);
     t.menuGroup("Utilities");
     t.button("", "Chart Office", "dx_btnUtilityChartClick");
     t.on(&TfrmMain::dx_btnUtilityChartClick);

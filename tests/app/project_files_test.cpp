@@ -56,6 +56,7 @@ struct ProjectWindow {
         auto& u = static_cast<TObjectUnit&>(*unit->object);
         u.Area = 12.5;
         u.Quat = "A21B";
+        u.WKT = "POLYGON ((0 0,1 0,1 1,0 1,0 0))";
         tree::Node* second = add(root, okScenario, "Scenario B");
         window.FTree->setCheckState(second, tree::CheckState::Unticked);
     }
@@ -161,7 +162,8 @@ TEST(ProjectFiles, SaveThenOpenGivesTheSameTreeAndMap)
     EXPECT_EQ(unit.Area, 12.5);
     EXPECT_EQ(unit.Quat, "A21B");
     EXPECT_EQ(w.window.StatusPanel(1), file);
-    EXPECT_EQ(w.layerNames(), QStringList{QStringLiteral("[QUAT]")}) << "the map comes from the twin";
+    EXPECT_EQ(w.layerNames(), (QStringList{QStringLiteral("[QUAT]"), QStringLiteral("[UNIT]")}))
+        << "the map comes from the twin, the object layers from the tree";
 
     // Save after Open writes beside the opened file; the list is not touched.
     QFile::remove(w.path(QStringLiteral("area one.ttkgp")));

@@ -1,0 +1,79 @@
+#pragma once
+// The "Data" page: a chooser of the monitoring tables, a navigator bar and a
+// grid over the chosen table. The grid's model reads the table row by row
+// (rowid order, only the rows shown are fetched) and posts each edit at
+// once through the conversion by declared type; a value the column cannot
+// take is refused with a message and the row stays as it was. Rows are
+// never added or deleted here.
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QTableView;
+class QToolBar;
+
+namespace db {
+struct DataSource;
+class Table;
+}
+namespace platform {
+class Dialogs;
+}
+
+class DataTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DataTableModel(platform::Dialogs* dialogs, QObject* parent = nullptr);
+
+    // Binds the table (null: nothing); the columns follow its fields in order.
+    void setTable(db::Table* table);
+    db::Table* table() const { return table_; }
+    // Reloads the table's rows and shows them again.
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Posts the value at once; false (after the message) when it was refused.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    bool usable() const;
+
+    platform::Dialogs* dialogs_;
+    db::Table* table_ = nullptr;
+};
+
+class DataPage : public QWidget {
+    Q_OBJECT
+public:
+    DataPage(platform::Dialogs* dialogs, QWidget* parent = nullptr);
+
+    QComboBox* cx_cmbData = nullptr;
+    QToolBar* cx_navData = nullptr;
+    QTableView* grdData = nullptr;
+    DataTableModel* model = nullptr;
+
+    // The navigator's buttons by their hint ("First", "Prior Page" ...).
+    QAction* navigatorButton(const QString& hint) const;
+    // Points the navigator and the grid at the data source (null: nothing shown).
+    void setDataSource(db::DataSource* source);
+    // The table chooser's list anew, showing "Select Table".
+    void setTableNames(const QStringList& names);
+
+signals:
+    // The user closed the chooser's list on an entry.
+    void tableChosen();
+
+private:
+    void moveTo(int row);
+    void updateInfo();
+
+    platform::Dialogs* dialogs_;
+    QLabel* info_ = nullptr;
+};

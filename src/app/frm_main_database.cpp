@@ -1,0 +1,193 @@
+// The monitoring database: connecting a database file or a workbook, closing
+// it, the data page's table chooser, and the monthly discharges rebuilt from
+// the meter readings.
+#include "app/calc/discharge_rebuild.h"
+#include "app/data_page.h"
+#include "app/frm_main.h"
+#include "app/ribbon_table.h"
+#include "database/dm_main.h"
+#include "map/open_dialog.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "platform/db/convert.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_names.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ribbon/ribbon.h"
+
+#include <QComboBox>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+const QString kDataLayer = QStringLiteral("[DATA]");
+const QString kWorkbookFilter = QStringLiteral("Karvelin Database (*.xlsx *.xls)");
+const QString kDatabaseFilter = QStringLiteral("Karvelin Database (*.sqlite)");
+
+// The name shown before " error raised:".
+QString ExceptionClassName(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->className();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
+}
+
+// A column value as a number; empty is nothing, text that is no number fails.
+std::optional<double> NumberOrNothing(const QVariant& value, const QString& column)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString) {
+        double number = 0;
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        if (!db::ParseNumber(text, number))
+            throw db::Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, column));
+        return number;
+    }
+    return value.toDouble();
+}
+
+} // namespace
+
+void TfrmMain::dx_btnDatabaseConnectClick()
+{
+    if (!pelGIS->dlgOpen) {
+        FOpenDialog = std::make_unique<gismap::OpenDialog>();
+        pelGIS->dlgOpen = FOpenDialog.get();
+    }
+    gismap::OpenDialog& dialog = *pelGIS->dlgOpen;
+    dialog.Title = QStringLiteral("Connect to database...");
+    dialog.Options = gismap::OpenDialog::HideReadOnly | gismap::OpenDialog::AllowMultiSelect |
+                     gismap::OpenDialog::EnableSizing;
+    dialog.Filter = kWorkbookFilter + QStringLiteral(";;") + kDatabaseFilter;
+    dialog.Files.clear();
+    if (!FContext.dialogs || !dialog.Execute(*FContext.dialogs) || dialog.Files.isEmpty())
+        return;
+    const QString chosen = dialog.Files.first();
+
+    CursorSet(Qt::WaitCursor);
+    struct Restore {
+        TfrmMain* window;
+        ~Restore() { window->CursorReset(); }
+    } restore{this};
+    try {
+        SetStatusPanel(3, chosen);
+        if (dialog.FilterIndex == 1)
+            // Built in a temporary file beside the workbook and renamed on
+            // success, replacing only a database this program made.
+            FContext.dm->ImportWorkbook(chosen);
+        else
+            FContext.dm->DatabaseConnectAccess(chosen);
+        if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool())
+            DischargeRebuild();
+        FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
+        // The grid keeps its table; its rows are read again from the new file.
+        FDataPage->model->setTable(FDataPage->model->table());
+        DataLayerBuild();
+        const int index = pelGIS->LayerGetIndex(kDataLayer);
+        pelGIS->LayerSetCurrent(index);
+        MapZoomLayer(index);
+        FRibbon->setActiveTab(QString::fromLatin1(kTabMonitoring));
+    } catch (const std::exception& e) {
+        ShowError(ExceptionClassName(e) + QStringLiteral(" error raised:") + QChar(10) + QString::fromUtf8(e.what()));
+        dx_btnDatabaseCloseClick();
+    }
+}
+
+void TfrmMain::dx_btnDatabaseCloseClick()
+{
+    FContext.dm->DatabaseDisconnectAccess();
+    pelGIS->SelectClearAll();
+    pelGIS->LayerRemoveProtected(kDataLayer);
+    pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(kDataLayer));
+    pelGIS->LayerAddProtected(kDataLayer);
+    pelGIS->ControlRefresh();
+    FDataPage->model->setTable(FDataPage->model->table());
+    SetStatusPanel(3, QStringLiteral("None"));
+}
+
+// The rebuild runs only through Connect.
+void TfrmMain::dx_btnDatabaseRebuildClick() {}
+
+void TfrmMain::cx_cmbDataPropertiesCloseUp()
+{
+    db::DataSource* source = FContext.dm->GetDataSource(FDataPage->cx_cmbData->currentText());
+    if (!source)
+        return;
+    FDataPage->setDataSource(source);
+}
+
+void TfrmMain::DischargeRebuild()
+{
+    TdmMain& dm = *FContext.dm;
+    if (dm.tblMeterDisch.recordCount() <= 0)
+        return;
+
+    std::vector<std::string> sites;
+    const int count = dm.tblSiteInfo.recordCount();
+    dm.tblSiteInfo.first();
+    for (int i = 0; i < count && !dm.tblSiteInfo.eof(); ++i, dm.tblSiteInfo.next()) {
+        const QString name = dm.tblSiteInfo.asString(QStringLiteral("SiteName"));
+        if (name.isEmpty())
+            break;
+        sites.push_back(name.toStdString());
+    }
+
+    std::vector<MeterReadingRow> readings;
+    {
+        db::Query query(&dm.adoAccess);
+        query.addLine(QStringLiteral("SELECT [SiteName], [DateTimeMeas], [MeterReading], [ConversionFactor]"));
+        query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Meter Discharge")));
+        query.addLine(QStringLiteral("ORDER BY [DateTimeMeas], rowid"));
+        query.open();
+        for (; !query.eof(); query.next()) {
+            MeterReadingRow row;
+            row.SiteName = query.value(0).toString().toStdString();
+            row.DateTimeMeas = NumberOrNothing(query.value(1), QStringLiteral("DateTimeMeas"));
+            row.MeterReading = NumberOrNothing(query.value(2), QStringLiteral("MeterReading"));
+            row.ConversionFactor = NumberOrNothing(query.value(3), QStringLiteral("ConversionFactor"));
+            readings.push_back(std::move(row));
+        }
+    }
+
+    // Every row is computed before the table is touched; the replacement is
+    // one transaction, so a failure leaves "Time Discharge" as it was.
+    const std::optional<std::vector<TimeDischargeRow>> rows = RebuildDischarges(sites, readings);
+    if (!rows)
+        return;
+    db::Table& table = dm.tblTimeDisch;
+    dm.adoAccess.beginTransaction();
+    try {
+        dm.adoAccess.exec(QStringLiteral("DELETE FROM ") + db::Bracket(QStringLiteral("Time Discharge")));
+        for (const TimeDischargeRow& row : *rows) {
+            table.insert();
+            table.setValue(QStringLiteral("SiteName"), QString::fromStdString(row.SiteName));
+            table.setValue(QStringLiteral("DateTimeMeas"), row.DateTimeMeas);
+            table.setValue(QStringLiteral("Discharge m3"), row.Discharge);
+            table.setValue(QStringLiteral("Flag"), QString::fromStdString(row.Flag));
+            table.setValue(QStringLiteral("Comment"), QString::fromStdString(row.Comment));
+            table.post();
+        }
+        dm.adoAccess.commit();
+    } catch (...) {
+        table.cancel();
+        dm.adoAccess.rollback();
+        try {
+            table.refresh();
+        } catch (...) {
+            // The failure being passed on says more than this one would.
+        }
+        throw;
+    }
+    table.refresh();
+}

@@ -1,0 +1,424 @@
+// Connecting a monitoring database or workbook, the sites layer it brings,
+// the evaluation against standards, the discharge rebuild and the data page.
+#include "app/data_page.h"
+#include "app/frm_main.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "model/day_count.h"
+#include "platform/db/connection.h"
+#include "platform/db/convert.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/viewer.h"
+#include "platform/ribbon/ribbon.h"
+#include "program_folder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Connect to database...");
+const QString kWorkbookEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls)");
+const QString kDatabaseEntry = QStringLiteral("Karvelin Database (*.sqlite)");
+
+// The window shown on a temporary program folder, with the data module's messages scripted.
+struct Window {
+    explicit Window(const std::function<void(ProgramFolder&)>& prepare = {})
+    {
+        if (prepare)
+            prepare(folder);
+        window = std::make_unique<TfrmMain>(folder.context());
+        window->FormShow();
+    }
+    ~Window() { window.reset(); }
+
+    platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+    TdmMain& dm() { return folder.dm; }
+    int dataLayer() const { return window->pelGIS->LayerGetIndex(QStringLiteral("[DATA]")); }
+    gis::LayerVector* dataVector() const
+    {
+        const int index = dataLayer();
+        return index < 0 ? nullptr : dynamic_cast<gis::LayerVector*>(window->gisMap->layerAt(index));
+    }
+    QString attribute(const QString& site, const QString& field) const
+    {
+        return window->pelGIS->QueryGetFieldValue(dataLayer(), QStringLiteral("SiteName"), site, field);
+    }
+    void connect(const QString& path, const QString& entry)
+    {
+        dialogs().expectOpenFile(kCaption, path, entry);
+        window->dx_btnDatabaseConnectClick();
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// The message a failure shows, as the database stand-in words it.
+QString OpenFailure(const QString& path)
+{
+    try {
+        db::Connection c;
+        c.open(path);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+double RowCount(db::Connection& c, const QString& table)
+{
+    db::Query q(&c);
+    q.addLine(QStringLiteral("SELECT count(*) FROM [") + table + QStringLiteral("]"));
+    q.open();
+    return q.asFloat(0);
+}
+
+} // namespace
+
+TEST(MonitoringDatabase, WorkbookConnectsThroughItsOwnDatabaseAndBuildsTheSitesLayer)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("Monitoring.xlsx"));
+    ASSERT_TRUE(QFile::copy(ProgramFolder::bundledFolder() + QStringLiteral("/Samples/Monitoring.xlsx"), workbook));
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+
+    // Cancelling changes nothing.
+    w.connect(QString(), kWorkbookEntry);
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+
+    w.connect(workbook, kWorkbookEntry);
+    const QString database = w.folder.file(QStringLiteral("Monitoring.sqlite"));
+    EXPECT_TRUE(db::IsOwnDatabaseFile(database));
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dm().adoAccess.path(), database);
+    EXPECT_EQ(w.window->StatusPanel(3), workbook);
+    EXPECT_EQ(w.window->Ribbon()->activeTab(), QStringLiteral("Monitoring"));
+    EXPECT_EQ(w.window->FDataPage->cx_cmbData->count(), w.dm().adoAccess.tableNames().size());
+    EXPECT_EQ(w.window->FDataPage->cx_cmbData->currentText(), QString());
+
+    // One feature per site, found by its name, fresh.
+    db::Table& sites = w.dm().tblSiteInfo;
+    QStringList names;
+    for (sites.first(); !sites.eof() && !sites.asString(QStringLiteral("SiteName")).isEmpty(); sites.next())
+        names << sites.asString(QStringLiteral("SiteName"));
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_NE(w.dataVector(), nullptr);
+    EXPECT_EQ(w.dataVector()->shapeCount(), names.size());
+    EXPECT_EQ(w.window->pelGIS->LayerGetCurrent(), w.dataLayer());
+    // The map is zoomed to the sites.
+    const gis::Extent sitesExtent = w.dataVector()->extent();
+    const gis::Extent shown = w.window->gisMap->visibleExtent();
+    EXPECT_TRUE(shown.contains(sitesExtent));
+    EXPECT_TRUE(sitesExtent.contains(shown.center()));
+    for (const QString& name : names) {
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Status")), QStringLiteral("NONE")) << name.toStdString();
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Parameter")), QStringLiteral("NONE"));
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Last")).toDouble(), -1);
+    }
+
+    // Connecting again replaces the layer; closing removes it, the name stays protected.
+    w.connect(workbook, kWorkbookEntry);
+    EXPECT_EQ(w.dataVector()->shapeCount(), names.size());
+    int dataLayers = 0;
+    for (int i = 0; i < w.window->gisMap->layerCount(); ++i)
+        dataLayers += w.window->pelGIS->LayerGetName(i) == QStringLiteral("[DATA]");
+    EXPECT_EQ(dataLayers, 1);
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    EXPECT_EQ(w.dataLayer(), -1);
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+    EXPECT_TRUE(w.window->pelGIS->LayerGetProtected().contains(QStringLiteral("[DATA]")));
+    // Closing again, with nothing open, is harmless.
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+}
+
+TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndClosesTheOneOpen)
+{
+    Window w;
+    const QString good = w.folder.file(QStringLiteral("good.sqlite"));
+    WriteMonitoringDatabase(good);
+    db::Connection c;
+    c.open(good);
+    c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                          "VALUES ('A',25.1,-28.2,1200,'B')"));
+    c.close();
+    w.connect(good, kDatabaseEntry);
+    ASSERT_TRUE(w.dm().adoAccess.connected());
+    ASSERT_GE(w.dataLayer(), 0);
+
+    const QString notes = w.folder.file(QStringLiteral("notes.sqlite"));
+    w.folder.write(QStringLiteral("notes.sqlite"), QByteArray("these are notes, not a database\n").repeated(40));
+    const QString failure = OpenFailure(notes);
+    ASSERT_FALSE(failure.isEmpty());
+    w.dialogs()
+        .expectOpenFile(kCaption, notes, kDatabaseEntry)
+        .expectMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + notes)
+        .expectMessage(platform::MessageIcon::Error,
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) + failure);
+    w.window->dx_btnDatabaseConnectClick();
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dataLayer(), -1);
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    EXPECT_TRUE(QFile::exists(notes));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
+{
+    // Reference EC: only AbsHigh 20, the others no value.
+    Window w([](ProgramFolder& folder) {
+        db::Connection c;
+        c.open(folder.file(QStringLiteral("Karvelin.sqlite")));
+        c.exec(QStringLiteral("DELETE FROM [Standard] WHERE [Parameter]='EC'"));
+        c.exec(QStringLiteral("INSERT INTO [Standard] ([Parameter],[RecLow],[RecHigh],[AbsHigh],[AbsLow]) "
+                              "VALUES ('EC',-1,-1,20,-1)"));
+    });
+    const QString path = w.folder.file(QStringLiteral("sites.sqlite"));
+    WriteMonitoringDatabase(path);
+    struct Case {
+        const char* site;
+        const char* standard;
+        double value;  // 0: no row in the window
+        const char* status;
+        QColor colour;
+    };
+    const QColor lime(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0), white(255, 255, 255);
+    const Case cases[] = {
+        // Site standard AbsLo 2, RecLo 5, RecHi 10, AbsHi 20, strict comparisons.
+        {"S1", "STD", 1, "EXCEED ", red},      {"S3", "STD", 3, "WARNING", yellow},
+        {"S7", "STD", 7, "COMPLY ", lime},     {"S15", "STD", 15, "WARNING", yellow},
+        {"S25", "STD", 25, "EXCEED ", red},    {"S20", "STD", 20, "WARNING", yellow},
+        {"S10", "STD", 10, "COMPLY ", lime},   {"S0", "STD", 0, "NONE", white},
+        // Only AbsHigh set in the site's standard: no fallback, 3 > RecHi 0.
+        {"H3", "HIGH", 3, "WARNING", yellow},
+        // "Default" in any case, and a standard of all zeros, take the reference.
+        {"D3", "default", 3, "WARNING", yellow}, {"D25", "", 25, "EXCEED ", red},
+        {"Z3", "ZERO", 3, "WARNING", yellow},
+        // A site's name with a quotation mark is bound, not spliced into SQL.
+        {"O'Brien", "STD", 7, "COMPLY ", lime},
+    };
+    db::Connection c;
+    c.open(path);
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('STD','EC mS/m',20,10,5,2)"));
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('HIGH','EC mS/m',20,0,0,0)"));
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('ZERO','EC mS/m',0,0,0,0)"));
+    double x = 25;
+    for (const Case& k : cases) {
+        db::Query q(&c);
+        q.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType],[Standard]) "
+                                 "VALUES (:Site,:X,-28,1000,'B',:Standard)"));
+        q.setParameter(QStringLiteral("Site"), QString::fromLatin1(k.site));
+        q.setParameter(QStringLiteral("X"), x += 0.01);
+        q.setParameter(QStringLiteral("Standard"), QString::fromLatin1(k.standard));
+        q.execSql();
+        if (k.value != 0) {
+            db::Query r(&c);
+            r.addLine(QStringLiteral("INSERT INTO [Time Chemistry] ([SiteName],[DateTimeMeas],[EC mS/m]) "
+                                     "VALUES (:Site,:Date,:Value)"));
+            r.setParameter(QStringLiteral("Site"), QString::fromLatin1(k.site));
+            r.setParameter(QStringLiteral("Date"), EncodeDate(2015, 3, 1));
+            r.setParameter(QStringLiteral("Value"), k.value);
+            r.execSql();
+        }
+    }
+    c.close();
+    w.connect(path, kDatabaseEntry);
+    ASSERT_GE(w.dataLayer(), 0);
+
+    TfrmMain& m = *w.window;
+    m.FPriTable = QStringLiteral("Time Chemistry");
+    m.FPriField = QStringLiteral("EC mS/m");
+    m.DataLayerRefresh(m.FPriTable, m.FPriField, m.MonitorDateWindow());
+    EXPECT_EQ(m.Ribbon()->groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Abs(High)")).toDouble(), 20);
+    EXPECT_EQ(w.attribute(QStringLiteral("D3"), QStringLiteral("Rec(Low)")).toDouble(), -1);
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Last")).toDouble(), 7);
+
+    // "Standard" up: every site "NONE" in the "No Data" colour.
+    m.dx_btnEvaluateStandardClick();
+    for (const Case& k : cases)
+        EXPECT_EQ(w.attribute(QString::fromLatin1(k.site), QStringLiteral("Status")), QStringLiteral("NONE"));
+
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateStandard"))->setChecked(true);
+    m.dx_btnEvaluateStandardClick();
+    for (const Case& k : cases) {
+        const QString site = QString::fromLatin1(k.site);
+        EXPECT_EQ(w.attribute(site, QStringLiteral("Status")), QString::fromLatin1(k.status)) << k.site;
+        EXPECT_EQ(m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), site, QColor()), k.colour)
+            << k.site;
+    }
+    EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshSpatial);
+    EXPECT_TRUE(m.memLogPri->toPlainText().isEmpty());
+
+    // A site whose feature is gone: each unreadable number is logged.
+    m.pelGIS->FeatureRemove(w.dataLayer(), QStringLiteral("SiteName"), QStringLiteral("S1"));
+    m.dx_btnEvaluateStandardClick();
+    const QString log = m.memLogPri->toPlainText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Site: S1 -> XCoord Invalid\nSite: S1 -> YCoord Invalid\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Site: S1 -> Recomended Low Invalid")));
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Status")), QStringLiteral("COMPLY "));
+
+    // "Relative": the statistic scaled over the range of all sites (1 to 25)
+    // onto "Min Point" 8 to "Max Point" 24, not capped.
+    const auto params = [&w](const char* site) {
+        gis::LayerVector* layer = w.dataVector();
+        for (int i = 0; i < layer->shapeCount(); ++i)
+            if (layer->shapeAt(i).fieldText("SiteName") == site)
+                return layer->shapeAt(i).params();
+        ADD_FAILURE() << site;
+        return gis::DrawParams();
+    };
+    m.Ribbon()->setValue(QStringLiteral("cx_sedMapPointMax"), 24);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluteRelative"))->setChecked(true);
+    m.dx_btnEvaluteRelativeClick();
+    EXPECT_EQ(params("S7").marker.size, -13);
+    EXPECT_EQ(params("S25").marker.size, -25);
+    EXPECT_EQ(params("S0").marker.size, -8);
+
+    // "Label" down: the statistic with one decimal while "Value" is down, else the name.
+    m.Ribbon()->action(QStringLiteral("dx_btnParamLabel"))->setChecked(true);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("S7").labels.value, "7.0");
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(false);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("O'Brien").labels.value, "O'Brien");
+}
+
+TEST(MonitoringDatabase, DischargeRebuildIsAllOrNothing)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("meters.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'P'),('B',25.1,-28,1000,'P')"));
+        const auto reading = [&c](const char* site, int y, int m, int d, double value, double factor) {
+            db::Query q(&c);
+            q.addLine(QStringLiteral("INSERT INTO [Meter Discharge] ([SiteName],[DateTimeMeas],[MeterReading],"
+                                     "[ConversionFactor]) VALUES (:S,:D,:V,:F)"));
+            q.setParameter(QStringLiteral("S"), QString::fromLatin1(site));
+            q.setParameter(QStringLiteral("D"), EncodeDate(y, m, d));
+            q.setParameter(QStringLiteral("V"), value);
+            q.setParameter(QStringLiteral("F"), factor);
+            q.execSql();
+        };
+        reading("A", 2015, 1, 15, 100, 2);
+        reading("A", 2015, 2, 10, 126, 1);
+        reading("A", 2015, 4, 20, 195, 1);
+        reading("A", 2015, 5, 5, 210, 1);
+        reading("B", 2015, 1, 1, 0, 1);
+        reading("B", 2015, 3, 1, 59, 1);
+        c.exec(QStringLiteral("INSERT INTO [Time Discharge] ([SiteName],[DateTimeMeas],[Discharge m3],[Flag]) "
+                              "VALUES ('OLD',42000,5,'M')"));
+        // The second site's rows are refused after the first site's went in.
+        c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Time Discharge] WHEN NEW.SiteName='B' "
+                              "BEGIN SELECT RAISE(ABORT,'refused'); END"));
+    }
+    w.dialogs().expectOpenFile(kCaption, path, kDatabaseEntry);
+    w.dialogs().expectMessage(platform::MessageIcon::Error, QStringLiteral("EDatabaseError error raised:") + QChar(10) +
+                                                                QStringLiteral("[Time Discharge]: refused"));
+    w.window->dx_btnDatabaseConnectClick();
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+    {
+        db::Connection c;
+        c.open(path);
+        EXPECT_EQ(RowCount(c, QStringLiteral("Time Discharge")), 1);
+        db::Query q(&c);
+        q.addLine(QStringLiteral("SELECT [SiteName] FROM [Time Discharge]"));
+        q.open();
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("OLD"));
+        q.close();
+        c.exec(QStringLiteral("DROP TRIGGER refuse"));
+    }
+
+    // Unticked, connecting keeps the rows; ticked, they are replaced.
+    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), false);
+    w.connect(path, kDatabaseEntry);
+    EXPECT_EQ(RowCount(w.dm().adoAccess, QStringLiteral("Time Discharge")), 1);
+    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), true);
+    w.connect(path, kDatabaseEntry);
+    db::Query q(&w.dm().adoAccess);
+    q.addLine(QStringLiteral("SELECT [SiteName],[DateTimeMeas],[Discharge m3],[Flag],[Comment] FROM [Time Discharge] "
+                             "ORDER BY rowid"));
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << QStringLiteral("%1 %2 %3 %4 '%5'")
+                    .arg(q.value(0).toString())
+                    .arg(q.asFloat(1) - EncodeDate(2015, 1, 1))
+                    .arg(q.asFloat(2))
+                    .arg(q.value(3).toString(), q.value(4).toString());
+    // Days from 1 January 2015: 1 February is 31, 1 March 59, 1 April 90, 1 May 120.
+    EXPECT_EQ(rows, QStringList({"A 31 34 C ''", "A 59 37 C ''", "A 90 31 C ''", "A 120 30 C ''", "B 31 31 C ''"}));
+}
+
+TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("data.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'B'),('B',26,-28,1100,'S')"));
+    }
+    w.connect(path, kDatabaseEntry);
+    DataPage& page = *w.window->FDataPage;
+
+    // A name the data module does not know leaves the grid as it is.
+    page.cx_cmbData->setEditable(true);
+    page.cx_cmbData->setEditText(QStringLiteral("Select Table"));
+    w.window->cx_cmbDataPropertiesCloseUp();
+    EXPECT_EQ(page.model->table(), nullptr);
+
+    page.cx_cmbData->setCurrentIndex(page.cx_cmbData->findText(QStringLiteral("Site Info")));
+    w.window->cx_cmbDataPropertiesCloseUp();
+    ASSERT_EQ(page.model->table(), &w.dm().tblSiteInfo);
+    ASSERT_EQ(page.model->rowCount(), 2);
+    ASSERT_EQ(page.model->columnCount(), 8);
+    EXPECT_EQ(page.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Xcoord"));
+    EXPECT_EQ(page.model->data(page.model->index(1, 0)).toString(), QStringLiteral("B"));
+
+    // "<0.1" is no number: refused with the conversion's message, the row as it was.
+    const QModelIndex x = page.model->index(1, 2);
+    QString refusal;
+    try {
+        db::ConvertForColumn(QStringLiteral("<0.1"), db::ParseDeclaredType(QStringLiteral("FLOAT")),
+                             QStringLiteral("Xcoord"));
+    } catch (const db::Error& e) {
+        refusal = e.message();
+    }
+    ASSERT_FALSE(refusal.isEmpty());
+    w.dialogs().expectMessage(platform::MessageIcon::Error, refusal);
+    EXPECT_FALSE(page.model->setData(x, QStringLiteral("<0.1")));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(page.model->data(x).toDouble(), 26);
+
+    // A number posts at once; so does text within the column's width.
+    EXPECT_TRUE(page.model->setData(x, QStringLiteral("26.5")));
+    EXPECT_TRUE(page.model->setData(page.model->index(0, 1), QStringLiteral("Spring")));
+    db::Connection c;
+    c.open(path);
+    db::Query q(&c);
+    q.addLine(QStringLiteral("SELECT [Xcoord],[AltName] FROM [Site Info] WHERE [SiteName]='B' OR [SiteName]='A' "
+                             "ORDER BY rowid"));
+    q.open();
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("Spring"));
+    q.next();
+    EXPECT_EQ(q.asFloat(0), 26.5);
+}
