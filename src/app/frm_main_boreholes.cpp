@@ -92,7 +92,7 @@ void TfrmMain::dx_btnTreeDelineateBoreholeClick()
         return;
     }
     db::Table& info = FContext.dm->tblBHInfo;
-    {
+    try {
         FilterOff filterOff(info);
         for (const gis::ShapeId id : ids) {
             gis::Shape* site = data->shape(id);
@@ -130,6 +130,11 @@ void TfrmMain::dx_btnTreeDelineateBoreholeClick()
             }
             site->setSelected(false);
         }
+    } catch (...) {
+        // A failed read of "BH Info" stops the command; the boreholes made
+        // before it still get their map features.
+        LayerBoreholeBuild();
+        throw;
     }
     LayerBoreholeBuild();
 }
