@@ -6,11 +6,9 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
-#include "platform/gis/coordinate_system.h"
-
 #include "database/site_statistics.h"
-
 #include "platform/gis/announcements.h"
+#include "platform/gis/coordinate_system.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -56,6 +54,8 @@ class Query;
 class TfrmMulti;
 namespace gis {
 class Layer;
+class LayerVector;
+struct Point;
 class Viewer;
 }
 namespace gismap {
@@ -220,6 +220,26 @@ public:
     // ---- units from catchment polygons (frm_main_units.cpp)
     void dx_btnTreeDelineateQuatClick();
     void dx_btnTreeDelineateUnitClick();
+
+    // ---- well-field objects from map selections (frm_main_boreholes.cpp)
+    void dx_btnTreeDelineateBoreholeClick();
+    void dx_btnTreeDelineateNoflowClick();
+    void dx_btnTreeDelineateRiverClick();
+    void dx_btnTreeDelineateWetlandClick();
+
+    // ---- protection zones (frm_main_zones.cpp): each toggle owns its layer,
+    // held here while it exists (null otherwise)
+    void dx_btnTreeZoneRadiusClick();
+    void dx_btnTreeZoneFractureClick();
+    void dx_btnTreeZoneRiverClick();
+    void dx_btnTreeZoneWetlandClick();
+    void dx_btnZoneRefreshClick();
+    // The distance in metres as map units at the point (map coordinates).
+    double MapDistanceToUnits(const gis::Point& point, double distance) const;
+    gis::LayerVector* FInfluence = nullptr;
+    gis::LayerVector* FFracture = nullptr;
+    gis::LayerVector* FRiver = nullptr;
+    gis::LayerVector* FWetland = nullptr;
 
     // ---- parts of the window, by their component names
     ribbon::Ribbon* Ribbon() const { return FRibbon; }
@@ -481,4 +501,14 @@ private:
     bool FClosed = false;
     bool FTerminateRequested = false;
     gis::Subscription FObjectShapeGone;
+
+    // Protection zones (frm_main_zones.cpp).
+    struct ZoneSpec;
+    static const ZoneSpec& ZoneSpecOf(int zone);
+    void ZonesConnect();
+    void ZoneToggle(int zone);
+    void ZoneRemove(gis::LayerVector*& layer);
+    gis::Subscription FZoneLayerGone;
+    // Shared by the three boundary commands.
+    void DelineateBoundary(std::int32_t kind);
 };

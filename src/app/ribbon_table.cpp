@@ -254,6 +254,7 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::dx_btnChartsLineClick);
     t.group("Zones");
     t.button("dx_btnZoneRefresh", "Refresh", "dx_btnZoneRefreshClick");
+    t.on(&TfrmMain::dx_btnZoneRefreshClick);
 
     // ------------------------------------------------------------ "Options"
     t.tab(kTabOptions);
@@ -321,11 +322,15 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::dx_btnTreeDelineateUnitClick);
     t.button("dx_btnTreeDelineateBorehole", "Borehole » [Well Field]", "dx_btnTreeDelineateBoreholeClick")
         .startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateBoreholeClick);
     t.button("dx_btnTreeDelineateNoflow", "No-Flow » [Well Field]", "dx_btnTreeDelineateNoflowClick")
         .startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateNoflowClick);
     t.button("dx_btnTreeDelineateRiver", "River » [Well Field]", "dx_btnTreeDelineateRiverClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateRiverClick);
     t.button("dx_btnTreeDelineateWetland", "Wetland » [Well Field]", "dx_btnTreeDelineateWetlandClick")
         .startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeDelineateWetlandClick);
     t.group("Tools");
     t.add(Kind::SubMenu, "dx_btnTreeRecharge", "Recharge").startEnabled = false;
     const struct {
@@ -355,9 +360,13 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::dx_btnTreeBaseflowMassClick);
     t.group("Protection Zones");
     t.toggle("dx_btnTreeZoneRadius", "Radius of Influence", "dx_btnTreeZoneRadiusClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeZoneRadiusClick);
     t.toggle("dx_btnTreeZoneFracture", "Fracture Radius", "dx_btnTreeZoneFractureClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeZoneFractureClick);
     t.toggle("dx_btnTreeZoneRiver", "River Buffer", "dx_btnTreeZoneRiverClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeZoneRiverClick);
     t.toggle("dx_btnTreeZoneWetland", "Wetland Buffer", "dx_btnTreeZoneWetlandClick").startEnabled = false;
+    t.on(&TfrmMain::dx_btnTreeZoneWetlandClick);
     t.group("Delete");
     t.button("dx_btnTreeDeleteSelected", "Delete Selected", "dx_btnTreeDeleteSelectedClick");
     t.on(&TfrmMain::dx_btnTreeDeleteSelectedClick);
