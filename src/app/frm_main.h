@@ -461,7 +461,6 @@ private:
     void ProjectOpened(const QString& fileName);
     bool ProjectWrite(const QString& fileName);
     void ProjectWriteTwin(const QString& fileName);
-    void ProjectConnectDataSource();
     static std::vector<archive::ZipEntry> ProjectExportEntries(const QString& projectFile);
     void UtilityStart(const QString& folder, const QString& fileName, bool document);
     void LogSave(QPlainTextEdit* log, const QString& filter);

@@ -124,7 +124,7 @@ void TfrmMain::ProjectOpened(const QString& fileName)
     if (QFile::exists(twin)) {
         MapProjectOpen(twin);
         if (FContext.dialogs->askYesNo(QStringLiteral("Connect data source?")))
-            ProjectConnectDataSource();
+            dx_btnDatabaseConnectClick();
     }
     ObjectLayersRebuild();
 }
@@ -183,8 +183,6 @@ void TfrmMain::MapProjectOpen(const QString& fileName)
 }
 
 // The database "Connect..." command runs here once the window has it.
-void TfrmMain::ProjectConnectDataSource() {}
-
 // ------------------------------------------------------------------ Save
 
 bool TfrmMain::ProjectWrite(const QString& fileName)

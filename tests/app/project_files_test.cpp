@@ -226,6 +226,23 @@ TEST(ProjectFiles, UnreadableTwinEmptiesTheMapAndGoesOn)
     EXPECT_EQ(w.window.StatusPanel(1), w.path(QStringLiteral("p.kvn")));
 }
 
+TEST(ProjectFiles, YesToConnectRunsTheDatabaseConnectCommand)
+{
+    ProjectWindow w;
+    w.buildTree();
+    const QString file = w.path(QStringLiteral("c.kvn"));
+    w.saveAs(file);
+    w.window.ProjectNew();
+    // Yes leads to the database's own open dialog; cancelling it connects nothing.
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open Project File..."), file)
+        .expectYesNo(QStringLiteral("Connect data source?"), true)
+        .expectOpenFile(QStringLiteral("Connect to database..."), QString());
+    w.window.ProjectOpen();
+    EXPECT_EQ(w.window.StatusPanel(1), file);
+    EXPECT_EQ(w.window.StatusPanel(3), QStringLiteral("None"));
+}
+
 TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
 {
     ProjectWindow w;
