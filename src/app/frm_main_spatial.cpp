@@ -57,15 +57,16 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        // Only mouse events are cast, and only once their type is known.
+        const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
         if (watched == m_map) {
             if (event->type() == QEvent::MouseButtonDblClick)
                 m_window->RunCommand([this] { m_window->gisMapDblClick(); });
-            else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
-                     m_map->rect().contains(mouse->position().toPoint()))
+            else if (event->type() == QEvent::MouseButtonRelease && mouse()->button() == Qt::LeftButton &&
+                     m_map->rect().contains(mouse()->position().toPoint()))
                 m_window->RunCommand([this] { m_window->gisMapClick(); });
         } else if (event->type() == QEvent::MouseButtonPress) {
-            m_window->gisLegendMouseDown(mouse->button(), mouse->globalPosition().toPoint());
+            m_window->gisLegendMouseDown(mouse()->button(), mouse()->globalPosition().toPoint());
         }
         return false;
     }
