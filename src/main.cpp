@@ -13,10 +13,35 @@
 #include <QThread>
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// Without a display Qt stops with a text about platform plugins that does
+// not say what to do; a user who chose a platform (offscreen, vnc) is left
+// to Qt.
+bool NoDisplayToShowOn(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (NoDisplayToShowOn(argc, argv)) {
+        std::fputs("Karvelin needs a display and none is set (DISPLAY, WAYLAND_DISPLAY); "
+                   "to start it without one, run it under Xvfb: xvfb-run -a scripts/run\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
     // Numbers in files and logs always use "." (see the conventions).
     std::setlocale(LC_NUMERIC, "C");
