@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace gis {
 
@@ -17,37 +16,21 @@ struct Section {
     QString name, path;
     bool active = true;
     int transparency = 0;
+    QStringList lines;  // as read, after the header
 };
 
-}  // namespace
-
-QByteArray ProjectText(const Viewer& viewer, const QString& projectPath)
+QStringList SectionLines(const Layer& layer, const QDir& folder)
 {
-    const QDir folder = QFileInfo(projectPath).absoluteDir();
-    QStringList lines;
-    int number = 0;
-    for (int i = 0; i < viewer.layerCount(); ++i) {
-        const Layer* layer = viewer.layerAt(i);
-        if (!layer || layer->path().empty())
-            continue;
-        lines << QStringLiteral("[Layer%1]").arg(++number);
-        lines << QStringLiteral("Name=") + QString::fromStdString(layer->name());
-        lines << QStringLiteral("Path=") + folder.relativeFilePath(QString::fromStdString(layer->path()));
-        lines << QStringLiteral("Active=") + (layer->isActive() ? QStringLiteral("1") : QStringLiteral("0"));
-        lines << QStringLiteral("Transparency=") + QString::number(layer->transparency());
-    }
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return {
+        QStringLiteral("Name=") + QString::fromStdString(layer.name()),
+        QStringLiteral("Path=") + folder.relativeFilePath(QString::fromStdString(layer.path())),
+        QStringLiteral("Active=") + (layer.isActive() ? QStringLiteral("1") : QStringLiteral("0")),
+        QStringLiteral("Transparency=") + QString::number(layer.transparency()),
+    };
 }
 
-void SaveProject(const Viewer& viewer, const QString& projectPath)
+std::vector<Section> ReadSections(const QString& text)
 {
-    archive::WriteFileWhole(projectPath, ProjectText(viewer, projectPath));
-}
-
-std::vector<std::unique_ptr<Layer>> ReadProject(const QString& projectPath)
-{
-    const QString text = QString::fromUtf8(archive::ReadFileWhole(projectPath));
-    const QDir folder = QFileInfo(projectPath).absoluteDir();
     std::vector<Section> sections;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -56,12 +39,15 @@ std::vector<std::unique_ptr<Layer>> ReadProject(const QString& projectPath)
             sections.emplace_back();
             continue;
         }
+        if (sections.empty() || line.isEmpty())
+            continue;
+        Section& s = sections.back();
+        s.lines << line;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || sections.empty())
+        if (eq < 0)
             continue;
         const QString key = line.left(eq);
         const QString value = line.mid(eq + 1);
-        Section& s = sections.back();
         if (key == QLatin1String("Name"))
             s.name = value;
         else if (key == QLatin1String("Path"))
@@ -71,18 +57,74 @@ std::vector<std::unique_ptr<Layer>> ReadProject(const QString& projectPath)
         else if (key == QLatin1String("Transparency"))
             s.transparency = value.toInt();
     }
-    std::vector<std::unique_ptr<Layer>> layers;
-    for (const Section& s : sections) {
+    return sections;
+}
+
+}  // namespace
+
+QByteArray ProjectText(const Viewer& viewer, const QString& projectPath, const std::vector<KeptSection>& kept)
+{
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    QStringList lines;
+    int number = 0;
+    std::size_t next = 0;
+    // A kept section goes back once as many sections as stood before it are written.
+    auto writeKept = [&](bool all) {
+        for (; next < kept.size() && (all || kept[next].position <= number); ++next) {
+            lines << QStringLiteral("[Layer%1]").arg(++number);
+            lines << kept[next].lines;
+        }
+    };
+    for (int i = 0; i < viewer.layerCount(); ++i) {
+        const Layer* layer = viewer.layerAt(i);
+        if (!layer || layer->path().empty())
+            continue;
+        writeKept(false);
+        lines << QStringLiteral("[Layer%1]").arg(++number);
+        lines << SectionLines(*layer, folder);
+    }
+    writeKept(true);
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+void SaveProject(const Viewer& viewer, const QString& projectPath, const std::vector<KeptSection>& kept)
+{
+    archive::WriteFileWhole(projectPath, ProjectText(viewer, projectPath, kept));
+}
+
+OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& programLayerFile)
+{
+    const QString text = QString::fromUtf8(archive::ReadFileWhole(projectPath));
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    OpenedProject result;
+    // Counts what a save writes back before a kept section: opened file
+    // layers and earlier kept sections alike.
+    int position = 0;
+    for (const Section& s : ReadSections(text)) {
         if (s.path.isEmpty())
             continue;
-        std::unique_ptr<Layer> layer = OpenLayer(QDir::cleanPath(folder.absoluteFilePath(s.path)).toStdString());
-        if (!s.name.isEmpty())
-            layer->setName(s.name.toStdString());
-        layer->setActive(s.active);
-        layer->setTransparency(s.transparency);
-        layers.push_back(std::move(layer));
+        QString file = QDir::cleanPath(folder.absoluteFilePath(s.path));
+        if (programLayerFile) {
+            if (const std::optional<QString> own = programLayerFile(s.name)) {
+                if (own->isEmpty())
+                    continue;
+                file = *own;
+            }
+        }
+        try {
+            std::unique_ptr<Layer> layer = OpenLayer(file.toStdString());
+            if (!s.name.isEmpty())
+                layer->setName(s.name.toStdString());
+            layer->setActive(s.active);
+            layer->setTransparency(s.transparency);
+            result.layers.push_back(std::move(layer));
+        } catch (const std::exception& e) {
+            result.kept.push_back({s.lines, position});
+            result.failures << QString::fromUtf8(e.what());
+        }
+        ++position;
     }
-    return layers;
+    return result;
 }
 
 }  // namespace gis
