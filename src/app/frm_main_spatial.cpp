@@ -13,6 +13,7 @@
 #include "map/map_controls.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
 #include "platform/gis/shape.h"
@@ -361,6 +362,8 @@ void TfrmMain::dx_btnConverterConversionClick()
                                       QStringLiteral("The output file is the input file: %1").arg(target));
         return;
     }
+    if (!platform::MayReplace(*FContext.dialogs, target))
+        return;
 
     BusyCursor busy(*this);
     memLogSec->clear();
@@ -431,17 +434,10 @@ void TfrmMain::dx_btnLayerExportClick()
         return;
     }
 
-    QString filter;
-    QString path = FContext.dialogs->saveFileName(QStringLiteral("Export vector layer..."), kExportFilter, &filter);
+    const QString path =
+        platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Export vector layer..."), kExportFilter);
     if (path.isEmpty())
         return;
-    // A name without extension takes the chosen entry's (the first entry's when none is reported).
-    if (QFileInfo(path).suffix().isEmpty()) {
-        static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^ )]+)"));
-        const QRegularExpressionMatch match = pattern.match(filter.isEmpty() ? kExportFilter : filter);
-        if (match.hasMatch())
-            path += match.captured(1);
-    }
     if (gis::WriterForPath(path.toStdString()).empty()) {
         FContext.dialogs->showMessage(MessageIcon::Warning, QStringLiteral("Unrecognized file extension!"));
         return;

@@ -5,6 +5,7 @@
 #include "app/busy_cursor.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/save_file_name.h"
 
 #include <QDesktopServices>
 #include <QDragMoveEvent>
@@ -19,13 +20,6 @@
 #include <QUrl>
 
 namespace {
-
-// The extension of the chosen filter entry ("Comma Separated File (*.csv)" → "csv").
-QString filterExtension(const QString& filter, const QString& fallback)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.([^)\\s;]+)")).match(filter);
-    return m.hasMatch() ? m.captured(1) : fallback;
-}
 
 QString withExtension(const QString& name, const QString& extension)
 {
@@ -101,16 +95,14 @@ void TfrmMain::dx_btnHelpFileClick() { UtilityStart(QStringLiteral("Help"), QStr
 void TfrmMain::LogSave(QPlainTextEdit* log, const QString& filter)
 {
     BusyCursor busy(*this);
-    QString chosenFilter;
-    const QString name = FContext.dialogs->saveFileName(QStringLiteral("Save Output..."), filter, &chosenFilter);
+    const QString name = platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Save Output..."), filter);
     if (name.isEmpty())
         return;
     QString text = log->toPlainText();
     if (!text.isEmpty())
         text += QLatin1Char('\n');
     try {
-        archive::WriteFileWhole(withExtension(name, filterExtension(chosenFilter, QStringLiteral("txt"))),
-                                text.toUtf8());
+        archive::WriteFileWhole(name, text.toUtf8());
     } catch (const archive::ArchiveError& e) {
         ShowError(QString::fromUtf8(e.what()));
     }

@@ -9,6 +9,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
 #include "platform/gis/shape.h"
+#include "platform/dialogs/save_file_name.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
@@ -210,6 +211,7 @@ TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
     window.memLogPri->setPlainText(QStringLiteral("-28.5,25.5,7,BH1\n"));
     window.FTargetCS = gis::CoordinateSystem::FromEpsg(32735);
     Combo("dx_cmbConverterFileFormat")->setCurrentIndex(3);
+    folder.dialogs->expectYesNo(platform::ReplaceQuestion(folder.file(QStringLiteral("points.txt"))), true);
     Action("dx_btnConverterConversion")->trigger();
     const gis::Point utm = gis::Transform(window.FSourceCS, window.FTargetCS, {25.5, -28.5});
     const QStringList fields = window.memLogSec->toPlainText().split(QLatin1Char(','));

@@ -1,5 +1,7 @@
 #include "platform/chart/chart_export.h"
 
+#include "platform/dialogs/save_file_name.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -56,15 +58,9 @@ bool SaveChartPicture(QWidget& chart, const QString& path)
 
 bool ExportChart(QWidget& chart, platform::Dialogs& dialogs)
 {
-    QString selected;
-    QString path = dialogs.saveFileName(QStringLiteral("Export Chart"), ExportFilter(), &selected);
+    const QString path = platform::AskSaveFileName(dialogs, QStringLiteral("Export Chart"), ExportFilter());
     if (path.isEmpty())
         return false;
-    // A name without extension takes the chosen format's first one.
-    if (QFileInfo(path).suffix().isEmpty()) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(\*(\.\w+))")).match(selected);
-        path += m.hasMatch() ? m.captured(1) : QStringLiteral(".png");
-    }
     if (SaveChartPicture(chart, path))
         return true;
     dialogs.showMessage(platform::MessageIcon::Error, QStringLiteral("Unable to save the chart to ") + path);

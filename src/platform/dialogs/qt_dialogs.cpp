@@ -1,5 +1,7 @@
 #include "platform/dialogs/qt_dialogs.h"
 
+#include "platform/dialogs/save_file_name.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -48,7 +50,19 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter, Q
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter, QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter, selectedFilter);
+    // The chooser adds the chosen entry's suffix itself, so its own "replace?"
+    // question sees the name that will be written.
+    QFileDialog dialog(parent_, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& entry) { dialog.setDefaultSuffix(FilterSuffix(entry)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace platform
