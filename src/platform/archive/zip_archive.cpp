@@ -1,11 +1,18 @@
 #include "platform/archive/zip_archive.h"
 
+#include "platform/archive/temporary_files.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zip.h>
 
 #include <memory>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace archive {
 
@@ -25,18 +32,25 @@ QString zipErrorText(zip_error_t* error)
 
 void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
 {
-    // libzip writes into a temporary file beside the target and renames it
-    // over the target in zip_close; zip_discard leaves the target alone.
-    int code = 0;
-    const QByteArray name = QFile::encodeName(path);
-    zip_t* zip = zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
+    // The archive is made in memory and then written like any other file:
+    // through a temporary file of the program's own name, renamed when whole.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
         const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, text));
     }
+    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> bufferOwner(buffer, zip_source_free);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!zip) {
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, text));
+    }
+    zip_error_fini(&error);
+    zip_source_keep(buffer);  // the archive's bytes stay readable after zip_close
     auto discard = [&](const QString& reason) {
         zip_discard(zip);
         fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
@@ -58,6 +72,24 @@ void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
     }
     if (zip_close(zip) != 0)
         discard(zipErrorText(zip_get_error(zip)));
+
+    QByteArray bytes;
+    if (zip_source_open(buffer) != 0)
+        fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, zipErrorText(zip_source_error(buffer))));
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t read = zip_source_read(buffer, chunk, sizeof chunk);
+        if (read < 0) {
+            const QString text = zipErrorText(zip_source_error(buffer));
+            zip_source_close(buffer);
+            fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, text));
+        }
+        if (read == 0)
+            break;
+        bytes.append(chunk, static_cast<qsizetype>(read));
+    }
+    zip_source_close(buffer);
+    WriteFileWhole(path, bytes);
 }
 
 std::vector<ZipContent> ReadZip(const QString& path)
@@ -83,13 +115,18 @@ std::vector<ZipContent> ReadZip(const QString& path)
         ZipContent content;
         content.name = QString::fromUtf8(st.name);
         content.deflated = st.comp_method == ZIP_CM_DEFLATE;
-        content.data.resize(static_cast<qsizetype>(st.size));
         zip_file_t* file = zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file)
             fail(zipErrorText(zip_get_error(zip.get())));
-        const zip_int64_t read = zip_fread(file, content.data.data(), st.size);
+        // Read in pieces: memory follows the data there is, never the size an
+        // entry declares.
+        char chunk[65536];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file, chunk, sizeof chunk)) > 0 &&
+               static_cast<zip_uint64_t>(content.data.size()) + static_cast<zip_uint64_t>(read) <= st.size)
+            content.data.append(chunk, static_cast<qsizetype>(read));
         zip_fclose(file);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != st.size)
+        if (read != 0 || static_cast<zip_uint64_t>(content.data.size()) != st.size)
             fail(QStringLiteral("Cannot read \"%1\" in \"%2\".").arg(content.name, path));
         result.push_back(std::move(content));
     }
@@ -109,16 +146,46 @@ QByteArray ReadFileWhole(const QString& path)
 
 void WriteFileWhole(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+    // The bytes go to a temporary file beside the target that replaces it
+    // only when written and synced; every failure names the system's reason.
+    const QString temporary = TemporaryPathFor(path);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemReason(errno)));
+    auto giveUp = [&](int error) {
+        ::close(fd);
+        ::unlink(temporaryName.constData());
+        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, SystemReason(error)));
+    };
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old;
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        giveUp(errno);
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            giveUp(errno);
+        }
+        next += written;
+        left -= written;
     }
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    if (::fsync(fd) != 0)
+        giveUp(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, SystemReason(error)));
+    }
+    if (::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, SystemReason(error)));
+    }
 }
 
 }  // namespace archive

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray fileBytes(const QString& path)
@@ -79,4 +83,60 @@ TEST(WholeFile, FailedWriteLeavesTheOldFileWhole)
     archive::WriteFileWhole(other, "two");
     EXPECT_EQ(archive::ReadFileWhole(other), QByteArray("two"));
     EXPECT_THROW(archive::ReadFileWhole(dir.filePath(QStringLiteral("none"))), archive::ArchiveError);
+}
+
+// A write the system refuses names the system's reason, and the old file stays.
+TEST(WholeFile, FailuresCarryTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kvn"));
+    archive::WriteFileWhole(path, "old");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+
+    // A file size limit stands in for a full disk: the write fails part way.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        archive::WriteFileWhole(path, QByteArray(4096, 'x'));
+    } catch (const archive::ArchiveError& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\". File too large").arg(path));
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.kvn")});
+
+    // A replacement keeps the permissions of the file it replaces.
+    archive::WriteFileWhole(path, "new");
+    EXPECT_EQ(QFile::permissions(path), permissions);
+}
+
+// An entry that declares far more than it holds is refused without reserving
+// what it declares.
+TEST(ZipArchive, ReadingTrustsNoDeclaredSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    archive::WriteZip(path, {{QStringLiteral("entry"), QByteArray(100, 'a')}});
+    QByteArray bytes = fileBytes(path);
+    // The uncompressed size: offset 22 of the local header, 24 of the central one.
+    const auto patch = [&](const QByteArray& signature, int offset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        bytes.replace(at + offset, 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
+    };
+    patch(QByteArray("PK\x03\x04", 4), 22);
+    patch(QByteArray("PK\x01\x02", 4), 24);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    EXPECT_THROW(archive::ReadZip(path), archive::ArchiveError);
 }
