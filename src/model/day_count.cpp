@@ -60,3 +60,10 @@ CalendarDate DecodeDate(double dayCount)
 int YearOf(double dayCount) { return DecodeDate(dayCount).year; }
 
 int MonthOf(double dayCount) { return DecodeDate(dayCount).month; }
+
+bool IsRecordDate(double dayCount)
+{
+    static const double first = EncodeDate(kFirstRecordYear, 1, 1);
+    static const double afterLast = EncodeDate(kLastRecordYear + 1, 1, 1);
+    return std::isfinite(dayCount) && dayCount >= first && dayCount < afterLast;
+}

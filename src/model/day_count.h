@@ -19,3 +19,11 @@ double EncodeDate(int year, int month, int day);
 CalendarDate DecodeDate(double dayCount);
 int YearOf(double dayCount);
 int MonthOf(double dayCount);
+
+// The years a record's date may fall in. A date outside them is a typing or
+// conversion fault (a number such as 1e7 read as a date), and month-by-month
+// arithmetic up to it would run without bound.
+inline constexpr int kFirstRecordYear = 1800;
+inline constexpr int kLastRecordYear = 2200;
+// True for a finite day count from 1800-01-01 to the end of 2200.
+bool IsRecordDate(double dayCount);

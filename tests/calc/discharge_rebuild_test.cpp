@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,4 +121,37 @@ TEST(DischargeRebuild, SitesInOrderAndBadReadings)
     } catch (const DischargeError& error) {
         EXPECT_EQ(std::string(error.what()), "The meter reading of site 'BH1' on 2015-03-01 has no MeterReading");
     }
+}
+
+// A date far outside any record (a number typed into a date column) is
+// refused before the monthly walk starts, instead of walking to it.
+TEST(DischargeRebuild, DatesOutsideTheRecordYearsAreRefusedBeforeTheWalk)
+{
+    const double jan15 = EncodeDate(2015, 1, 15);
+    const struct {
+        double date;
+        const char* text;
+    } cases[] = {
+        {1e308, "1e+308"},
+        {1e7, "10000000"},
+        {EncodeDate(1799, 12, 31), "-36523"},
+        {EncodeDate(2201, 1, 1), "109940"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            RebuildDischarges({"BH1"}, {Reading(jan15, 0, 1), Reading(c.date, 45, 1)});
+            ADD_FAILURE() << "no error";
+        } catch (const DischargeError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("A meter reading of site 'BH1' is dated ") + c.text +
+                                                     " (a day count), outside the years 1800 to 2200");
+        }
+    }
+    // The edges of the range are dates like any other.
+    EXPECT_EQ(IntegrateMeterReadings("BH1", {Reading(EncodeDate(1800, 1, 1), 0, 1), Reading(EncodeDate(1800, 3, 2), 1, 1)})
+                  .size(),
+              2u);
+    EXPECT_NO_THROW(IntegrateMeterReadings("BH1", {Reading(EncodeDate(2200, 12, 1), 0, 1),
+                                                   Reading(EncodeDate(2200, 12, 31) + 0.5, 1, 1)}));
 }

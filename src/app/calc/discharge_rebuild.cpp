@@ -44,9 +44,17 @@ double Required(const std::optional<double>& value, const char* field, const std
 
 std::vector<TimeDischargeRow> IntegrateMeterReadings(const std::string& site, std::vector<MeterReadingRow> readings)
 {
+    // The monthly walk below runs from the first reading to the last: a date
+    // outside the years a record may carry would make it run away.
     for (const MeterReadingRow& reading : readings) {
         if (!reading.DateTimeMeas)
             throw DischargeError("A meter reading of site '" + site + "' has no date");
+        if (!IsRecordDate(*reading.DateTimeMeas)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "' is dated %.15g (a day count), outside the years %d to %d",
+                          *reading.DateTimeMeas, kFirstRecordYear, kLastRecordYear);
+            throw DischargeError("A meter reading of site '" + site + text);
+        }
     }
     std::stable_sort(readings.begin(), readings.end(),
         [](const MeterReadingRow& a, const MeterReadingRow& b) { return *a.DateTimeMeas < *b.DateTimeMeas; });
