@@ -385,6 +385,7 @@ void TfrmMain::FormShow()
         FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
         MapControlRefresh();
         TreeRootCreate();
+        RemoveLeftoverFiles();
     } catch (...) {
         ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
         RequestTermination();

@@ -9,6 +9,7 @@
 #include "database/site_statistics.h"
 #include "platform/gis/announcements.h"
 #include "platform/gis/coordinate_system.h"
+#include "platform/gis/gis_project.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -156,6 +157,9 @@ public:
     // twin with bare paths, into one archive; the project stays open.
     void ProjectExport();
     void ProjectOpenRecent(int index);
+    // Removes the temporary files that killed runs of the program left in its
+    // folder and beside the recent projects (those of running processes stay).
+    void RemoveLeftoverFiles();
     // Replaces the map's layers by the GIS project's.
     void MapProjectOpen(const QString& fileName);
     // The GIS project beside a project file: its extension becomes ".ttkgp".
@@ -462,6 +466,9 @@ private:
     bool ProjectWrite(const QString& fileName);
     void ProjectWriteTwin(const QString& fileName);
     static std::vector<archive::ZipEntry> ProjectExportEntries(const QString& projectFile);
+    // The open GIS project's sections whose layers could not be opened; the
+    // twin is written with them, so nothing of the project is lost.
+    std::vector<gis::KeptSection> FTwinKept;
     void UtilityStart(const QString& folder, const QString& fileName, bool document);
     void LogSave(QPlainTextEdit* log, const QString& filter);
     void LogOpen(QPlainTextEdit* log);

@@ -8,8 +8,10 @@
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "map/pel_tatuk_gis_plugin.h"
+#include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/save_file_name.h"
 #include "platform/gis/gis_project.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
@@ -22,21 +24,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
 const QString kNone = QStringLiteral("None");
 const QString kProjectFilter = QStringLiteral("Karvelin Project (*.kvn)");
 const QString kExportFilter = QStringLiteral("Karvelin Export (*.zip)");
-
-// The dialog's default extension: added when the chosen name has none.
-QString withDefaultExtension(const QString& name, const QString& extension)
-{
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
-        return name;
-    return name + QLatin1Char('.') + extension;
-}
 
 // Files that belong to a shapefile and go where it goes.
 QStringList companionFiles(const QString& path)
@@ -74,6 +71,7 @@ void TfrmMain::ProjectNew()
     BusyCursor busy(*this);
     pelGIS->LayerClearProtected();
     pelGIS->LayerClearAll();
+    FTwinKept.clear();
     pelGIS->LayerOpen(FAppPath + QStringLiteral("Database/[QUAT].shp"), true, true);
     ProtectLayers();
     MapControlRefresh();
@@ -98,6 +96,16 @@ void TfrmMain::ProjectNew()
     SetStatusPanel(3, kNone);
     for (int index : {1, 3, 5, 7, 9})
         gismap::SetStatusPanelText(dx_stbMap, index, QString());
+}
+
+void TfrmMain::RemoveLeftoverFiles()
+{
+    QStringList folders{FAppPath};
+    for (const QString& item : pelMRU->Items())
+        folders << QFileInfo(item).absolutePath();
+    folders.removeDuplicates();
+    for (const QString& folder : folders)
+        archive::RemoveLeftovers(folder);
 }
 
 // ------------------------------------------------------------------ Open
@@ -165,19 +173,32 @@ void TfrmMain::OnRecentItemClicked(int index)
 void TfrmMain::MapProjectOpen(const QString& fileName)
 {
     gisMap->clearLayers();
+    FTwinKept.clear();
+    // The catchment comes from the program folder as at start-up; the object
+    // layers are rebuilt from the tree.
+    const QString catchment = FAppPath + QStringLiteral("Database/[QUAT].shp");
+    const auto programLayerFile = [&catchment](const QString& name) -> std::optional<QString> {
+        if (name == QLatin1String("[QUAT]"))
+            return catchment;
+        if (ProtectedLayerNames().contains(name))
+            return QString();
+        return std::nullopt;
+    };
     try {
-        for (auto& layer : gis::ReadProject(fileName))
+        gis::OpenedProject project = gis::ReadProject(fileName, programLayerFile);
+        for (auto& layer : project.layers)
             gisMap->addLayer(std::move(layer));
-        if (gisLegend) {
-            gisLegend->refresh();
-            if (gisMap->layerCount() > 0)
-                gisLegend->setCurrentLayer(gisMap->layerAt(0));
-        }
+        FTwinKept = std::move(project.kept);
+        if (!project.failures.isEmpty())
+            ShowError(QStringLiteral("File can't be open") + QChar(13) + project.failures.join(QChar(13)) +
+                      QChar(13) + QStringLiteral("The project keeps these layers; they return once their files are back."));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("File can't be open") + QChar(13) + QString::fromUtf8(e.what()));
-        gisMap->clearLayers();
-        if (gisLegend)
-            gisLegend->refresh();
+    }
+    if (gisLegend) {
+        gisLegend->refresh();
+        if (gisMap->layerCount() > 0)
+            gisLegend->setCurrentLayer(gisMap->layerAt(0));
     }
     gisMap->fullExtent();
 }
@@ -201,7 +222,7 @@ bool TfrmMain::ProjectWrite(const QString& fileName)
 void TfrmMain::ProjectWriteTwin(const QString& fileName)
 {
     try {
-        gis::SaveProject(*gisMap, ProjectTwinName(fileName));
+        gis::SaveProject(*gisMap, ProjectTwinName(fileName), FTwinKept);
     } catch (const archive::ArchiveError& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
@@ -222,10 +243,12 @@ void TfrmMain::ProjectSave()
 void TfrmMain::ProjectSaveAs()
 {
     BusyCursor busy(*this);
-    const QString fileName = withDefaultExtension(
-        FContext.dialogs->saveFileName(QStringLiteral("Save Project File As..."), kProjectFilter),
-        QStringLiteral("kvn"));
+    const QString fileName =
+        platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Save Project File As..."), kProjectFilter);
     if (fileName.isEmpty())
+        return;
+    // The chooser asked about the project file; its twin is replaced with it.
+    if (!QFileInfo::exists(fileName) && !platform::MayReplace(*FContext.dialogs, ProjectTwinName(fileName)))
         return;
     if (!ProjectWrite(fileName))
         return;
@@ -240,15 +263,40 @@ void TfrmMain::ProjectSaveAs()
 std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& projectFile)
 {
     std::vector<archive::ZipEntry> entries;
-    QSet<QString> names;
-    auto add = [&](const QString& path) {
-        const QString name = QFileInfo(path).fileName();
-        if (names.contains(name))
-            return;
-        names.insert(name);
-        entries.push_back({name, archive::ReadFileWhole(path)});
+    QSet<QString> taken;                 // entry names, letter case aside
+    QHash<QString, QString> entryOfFile; // a layer file listed twice goes in once
+    taken.insert(QStringLiteral("filename"));
+    const QString projectEntry = QFileInfo(projectFile).fileName();
+    taken.insert(projectEntry.toLower());
+    entries.push_back({projectEntry, archive::ReadFileWhole(projectFile)});
+
+    // Layers from different folders may share a file name: the second one's
+    // files (the layer and its companions alike) get a numbered base name.
+    auto addLayer = [&](const QString& file) -> QString {
+        if (const auto found = entryOfFile.constFind(file); found != entryOfFile.cend())
+            return *found;
+        const QFileInfo info(file);
+        QStringList files{file};
+        files << companionFiles(file);
+        files.removeDuplicates();
+        QString base = info.completeBaseName();
+        for (int number = 2;; ++number) {
+            const bool free = std::none_of(files.cbegin(), files.cend(), [&](const QString& f) {
+                return taken.contains((base + QLatin1Char('.') + QFileInfo(f).suffix()).toLower());
+            });
+            if (free)
+                break;
+            base = info.completeBaseName() + QStringLiteral("_%1").arg(number);
+        }
+        for (const QString& f : files) {
+            const QString name = base + QLatin1Char('.') + QFileInfo(f).suffix();
+            taken.insert(name.toLower());
+            entries.push_back({name, archive::ReadFileWhole(f)});
+        }
+        const QString entry = base + QLatin1Char('.') + info.suffix();
+        entryOfFile.insert(file, entry);
+        return entry;
     };
-    add(projectFile);
 
     const QString twin = ProjectTwinName(projectFile);
     const QString text = QString::fromUtf8(archive::ReadFileWhole(twin));
@@ -272,11 +320,7 @@ std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& pro
             continue;
         }
         // Relative paths are the project's own, so they resolve beside it.
-        const QString file = QDir::cleanPath(twinFolder.absoluteFilePath(value));
-        add(file);
-        for (const QString& companion : companionFiles(file))
-            add(companion);
-        line = QStringLiteral("Path=") + QFileInfo(file).fileName();
+        line = QStringLiteral("Path=") + addLayer(QDir::cleanPath(twinFolder.absoluteFilePath(value)));
     }
     entries.push_back({QStringLiteral("FileName"), lines.join(newline).toUtf8()});
     return entries;
@@ -285,11 +329,11 @@ std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& pro
 void TfrmMain::ProjectExport()
 {
     BusyCursor busy(*this);
-    const QString archiveName = withDefaultExtension(
-        FContext.dialogs->saveFileName(QStringLiteral("Export Project File..."), kExportFilter),
-        QStringLiteral("zip"));
+    const QString archiveName =
+        platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Export Project File..."), kExportFilter);
     if (archiveName.isEmpty())
         return;
+    archive::RemoveLeftovers(QFileInfo(archiveName).absolutePath());
     // Everything is read before the archive is written, and the project stays
     // open: a failure leaves no archive and loses nothing.
     try {

@@ -2,6 +2,7 @@
 #include "database/dm_main.h"
 
 #include "database/schema.h"
+#include "platform/archive/temporary_files.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_names.h"
@@ -14,8 +15,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,17 +50,28 @@ void CheckChemistryNames(const QStringList& fields)
     }
 }
 
-QString UnusedTemporaryPath(const QString& target)
+// The database is built beside the workbook: a folder that cannot take a new
+// file is named with the system's reason, not the temporary file's name.
+void RequireWritableFolder(const QString& temporary, const QString& workbook)
 {
-    const QFileInfo info(target);
-    for (int i = 0;; ++i) {
-        const QString candidate = info.dir().filePath(
-            QStringLiteral(".%1.import-%2-%3").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(i));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-        if (db::IsOwnDatabaseFile(candidate) && QFile::remove(candidate))
-            return candidate;
-    }
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw db::Error(QStringLiteral("The folder %1 cannot take the database of the workbook %2: %3")
+                            .arg(QFileInfo(temporary).absolutePath(), workbook, archive::SystemReason(errno)));
+    ::close(fd);
+    ::unlink(name.constData());
+}
+
+// Paths naming one file, also when the first does not exist yet.
+bool SameFile(const QString& a, const QString& b)
+{
+    const auto canonical = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString folder = info.absoluteDir().canonicalPath();
+        return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    };
+    return canonical(a) == canonical(b);
 }
 
 QDateTime DateTimeOf(double dayCount)
@@ -242,13 +258,20 @@ QString TdmMain::WorkbookDatabasePath(const QString& workbook)
 QString TdmMain::ImportWorkbook(const QString& workbook)
 {
     const QString target = WorkbookDatabasePath(workbook);
+    if (adoMain.connected() && SameFile(target, adoMain.path()))
+        throw db::Error(QStringLiteral("The workbook %1 would make %2, which is the program's reference database; "
+                                       "it is not replaced. Rename the workbook and connect it again.")
+                            .arg(workbook, target));
     if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
         throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced; the workbook %2 was not imported")
                             .arg(target, workbook));
     QStringList chemFields;
     GetChemFieldsExcel(workbook, chemFields);
     DatabaseDisconnectAccess();
-    const QString temporary = UnusedTemporaryPath(target);
+    // Leftovers of an import that was killed go before a new one starts.
+    archive::RemoveLeftovers(QFileInfo(target).absolutePath());
+    const QString temporary = archive::TemporaryPathFor(target);
+    RequireWritableFolder(temporary, workbook);
     CreateAccessDatabase(temporary);
     try {
         CreateAccessTables(temporary, chemFields);
@@ -260,7 +283,7 @@ QString TdmMain::ImportWorkbook(const QString& workbook)
         if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
             throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced").arg(target));
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-            throw db::Error(QStringLiteral("Unable to replace %1").arg(target));
+            throw db::Error(QStringLiteral("Unable to replace %1: %2").arg(target, archive::SystemReason(errno)));
     } catch (...) {
         DatabaseDisconnectAccess();
         if (db::IsOwnDatabaseFile(temporary))

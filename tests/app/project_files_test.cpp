@@ -8,6 +8,7 @@
 #include "model/object_unit.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
 #include "platform/gis/viewer.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
@@ -211,15 +212,86 @@ TEST(ProjectFiles, BadFileShowsTheLoadErrorAndLeavesEverythingAsItWas)
     }
 }
 
-TEST(ProjectFiles, UnreadableTwinEmptiesTheMapAndGoesOn)
+// Layer files that were moved or renamed are reported together and skipped;
+// the rest open, and the next save writes the twin back unchanged, so the
+// layers return once their files are back.
+TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
+{
+    ProjectWindow w;
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    for (const QString& name : names) {
+        gis::LayerVector layer(name.toStdString());
+        layer.createShape(gis::ShapeType::Point).addPoint({1, 1});
+        const QString file = w.path(QStringLiteral("layers/%1.geojson").arg(name));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_EQ(gis::SaveLayer(layer, file.toStdString()), 1);
+        w.window.gisMap->addLayer(gis::OpenLayer(file.toStdString()));
+    }
+    const QString project = w.path(QStringLiteral("p.kvn"));
+    const QString twin = w.path(QStringLiteral("p.ttkgp"));
+    w.saveAs(project);
+    const QByteArray saved = fileBytes(twin);
+    ASSERT_TRUE(saved.contains("Name=c\nPath=layers/c.geojson"));
+
+    const struct {
+        QStringList missing;
+        QStringList opened;
+    } cases[] = {
+        {{}, {"[QUAT]", "a", "b", "c"}},
+        {{"b"}, {"[QUAT]", "a", "c"}},
+        {{"a", "c"}, {"[QUAT]", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.join(QLatin1Char(',')).toStdString());
+        QStringList reasons;
+        for (const QString& name : c.missing) {
+            const QString file = w.path(QStringLiteral("layers/%1.geojson").arg(name));
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".moved")));
+            reasons << QStringLiteral("The file %1 does not exist").arg(file);
+        }
+        w.window.ProjectNew();
+        w.dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
+        if (!reasons.isEmpty())
+            w.dialogs().expectMessage(MessageIcon::Error,
+                                      QStringLiteral("File can't be open\r") + reasons.join(QLatin1Char('\r')) +
+                                          QStringLiteral("\rThe project keeps these layers; they return once "
+                                                         "their files are back."));
+        w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
+        w.window.ProjectOpen();
+        EXPECT_TRUE(w.dialogs().allAnswered());
+        EXPECT_EQ(w.layerNames(), c.opened);
+
+        w.window.ProjectSave();
+        EXPECT_EQ(fileBytes(twin), saved);
+        for (const QString& name : c.missing) {
+            const QString file = w.path(QStringLiteral("layers/%1.geojson").arg(name));
+            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".moved"), file));
+        }
+    }
+
+    // The catchment is the program's: a stale stored path (the project or the
+    // program moved) still opens it from the program folder.
+    QByteArray stale = saved;
+    const qsizetype at = stale.indexOf("Name=[QUAT]\nPath=") + 17;
+    stale.replace(at, stale.indexOf('\n', at) - at, "../elsewhere/Database/[QUAT].shp");
+    writeFile(twin, stale);
+    w.window.ProjectNew();
+    w.open(project);
+    EXPECT_EQ(w.layerNames(), (QStringList{"[QUAT]", "a", "b", "c"}));
+    EXPECT_EQ(QString::fromStdString(w.window.gisMap->layerAt(0)->path()),
+              w.folder.file(QStringLiteral("Database/[QUAT].shp")));
+}
+
+TEST(ProjectFiles, UnreadableTwinLeavesAnEmptyMapAndGoesOn)
 {
     ProjectWindow w;
     w.saveAs(w.path(QStringLiteral("p.kvn")));
-    writeFile(w.path(QStringLiteral("p.ttkgp")), "[Layer1]\nName=gone\nPath=gone.shp\n");
+    QFile::remove(w.path(QStringLiteral("p.ttkgp")));
+    QDir().mkpath(w.path(QStringLiteral("p.ttkgp")));  // a folder where the twin should be
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), w.path(QStringLiteral("p.kvn")))
-        .expectMessage(MessageIcon::Error, QStringLiteral("File can't be open\rThe file ") +
-                                               w.path(QStringLiteral("gone.shp")) + QStringLiteral(" does not exist"))
+        .expectMessage(MessageIcon::Error, QStringLiteral("File can't be open\rCannot open file \"%1\". file to open is a directory")
+                                               .arg(w.path(QStringLiteral("p.ttkgp"))))
         .expectYesNo(QStringLiteral("Connect data source?"), false);
     w.window.ProjectOpen();
     EXPECT_TRUE(w.layerNames().isEmpty());
@@ -345,4 +417,52 @@ TEST(ProjectFiles, RecentEntryOpensWithoutReorderingAndAMissingOneLeaves)
     EXPECT_EQ(w.window.pelMRU->Items(), QStringList{a});
     EXPECT_EQ(w.window.StatusPanel(1), a);
     EXPECT_EQ(w.outline(), outline);
+}
+
+// Two layers "wells.shp" from two folders: each keeps its own entries (the
+// layer with its companions) and the archived twin points at each, so the
+// project opens from the archive's contents with both layers as they were.
+TEST(ProjectFiles, ExportKeepsSameNamedLayersApart)
+{
+    ProjectWindow w;
+    for (const char* folder : {"north", "south"}) {
+        gis::LayerVector layer("wells");
+        layer.setCs(gis::CoordinateSystem::FromEpsg(4326));
+        const double x = QLatin1String(folder) == QLatin1String("north") ? 1 : 2;
+        layer.createShape(gis::ShapeType::Point).addPoint({x, x});
+        const QString file = w.path(QStringLiteral("%1/wells.shp").arg(QLatin1String(folder)));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_EQ(gis::SaveLayer(layer, file.toStdString()), 1);
+        std::unique_ptr<gis::Layer> opened = gis::OpenLayer(file.toStdString());
+        opened->setName(QStringLiteral("wells %1").arg(QLatin1String(folder)).toStdString());
+        w.window.gisMap->addLayer(std::move(opened));
+    }
+    w.saveAs(w.path(QStringLiteral("proj.kvn")));
+    w.dialogs().expectSaveFile(QStringLiteral("Export Project File..."), w.path(QStringLiteral("out.zip")));
+    w.window.ProjectExport();
+
+    const auto entries = archive::ReadZip(w.path(QStringLiteral("out.zip")));
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{"proj.kvn", "wells.shp", "wells.dbf", "wells.prj", "wells.shx", "wells_2.shp",
+                                  "wells_2.dbf", "wells_2.prj", "wells_2.shx", "FileName"}));
+    const QString twin = QString::fromUtf8(entries.back().data);
+    EXPECT_TRUE(twin.contains(QStringLiteral("Name=wells north\nPath=wells.shp\n")));
+    EXPECT_TRUE(twin.contains(QStringLiteral("Name=wells south\nPath=wells_2.shp\n")));
+
+    // Unpacked into a new folder, the archive's twin opens both layers.
+    const QString unpacked = w.path(QStringLiteral("unpacked/"));
+    QDir().mkpath(unpacked);
+    for (const auto& e : entries)
+        writeFile(unpacked + (e.name == QLatin1String("FileName") ? QStringLiteral("proj.ttkgp") : e.name), e.data);
+    w.window.ProjectNew();
+    w.open(unpacked + QStringLiteral("proj.kvn"));
+    ASSERT_EQ(w.layerNames(), (QStringList{"[QUAT]", "wells north", "wells south"}));
+    for (int i : {1, 2}) {
+        const gis::LayerVector* layer = w.window.gisMap->layerAt(i)->asVector();
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(layer->shapeCount(), 1);
+        EXPECT_EQ(layer->shapeAt(0).centroid().x, double(i));
+    }
 }
