@@ -60,10 +60,8 @@ karvelin_require(SQLite3_FOUND libsqlite3-dev)
 
 find_package(GTest QUIET)
 karvelin_require(GTest_FOUND libgtest-dev)
-if(GTest_FOUND)
-  find_library(KARVELIN_GMOCK_LIBRARY gmock)
-  karvelin_require(KARVELIN_GMOCK_LIBRARY libgmock-dev)
-endif()
+find_library(KARVELIN_GMOCK_LIBRARY gmock)
+karvelin_require(KARVELIN_GMOCK_LIBRARY libgmock-dev)
 find_package(benchmark QUIET)
 karvelin_require(benchmark_FOUND libbenchmark-dev)
 
