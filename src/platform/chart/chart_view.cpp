@@ -92,6 +92,9 @@ void ApplyAxisLook(QAbstractAxis* axis, const AxisLook& look, bool visible)
 {
     axis->setTitleText(look.titleVisible ? look.title : QString());
     axis->setTitleFont(look.titleFont);
+    // Set through the other direction, so the change is announced even when
+    // the axis already had the asked one.
+    axis->setReverse(!look.inverted);
     axis->setReverse(look.inverted);
     axis->setGridLineVisible(look.gridVisible);
     axis->setVisible(visible);
@@ -548,16 +551,19 @@ void ChartView::buildCartesian()
 
     cartesian_->addAxis(bottomAxis_, Qt::AlignBottom);
     cartesian_->addAxis(leftAxis_, Qt::AlignLeft);
-    ApplyAxisLook(bottomAxis_, look.bottom, look.axesVisible);
-    ApplyAxisLook(leftAxis_, look.left, look.axesVisible);
-    if (rightAxis_) {
+    if (rightAxis_)
         cartesian_->addAxis(rightAxis_, Qt::AlignRight);
-        ApplyAxisLook(rightAxis_, look.right, look.axesVisible);
-    }
     for (const Pending& p : xySeries) {
         p.series->attachAxis(bottomAxis_);
         p.series->attachAxis(verticalAxis(p.axis));
     }
+    // The look last: a series' drawing follows its axis' direction only when
+    // the axis announces the change after the series is attached, so an
+    // inverted axis would otherwise be drawn upright on some rebuilds.
+    ApplyAxisLook(bottomAxis_, look.bottom, look.axesVisible);
+    ApplyAxisLook(leftAxis_, look.left, look.axesVisible);
+    if (rightAxis_)
+        ApplyAxisLook(rightAxis_, look.right, look.axesVisible);
 }
 
 void ChartView::buildPolar()
