@@ -119,6 +119,8 @@ public:
 
     // ---- the object tree and the inspector (frm_main_tree.cpp)
     void vstTreeNodeClick();                      // shows the focused node's object
+    // The page of the object the inspector shows, built again from its current values.
+    void FocusedObjectShowAgain();
     void vstTreeMouseDown(const QPoint& position); // the context menu
     void TreePopupEnable();                       // its items for the current node
     void vstTreeChecked(tree::Node* node);
@@ -191,6 +193,15 @@ public:
     void dx_btnGraphSteadyClick();
     void dx_btnGraphTransientClick();
     void dx_btnGraphYieldClick();
+    // The yield graph on the chart page and the unit it shows, so that a run
+    // draws it again with the new values; every chart reset forgets it.
+    enum class YieldGraph { None, Recharge, Ambient, Steady, Transient, FirmYield };
+    YieldGraph FYieldGraph = YieldGraph::None;
+    tree::Node* FYieldGraphNode = nullptr;
+    void YieldGraphDraw(YieldGraph graph, tree::Node* node);
+    void YieldGraphShow(YieldGraph graph);
+    // After a run: the focused object's page and the open yield graph show the new values.
+    void YieldResultsFollow();
 
     // ---- the well-field run and the "Well Field" tab (frm_main_wellfield.cpp)
     void dx_btnWellfiedRunClick();
@@ -211,6 +222,9 @@ public:
     // Detaches the reusable series and bands, frees every other series and
     // restores the default look; every chart starts here.
     void ChartReset();
+    // The reset chart without any titles: a method without a graph leaves no
+    // other object's graph to read as its own.
+    void ChartBlank();
 
     // ---- the object layers (frm_main_layers.cpp): rebuilt from the objects
     // of the tree, one feature per object, tagged with its node
@@ -238,6 +252,10 @@ public:
     void dx_btnTreeZoneRiverClick();
     void dx_btnTreeZoneWetlandClick();
     void dx_btnZoneRefreshClick();
+    // Every zone whose toggle is down, for all well fields (after an Open).
+    void ZonesDrawAll();
+    // After an Open: what the ribbon's toggles show as on is drawn on the map.
+    void MapStateAfterOpen();
     // The distance in metres as map units at the point (map coordinates).
     double MapDistanceToUnits(const gis::Point& point, double distance) const;
     gis::LayerVector* FInfluence = nullptr;
@@ -513,6 +531,8 @@ private:
     static const ZoneSpec& ZoneSpecOf(int zone);
     void ZonesConnect();
     void ZoneToggle(int zone);
+    // The zone's layer with the buffers of these well fields' ticked objects.
+    void ZoneDraw(int zone, const std::vector<const tree::Node*>& wellfields);
     void ZoneRemove(gis::LayerVector*& layer);
     gis::Subscription FZoneLayerGone;
     // Shared by the three boundary commands.

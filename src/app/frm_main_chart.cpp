@@ -124,6 +124,8 @@ void TfrmMain::ChartReset()
         if (b && b->parentChart())
             b->parentChart()->detach(*b);
     Chart->reset();
+    FYieldGraph = YieldGraph::None;
+    FYieldGraphNode = nullptr;
     if (FChartStack)
         FChartStack->setCurrentWidget(Chart);
 }

@@ -93,6 +93,15 @@ void WaterLevelGraph(TfrmMain& window, const QString& title, bool setup)
 
 }  // namespace
 
+void TfrmMain::ChartBlank()
+{
+    ChartReset();
+    for (QString* title : {&Chart->look.title, &Chart->look.left.title, &Chart->look.right.title,
+                           &Chart->look.bottom.title})
+        title->clear();
+    Chart->refresh();
+}
+
 void TfrmMain::GraphEarth(bool setup)
 {
     WaterLevelGraph(*this, QStringLiteral("EARTH Method"), setup);

@@ -134,6 +134,8 @@ void TfrmMain::TreeConnect()
         // Nothing may reach a removed node or its object afterwards.
         if (FNode == node)
             FNode = nullptr;
+        if (FYieldGraphNode == node)
+            FYieldGraphNode = nullptr;
         if (node->object && nxtInspector->object() == node->object.get())
             nxtInspector->Clear();
     });
@@ -203,6 +205,11 @@ void TfrmMain::vstTreeNodeClick()
             break;
         case okIsotope:
             InheritUnitMap(node);
+            ChartBlank();
+            break;
+        case okChloride:
+        case okBalance:
+            ChartBlank();
             break;
         default:
             break;
@@ -214,6 +221,17 @@ void TfrmMain::vstTreeNodeClick()
         if (hasGraph(object.ObjType))
             MethodGraph(object, true);
     });
+}
+
+void TfrmMain::FocusedObjectShowAgain()
+{
+    if (!FNode || !FNode->object || nxtInspector->object() != FNode->object.get())
+        return;
+    PageContext page;
+    if (FNode->object->ObjType == okUnit)
+        page.reserveUnit = ReserveUnitText();
+    nxtInspector->Clear();
+    ProcessObject(*FNode->object, *nxtInspector, page);
 }
 
 void TfrmMain::TreeShowChartPage()

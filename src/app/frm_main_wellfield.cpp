@@ -226,6 +226,8 @@ void TfrmMain::dx_btnWellfiedRunClick()
     if (Down(*this, "dx_btnEvalValue"))
         dx_btnEvalValueClick();
     pelGIS->LayerSetCurrent(boreholeLayer);
+    // The run's results are the boreholes' values on the map.
+    cx_pctMain->setCurrentWidget(cx_tshSpatial);
 }
 
 // ------------------------------------------------------------------ parameters
@@ -412,6 +414,7 @@ void TfrmMain::dx_btnWellfieldExportClick()
     memLogSec->clear();
     if (pelGIS->LayerGetIndex(kBoreholeLayer) < 0 || FTree->topLevel().empty())
         return;
+    cx_pctMain->setCurrentWidget(cx_tshLog);
     memLogSec->appendPlainText(QString::fromStdString(WellfieldExportHeader()));
     std::string scenario;
     Walk(*FTree, [&](tree::Node& node) {

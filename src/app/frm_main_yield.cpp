@@ -173,20 +173,8 @@ StateSeries SeriesOf(const TQuat& q, GraphState state)
     return {&q.TS_TransQr, &q.TS_TransQn, &q.TS_TransQe, &q.TS_TransQb, &q.TS_TransQp, &q.TS_TransHd};
 }
 
-// The graphs' common start: the reset chart on show, and the focused unit if any.
-TObjectUnit* GraphStart(TfrmMain& window)
+void StateGraph(chart::ChartView& view, const TObjectUnit& unit, GraphState state)
 {
-    window.ChartReset();
-    window.cx_pctMain->setCurrentWidget(window.cx_tshChart);
-    return UnitOf(window.FNode);
-}
-
-void StateGraph(TfrmMain& window, GraphState state)
-{
-    TObjectUnit* unit = GraphStart(window);
-    if (!unit)
-        return;
-    chart::ChartView& view = *window.Chart;
     SetAxes(view, {"Water Balance & Water Level", "Flow (m\xC2\xB3/month)", true, "Water Level (mbgl)", false, true,
                    nullptr});
     const auto left = chart::Axis::Left;
@@ -197,7 +185,7 @@ void StateGraph(TfrmMain& window, GraphState state)
     auto* qp = AddLine(view, "Pumping (Qp)", left, QColor(255, 0, 255), true, 30);
     auto* hd = AddLine(view, "Water Level", chart::Axis::Right, QColor(128, 128, 128), true, 0);
 
-    const TQuat& q = unit->AAYM().Quat;
+    const TQuat& q = unit.AAYM().Quat;
     const StateSeries s = SeriesOf(q, state);
     // One point per month of the rainfall record, as far as every series reaches.
     std::size_t n = q.TS_Rainfall.size();
@@ -263,6 +251,7 @@ void TfrmMain::YieldModelRun()
         LetMessagesThrough();
     }
     log.Add(kYieldRunComplete);
+    YieldResultsFollow();
 }
 
 // ------------------------------------------------------------------ export
@@ -274,6 +263,7 @@ void TfrmMain::dx_btnYieldExportClick()
     if (!root || root->children.empty())
         return;
     const std::string u = ReserveUnitText();
+    cx_pctMain->setCurrentWidget(cx_tshLog);
     memLogSec->clear();
     memLogSec->appendPlainText(QString::fromStdString(
         "Scenario,Unit,Basic Human Need (" + u + "),Current Use (" + u + "),Baseflow (" + u + "),Aquifer Yield (" + u +
@@ -298,15 +288,14 @@ void TfrmMain::dx_btnYieldExportClick()
 
 // ------------------------------------------------------------------ graphs
 
-void TfrmMain::dx_btnGraphRechargeClick()
+namespace {
+
+void RechargeGraph(chart::ChartView& view, const TObjectUnit& unit)
 {
-    TObjectUnit* unit = GraphStart(*this);
-    if (!unit)
-        return;
-    SetAxes(*Chart, {"Recharge & Rainfall", "Recharge (mm)", true, "Rainfall (mm)", false, true, nullptr});
-    auto* recharge = AddSeries<chart::BarSeries>(*Chart, "Recharge", chart::Axis::Left, QColor(255, 0, 0), true);
-    auto* rainfall = AddSeries<chart::BarSeries>(*Chart, "Rainfall", chart::Axis::Right, QColor(0, 162, 232), true);
-    const TQuat& q = unit->AAYM().Quat;
+    SetAxes(view, {"Recharge & Rainfall", "Recharge (mm)", true, "Rainfall (mm)", false, true, nullptr});
+    auto* recharge = AddSeries<chart::BarSeries>(view, "Recharge", chart::Axis::Left, QColor(255, 0, 0), true);
+    auto* rainfall = AddSeries<chart::BarSeries>(view, "Rainfall", chart::Axis::Right, QColor(0, 162, 232), true);
+    const TQuat& q = unit.AAYM().Quat;
     const std::size_t n = std::min(q.TS_Rainfall.size(), q.TS_Recharge.size());
     for (std::size_t i = 0; i < n; ++i) {
         recharge->addXY(q.TS_Rainfall[i].t, q.TS_Recharge[i].f);
@@ -314,21 +303,12 @@ void TfrmMain::dx_btnGraphRechargeClick()
     }
 }
 
-void TfrmMain::dx_btnGraphAmbientClick() { StateGraph(*this, GraphState::Ambient); }
-
-void TfrmMain::dx_btnGraphSteadyClick() { StateGraph(*this, GraphState::Steady); }
-
-void TfrmMain::dx_btnGraphTransientClick() { StateGraph(*this, GraphState::Transient); }
-
-void TfrmMain::dx_btnGraphYieldClick()
+void FirmYieldGraph(chart::ChartView& view, const TObjectUnit& unit)
 {
-    TObjectUnit* unit = GraphStart(*this);
-    if (!unit)
-        return;
-    SetAxes(*Chart, {"Firm Yield", "Yield (l/s)", false, "Assurance (%)", true, false, "Target Yield (l/s)"});
-    auto* yield = AddLine(*Chart, "Yield", chart::Axis::Left, QColor(0, 0, 255), false, 30);
-    auto* assurance = AddLine(*Chart, "Assurance", chart::Axis::Right, QColor(255, 0, 0), false, 30);
-    const TQuat& q = unit->AAYM().Quat;
+    SetAxes(view, {"Firm Yield", "Yield (l/s)", false, "Assurance (%)", true, false, "Target Yield (l/s)"});
+    auto* yield = AddLine(view, "Yield", chart::Axis::Left, QColor(0, 0, 255), false, 30);
+    auto* assurance = AddLine(view, "Assurance", chart::Axis::Right, QColor(255, 0, 0), false, 30);
+    const TQuat& q = unit.AAYM().Quat;
     for (std::size_t j = 0; j < q.TS_TransQy.size(); ++j) {
         const double target = q.TS_TransQy[j].x / 2592;
         yield->addXY(target, q.TS_TransQy[j].y / 2592);
@@ -336,3 +316,58 @@ void TfrmMain::dx_btnGraphYieldClick()
             assurance->addXY(target, q.TS_TransQa[j].y);
     }
 }
+
+} // namespace
+
+void TfrmMain::YieldGraphDraw(YieldGraph graph, tree::Node* node)
+{
+    ChartReset();
+    const TObjectUnit* unit = UnitOf(node);
+    if (!unit)
+        return;
+    switch (graph) {
+    case YieldGraph::Recharge:
+        RechargeGraph(*Chart, *unit);
+        break;
+    case YieldGraph::Ambient:
+        StateGraph(*Chart, *unit, GraphState::Ambient);
+        break;
+    case YieldGraph::Steady:
+        StateGraph(*Chart, *unit, GraphState::Steady);
+        break;
+    case YieldGraph::Transient:
+        StateGraph(*Chart, *unit, GraphState::Transient);
+        break;
+    case YieldGraph::FirmYield:
+        FirmYieldGraph(*Chart, *unit);
+        break;
+    case YieldGraph::None:
+        return;
+    }
+    // Remembered after the reset, which forgets any earlier one.
+    FYieldGraph = graph;
+    FYieldGraphNode = node;
+}
+
+void TfrmMain::YieldGraphShow(YieldGraph graph)
+{
+    YieldGraphDraw(graph, FNode);
+    cx_pctMain->setCurrentWidget(cx_tshChart);
+}
+
+void TfrmMain::YieldResultsFollow()
+{
+    FocusedObjectShowAgain();
+    if (FYieldGraph != YieldGraph::None && FYieldGraphNode)
+        YieldGraphDraw(FYieldGraph, FYieldGraphNode);
+}
+
+void TfrmMain::dx_btnGraphRechargeClick() { YieldGraphShow(YieldGraph::Recharge); }
+
+void TfrmMain::dx_btnGraphAmbientClick() { YieldGraphShow(YieldGraph::Ambient); }
+
+void TfrmMain::dx_btnGraphSteadyClick() { YieldGraphShow(YieldGraph::Steady); }
+
+void TfrmMain::dx_btnGraphTransientClick() { YieldGraphShow(YieldGraph::Transient); }
+
+void TfrmMain::dx_btnGraphYieldClick() { YieldGraphShow(YieldGraph::FirmYield); }

@@ -8,6 +8,7 @@
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
 #include "platform/chart/chart_view.h"
+#include "platform/inspector/inspector_widget.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -285,4 +288,138 @@ TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
     EXPECT_TRUE(chart.series().empty());
     EXPECT_EQ(w.window.FLineSeries->parentChart(), nullptr);
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
+}
+
+TEST(AquiferYield, RunShowsItsFiguresOnTheFocusedPageAndTheOpenGraph)
+{
+    YieldWindow w;
+    w.rows("WR_Rain", "TZ1", {2000, 2001, 2002}, 10);
+    w.rows("WR_Rain", "TZ2", {2000, 2001}, 10);
+    w.rows("WR_Flow", "T10A", {2000, 2001, 2002}, 0.002);
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    tree::Node* node = w.add(s1, okUnit, "Q1");
+    SetHandUnit(YieldWindow::unit(node), "TZ1");
+    tree::Node* other = w.add(s1, okUnit, "Q2");
+    SetHandUnit(YieldWindow::unit(other), "TZ2");
+
+    TfrmMain& m = w.window;
+    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
+    m.vstTreeNodeClick();
+    const platform::InspectorWidget& inspector = *m.nxtInspector;
+    const auto shown = [&](const char* caption) {
+        const int row = inspector.findRow(QString::fromUtf8(caption));
+        return row < 0 ? QStringLiteral("no row") : inspector.valueText(row);
+    };
+    EXPECT_EQ(shown("Firm Yield (l/s)"), QStringLiteral("0"));
+    EXPECT_EQ(shown("Aquifer Yield (Mm\xC2\xB3/a)"), QStringLiteral("0"));
+    // The transient graph of the unit not yet run has no points.
+    m.dx_btnGraphTransientClick();
+    ASSERT_EQ(m.Chart->series().size(), 6u);
+    EXPECT_TRUE(static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points().empty());
+
+    m.dx_btnYieldRunClick();
+    EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
+    EXPECT_EQ(shown("Firm Yield (l/s)"), QStringLiteral("1.7"));
+    EXPECT_EQ(shown("Aquifer Yield (Mm\xC2\xB3/a)"), QStringLiteral("0.0536"));
+    ASSERT_EQ(m.Chart->series().size(), 6u);
+    EXPECT_EQ(m.Chart->look.title, QStringLiteral("Water Balance & Water Level"));
+    const TQuat& q = YieldWindow::unit(node).AAYM().Quat;
+    const auto& level = static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points();
+    ASSERT_EQ(level.size(), 36u);
+    EXPECT_EQ(level.back(), QPointF(q.TS_TransHd[35].t, q.TS_TransHd[35].f));
+
+    // Another unit (two years) focused: the graph stays with the unit it was
+    // drawn for; the page follows the reserve unit chosen for the next run.
+    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(other));
+    m.vstTreeNodeClick();
+    m.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
+    m.dx_btnYieldRunClick();
+    EXPECT_EQ(static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points().size(), 36u);
+    EXPECT_NE(YieldWindow::unit(other).CalAAY, 0);
+    EXPECT_EQ(shown("Aquifer Yield (l/s)").toDouble(), YieldWindow::unit(other).CalAAY);
+
+    // A chart drawn since (here a reset) is left alone by the next run.
+    m.ChartReset();
+    m.dx_btnYieldRunClick();
+    EXPECT_TRUE(m.Chart->series().empty());
+}
+
+TEST(AquiferYield, StateGraphsKeepTheLevelAxisInvertedOnEverySwitch)
+{
+    YieldWindow w;
+    tree::Node* node = w.add(w.add(w.root(), okScenario, "S1"), okUnit, "U1");
+    TQuat& q = YieldWindow::unit(node).AAYM().Quat;
+    const std::vector<double> days = {EncodeDate(2000, 10, 1), EncodeDate(2000, 11, 1), EncodeDate(2000, 12, 1),
+                                      EncodeDate(2001, 1, 1)};
+    const auto series = [&](std::initializer_list<double> values) {
+        TTimeSeriesArray s;
+        std::size_t i = 0;
+        for (double v : values)
+            s.push_back({days[i++], v});
+        return s;
+    };
+    q.TS_Rainfall = series({10, 10, 10, 10});
+    for (TTimeSeriesArray* flow : {&q.TS_AmbientQr, &q.TS_AmbientQn, &q.TS_AmbientQe, &q.TS_AmbientQb,
+                                   &q.TS_AmbientQp, &q.TS_SteadyQr, &q.TS_SteadyQn, &q.TS_SteadyQe, &q.TS_SteadyQb,
+                                   &q.TS_SteadyQp, &q.TS_TransQr, &q.TS_TransQn, &q.TS_TransQe, &q.TS_TransQb,
+                                   &q.TS_TransQp})
+        *flow = series({100, 100, 100, 100});
+    // Levels deepening in each state, by different amounts.
+    q.TS_AmbientHd = series({10, 11, 12, 13});
+    q.TS_SteadyHd = series({20, 22, 24, 26});
+    q.TS_TransHd = series({5, 6, 8, 9});
+    w.window.FNode = node;
+
+    chart::ChartView& chart = *w.window.Chart;
+    chart.resize(640, 420);
+    chart.show();
+    const struct {
+        void (TfrmMain::*command)();
+        const TTimeSeriesArray* level;
+        const char* name;
+    } graphs[] = {
+        {&TfrmMain::dx_btnGraphAmbientClick, &q.TS_AmbientHd, "ambient"},
+        {&TfrmMain::dx_btnGraphSteadyClick, &q.TS_SteadyHd, "steady"},
+        {&TfrmMain::dx_btnGraphTransientClick, &q.TS_TransHd, "transient"},
+        {&TfrmMain::dx_btnGraphSteadyClick, &q.TS_SteadyHd, "steady again"},
+        {&TfrmMain::dx_btnGraphAmbientClick, &q.TS_AmbientHd, "ambient again"},
+        {&TfrmMain::dx_btnGraphTransientClick, &q.TS_TransHd, "transient again"},
+    };
+    for (const auto& g : graphs) {
+        (w.window.*g.command)();
+        chart.refresh();
+        QApplication::processEvents();
+        const QImage image = chart.grab().toImage();
+
+        // The line as Qt Charts draws it: its own series and right axis.
+        QLineSeries* line = nullptr;
+        for (QAbstractSeries* s : chart.chart()->series())
+            if (s->name() == QStringLiteral("Water Level"))
+                line = qobject_cast<QLineSeries*>(s);
+        ASSERT_NE(line, nullptr) << g.name;
+        const QList<QAbstractAxis*> axes = chart.chart()->axes(Qt::Vertical, line);
+        ASSERT_EQ(axes.size(), 1) << g.name;
+        EXPECT_EQ(axes.front()->alignment(), Qt::AlignRight) << g.name;
+        EXPECT_TRUE(axes.front()->isReverse()) << g.name;
+        EXPECT_EQ(axes.front()->titleText(), QStringLiteral("Water Level (mbgl)")) << g.name;
+        const auto drawn = [&](int i) {
+            const QPointF scene = chart.chart()->mapToScene(chart.chart()->mapToPosition(line->at(i), line));
+            return QPointF(chart.mapFromScene(scene));
+        };
+        const TTimeSeriesArray& level = *g.level;
+        const QPointF first = drawn(0), last = drawn(3);
+        // Deeper levels lower on the widget, at the places the inverted axis gives.
+        EXPECT_LT(first.y(), last.y()) << g.name;
+        for (const auto& [at, i] : {std::pair{first, 0}, std::pair{last, 3}}) {
+            const QPointF expected = chart.mapToPixel({level[i].t, level[i].f}, chart::Axis::Right);
+            EXPECT_NEAR(at.x(), expected.x(), 1.5) << g.name << " point " << i;
+            EXPECT_NEAR(at.y(), expected.y(), 1.5) << g.name << " point " << i;
+        }
+        // The grey line passes through the midpoints of its first and last segments.
+        for (int i : {0, 2}) {
+            const QPointF mid = chart.mapToPixel(
+                {(level[i].t + level[i + 1].t) / 2, (level[i].f + level[i + 1].f) / 2}, chart::Axis::Right);
+            EXPECT_TRUE(GreyNear(image, mid)) << g.name << " segment " << i;
+        }
+    }
 }
