@@ -87,6 +87,13 @@ void TfrmMain::dx_btnChartPiperClick()
     const auto value = [this](const QString& site, const char* field) {
         return ChartStatisticValue(QStringLiteral("Time Chemistry"), QString::fromLatin1(field), site);
     };
+    // Nitrate joins the chloride corner where the table has a column for it.
+    QString nitrateField;
+    if (lbxResult->count() > 0) {
+        for (const QString& field : FContext.dm->adoAccess.fieldNames(QStringLiteral("Time Chemistry")))
+            if (field.compare(QLatin1String("NO3 mg/l"), Qt::CaseInsensitive) == 0)
+                nitrateField = field;
+    }
     std::vector<PiperSite> sites;
     for (int i = 0; i < lbxResult->count(); ++i) {
         const QString name = lbxResult->item(i)->text();
@@ -101,6 +108,8 @@ void TfrmMain::dx_btnChartPiperClick()
         c.MAlk = value(name, "MAlk mg/l");
         c.Cl = value(name, "Cl mg/l");
         c.SO4 = value(name, "SO4 mg/l");
+        if (!nitrateField.isEmpty())
+            c.NO3 = ChartStatisticValue(QStringLiteral("Time Chemistry"), nitrateField, name);
         c.EC = value(name, "EC mS/m");
         ChartSiteRead(name, site.Record);
         sites.push_back(std::move(site));

@@ -28,9 +28,11 @@
 #include <QImage>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,13 +52,13 @@ struct ChartWindow {
     int dataLayer = -1;
     std::vector<std::pair<QString, Thresholds>> standards;
 
-    ChartWindow()
+    explicit ChartWindow(const QStringList& ions = kIons)
     {
         window.FormShow();
         db::CreateDatabaseFile(path);
         writer.open(path);
         std::vector<std::string> chem;
-        for (const QString& ion : kIons)
+        for (const QString& ion : ions)
             chem.push_back(ion.toStdString());
         for (const schema::MonitoringTable& table : schema::MonitoringTables())
             writer.exec(QString::fromStdString(schema::CreateStatement(table, chem)));
@@ -449,6 +451,32 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     EXPECT_EQ(t.window.FChartStack->currentWidget(), t.window.Chart);
 }
 
+TEST(MonitoringCharts, PiperNitrateJoinsTheChlorideCorner)
+{
+    // The column's letter case differs from the name looked for.
+    ChartWindow t(QStringList(kIons) << "no3 MG/L");
+    t.site("N1");
+    // One meq each of alkalinity, chloride, nitrate and sulphate; calcium only.
+    t.chemistry("N1", 0, {{"Ca mg/l", 20.04}, {"MAlk mg/l", 61.018}, {"Cl mg/l", 35.45}, {"no3 MG/L", 62.0},
+                          {"SO4 mg/l", 48.03}});
+    t.connect();
+    t.window.dx_btnChartPiperClick();
+
+    const chart::PiperView& piper = *t.window.Piper;
+    ASSERT_EQ(piper.groups().size(), 3u);
+    ASSERT_EQ(piper.groups()[1].points.size(), 1u);
+    // Fractions 1/4 alkalinity, 2/4 chloride plus nitrate, 1/4 sulphate
+    // (without nitrate it would be thirds, at (1.7, 0.2887)).
+    const QPointF anion = piper.groups()[1].points[0].at;
+    EXPECT_NEAR(anion.x(), 1.2 + (2 * 0.5 + 0.25) / 2, 1e-9);
+    EXPECT_NEAR(anion.y(), std::sqrt(3.0) / 2 * 0.25, 1e-6);
+    // The diamond takes the same alkalinity share.
+    EXPECT_NEAR(piper.groups()[2].points[0].at.x(), (2.2 - 0.25) / 2, 1e-9);
+    // The corner's caption stays as it was.
+    const auto& texts = piper.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& text) { return text.text == "Cl+NO3"; }));
+}
+
 TEST(MethodGraphs, EarthRainfallObservedAndFitted)
 {
     ChartWindow t;
@@ -526,4 +554,37 @@ TEST(MethodGraphs, EachMethodHasItsTitleAndSeries)
     EXPECT_EQ(t.window.FLineSeries->title, "Flow");
     EXPECT_EQ(t.window.FLineSeries->points().size(), 2u);
     EXPECT_EQ(t.window.FFitSeries->points().size(), 1u);
+}
+
+TEST(MethodGraphs, AMethodWithoutAGraphClearsTheChartPage)
+{
+    ChartWindow t;
+    TfrmMain& m = t.window;
+    tree::Node* unit = m.FTree->addChild(m.FTree->topLevel().front().get(), CreateObject(okUnit),
+                                         tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    unit->object->ObjType = okUnit;
+    const auto method = [&](std::int32_t kind) {
+        std::unique_ptr<TObjectBase> object = CreateObject(kind);
+        object->ObjType = kind;
+        if (auto* herold = dynamic_cast<TObjectHerold*>(object.get()))
+            herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
+        return m.FTree->addChild(unit, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    };
+    const auto click = [&](tree::Node* node) {
+        m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
+        m.vstTreeNodeClick();
+    };
+    tree::Node* herold = method(okHerold);
+    for (std::int32_t kind : {okChloride, okIsotope, okBalance}) {
+        click(herold);
+        ASSERT_EQ(m.Chart->series().size(), 2u);
+        click(method(kind));
+        EXPECT_TRUE(m.Chart->series().empty()) << kind;
+        for (const QString* title : {&m.Chart->look.title, &m.Chart->look.left.title, &m.Chart->look.right.title})
+            EXPECT_TRUE(title->isEmpty()) << kind << " " << title->toStdString();
+    }
+    // The reusable series are detached, not freed: the next graph has them.
+    click(herold);
+    EXPECT_EQ(m.FLineSeries->points().size(), 2u);
+    EXPECT_EQ(m.Chart->series().size(), 2u);
 }

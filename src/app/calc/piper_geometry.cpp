@@ -17,6 +17,7 @@ constexpr double kPAlk = 30.005;
 constexpr double kMAlk = 61.018;
 constexpr double kCl = 35.45;
 constexpr double kSO4 = 48.03;
+constexpr double kNO3 = 62.0;
 
 PiperConstants makeConstants()
 {
@@ -159,7 +160,8 @@ std::optional<PiperSitePoints> PiperPointsOf(const PiperChemistry& c)
     const double K = c.K / kK;
     const double PAlk = c.PAlk / kPAlk;
     const double MAlk = c.MAlk / kMAlk;
-    const double Cl = c.Cl / kCl;
+    // Nitrate shares the chloride corner, as its caption says.
+    const double Cl = c.Cl / kCl + c.NO3 / kNO3;
     const double SO4 = c.SO4 / kSO4;
     const double S = Ca + Na + K + Mg;
     const double T = PAlk + MAlk + Cl + SO4;

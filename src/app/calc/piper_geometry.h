@@ -71,6 +71,7 @@ struct PiperChemistry {
     double MAlk = 0;
     double Cl = 0;
     double SO4 = 0;
+    double NO3 = 0;  // 0 where the table has no nitrate column
     double EC = 0;
 };
 
