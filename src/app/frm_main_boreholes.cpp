@@ -92,6 +92,7 @@ void TfrmMain::dx_btnTreeDelineateBoreholeClick()
         return;
     }
     db::Table& info = FContext.dm->tblBHInfo;
+    int passedOver = 0;
     try {
         FilterOff filterOff(info);
         for (const gis::ShapeId id : ids) {
@@ -127,6 +128,8 @@ void TfrmMain::dx_btnTreeDelineateBoreholeClick()
                 }
                 FTree->addChild(FNode, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
                 vstTree->expandRecursively(FTree->indexFromNode(FNode));
+            } else if (site->isSelected()) {
+                ++passedOver;
             }
             site->setSelected(false);
         }
@@ -137,6 +140,15 @@ void TfrmMain::dx_btnTreeDelineateBoreholeClick()
         throw;
     }
     LayerBoreholeBuild();
+    // Sites of other types are left out; the user is told, or a selection of
+    // pumping holes alone would seem to do nothing.
+    if (passedOver > 0) {
+        FContext.dialogs->showMessage(
+            platform::MessageIcon::Information,
+            (passedOver == 1 ? QStringLiteral("1 selected site was passed over")
+                             : QStringLiteral("%1 selected sites were passed over").arg(passedOver)) +
+                QStringLiteral(": only sites of type \"Borehole\" become boreholes."));
+    }
 }
 
 void TfrmMain::dx_btnTreeDelineateNoflowClick() { DelineateBoundary(okNoflow); }

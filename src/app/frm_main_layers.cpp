@@ -197,8 +197,11 @@ void TfrmMain::LayerUnitBuild()
 void TfrmMain::LayerBoreholeBuild()
 {
     ObjectLayerBuild({"[BOREHOLE]", okBorehole, gis::ShapeType::Point, false, true, &StyleBorehole});
-    // The borehole and site labels are re-applied here (when their "Label"
-    // toggles are down) once the well-field and monitoring tabs have them.
+    // The new features carry no labels: those whose "Label" toggle is down are put back.
+    if (FRibbon->action(QStringLiteral("dx_btnParamsLabel"))->isChecked())
+        dx_btnParamsLabelClick();
+    if (FRibbon->action(QStringLiteral("dx_btnParamLabel"))->isChecked())
+        dx_btnParamLabelClick();
 }
 
 void TfrmMain::LayerNoflowBuild()
@@ -223,6 +226,22 @@ void TfrmMain::ObjectLayersRebuild()
     LayerNoflowBuild();
     LayerRiverBuild();
     LayerWetlandBuild();
+}
+
+void TfrmMain::MapStateAfterOpen()
+{
+    // The rebuilt layers and a newly built "[DATA]" carry no evaluation; the
+    // labels came back with "[BOREHOLE]".
+    const auto down = [this](const char* key) { return FRibbon->action(QString::fromLatin1(key))->isChecked(); };
+    if (down("dx_btnEvaluateStandard"))
+        dx_btnEvaluateStandardClick();
+    if (down("dx_btnEvaluteRelative"))
+        dx_btnEvaluteRelativeClick();
+    if (down("dx_btnEvalStandard"))
+        dx_btnEvalStandardClick();
+    if (down("dx_btnEvalRelative"))
+        dx_btnEvalRelativeClick();
+    ZonesDrawAll();
 }
 
 // ------------------------------------------------------------------ the tree's map steps

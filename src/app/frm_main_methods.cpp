@@ -111,6 +111,35 @@ db::Connection& Reference(TfrmMain& window)
     return window.Context().dm->adoMain;
 }
 
+// A record holds values of its own once a load has dated its months; one
+// only sized by the load of the other record holds none.
+bool HoldsValues(const TTimeSeriesArray& record)
+{
+    return std::any_of(record.begin(), record.end(), [](const TTimeSeries& month) { return month.t != 0; });
+}
+
+// The unit's rainfall or flow record as a method takes it. A record without
+// values of its own is loaded: into the unit when the unit has no record
+// yet, else into a copy, since sizing the unit's model again would empty the
+// other record. Either way the method gets what it would get alone.
+TTimeSeriesArray UnitRecord(TObjectUnit& unit, TTimeSeriesArray TQuat::*record,
+                            YieldLoadResult (*load)(TObjectUnit&, std::vector<YieldRow>),
+                            const std::function<std::vector<YieldRow>()>& rows)
+{
+    if (HoldsValues(unit.AAYM().Quat.*record))
+        return unit.AAYM().Quat.*record;
+    if ((unit.AAYM().Quat.*record).empty()) {
+        load(unit, rows());
+        return unit.AAYM().Quat.*record;
+    }
+    std::unique_ptr<TObjectBase> scratch = CreateObject(okUnit);
+    auto& copy = static_cast<TObjectUnit&>(*scratch);
+    copy.Scale = unit.Scale;
+    copy.AAYM().Quat.RE_Precip = unit.AAYM().Quat.RE_Precip;
+    load(copy, rows());
+    return copy.AAYM().Quat.*record;
+}
+
 void CopyInto(TTimeSeriesArray& target, const TTimeSeriesArray& source)
 {
     std::copy(source.begin(), source.end(), target.begin());
@@ -142,9 +171,9 @@ void LevelMethodCreate(TfrmMain& window, std::int32_t kind, const char* caption,
     const TTimeSeriesArray gauge = FirstSeries(window, query, kRainfallTable, kRainfallField, QString());
 
     unit->AAYM().Quat.RE_Precip = unit->HydroMAP;
-    if (unit->AAYM().Quat.TS_Rainfall.empty())
-        YieldRainfallLoad(*unit, ReferenceRows(Reference(window), "WR_Rain", "ZONE", unit->Zone, "PER_"));
-    TTimeSeriesArray rain = unit->AAYM().Quat.TS_Rainfall;
+    TTimeSeriesArray rain = UnitRecord(*unit, &TQuat::TS_Rainfall, &YieldRainfallLoad, [&] {
+        return ReferenceRows(Reference(window), "WR_Rain", "ZONE", unit->Zone, "PER_");
+    });
     const std::vector<int> withoutMean = CalcRainfall(rain, gauge, level);
     if (!withoutMean.empty()) {
         // A month with neither rainfall nor gauge record has no value to take.
@@ -249,9 +278,9 @@ void TfrmMain::dx_btnTreeBaseflowHeroldClick()
     TTimeSeriesArray gauge;
     if (FPriTable == kFlowTable && FPriField == kFlowField)
         gauge = FirstSeries(*this, query, FPriTable, FPriField, QString());
-    if (unit->AAYM().Quat.TS_NatFlow.empty())
-        YieldFlowLoad(*unit, ReferenceRows(Reference(*this), "WR_Flow", "NAME", unit->Quat, "VAL_"));
-    TTimeSeriesArray flow = unit->AAYM().Quat.TS_NatFlow;
+    TTimeSeriesArray flow = UnitRecord(*unit, &TQuat::TS_NatFlow, &YieldFlowLoad, [&] {
+        return ReferenceRows(Reference(*this), "WR_Flow", "NAME", unit->Quat, "VAL_");
+    });
     CalcFlow(flow, gauge);
     AddUnderFocused(*this, Make<TObjectHerold>(okHerold, [&flow](TObjectHerold& herold) {
                         herold.PG = 0;

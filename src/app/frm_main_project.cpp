@@ -135,6 +135,7 @@ void TfrmMain::ProjectOpened(const QString& fileName)
             dx_btnDatabaseConnectClick();
     }
     ObjectLayersRebuild();
+    MapStateAfterOpen();
 }
 
 void TfrmMain::ProjectOpen()

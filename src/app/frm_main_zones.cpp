@@ -26,6 +26,8 @@
 #include <ogr_geometry.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 struct TfrmMain::ZoneSpec {
     const char* toggle;
@@ -112,6 +114,20 @@ void TfrmMain::dx_btnTreeZoneWetlandClick() { ZoneToggle(kWetlandZone); }
 
 void TfrmMain::ZoneToggle(int zone)
 {
+    // The well field: the focused one, or the one above a focused object of
+    // the zone's own kind. Any other node draws nothing.
+    const tree::Node* wellfield = FNode;
+    const std::int32_t kind = ZoneSpecOf(zone).kind;
+    if (wellfield && wellfield->object && wellfield->object->ObjType == kind)
+        wellfield = wellfield->parent;
+    if (ObjectOf<TObjectWellfield>(wellfield, okWellfield))
+        ZoneDraw(zone, {wellfield});
+    else
+        ZoneDraw(zone, {});
+}
+
+void TfrmMain::ZoneDraw(int zone, const std::vector<const tree::Node*>& wellfields)
+{
     if (!FZoneLayerGone.active())
         ZonesConnect();
     const ZoneSpec& spec = ZoneSpecOf(zone);
@@ -124,26 +140,19 @@ void TfrmMain::ZoneToggle(int zone)
     }
     // A second press down replaces the layer rather than stacking another.
     ZoneRemove(handle);
-
-    // The well field: the focused one, or the one above a focused object of
-    // the zone's own kind. Any other node draws nothing.
-    const tree::Node* wellfield = FNode;
-    if (wellfield && wellfield->object && wellfield->object->ObjType == spec.kind)
-        wellfield = wellfield->parent;
-    const auto* field = ObjectOf<TObjectWellfield>(wellfield, okWellfield);
-
     const gis::Layer* required = gisMap->layerAt(pelGIS->LayerGetIndex(QString::fromLatin1(spec.requiredLayer)));
     if (!required)
         return;
-
     auto owned = std::make_unique<gis::LayerVector>(spec.layerName);
     owned->setHideFromLegend(true);
     owned->setTransparency(50);
     owned->setCs(required->cs());
     owned->editParams().area.color = spec.colour;
     handle = static_cast<gis::LayerVector*>(&gisMap->addLayer(std::move(owned)));
-
-    if (field) {
+    for (const tree::Node* wellfield : wellfields) {
+        const auto* field = ObjectOf<TObjectWellfield>(wellfield, okWellfield);
+        if (!field)
+            continue;
         const std::optional<UnitValues> unit = UnitOf(*wellfield);
         for (const std::unique_ptr<tree::Node>& child : wellfield->children) {
             if (child->checkState == tree::CheckState::Unticked || !child->object ||
@@ -189,6 +198,26 @@ void TfrmMain::ZoneToggle(int zone)
         }
     }
     pelGIS->ControlRefresh();
+}
+
+void TfrmMain::ZonesDrawAll()
+{
+    // No well field is focused after an Open: the zones of every well field
+    // that is not unticked are drawn.
+    std::vector<const tree::Node*> wellfields;
+    std::function<void(const tree::Node&)> walk = [&](const tree::Node& node) {
+        if (ObjectOf<TObjectWellfield>(&node, okWellfield) && node.checkState != tree::CheckState::Unticked)
+            wellfields.push_back(&node);
+        for (const auto& child : node.children)
+            walk(*child);
+    };
+    for (const auto& root : FTree->topLevel())
+        walk(*root);
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const QAction* toggle = FRibbon->action(QString::fromLatin1(ZoneSpecOf(zone).toggle));
+        if (toggle && toggle->isChecked())
+            ZoneDraw(zone, wellfields);
+    }
 }
 
 void TfrmMain::dx_btnZoneRefreshClick()

@@ -93,7 +93,11 @@ TEST(DelineateWellfield, BoreholesFromSelectedSitesTakeTheirBoreholeData)
     // A borehole without its row keeps the values of a new borehole.
     AddSite(data, "No row", "Borehole", 7, 8, 1200, true);
 
+    w.dialogs().expectMessage(platform::MessageIcon::Information,
+                              QStringLiteral("1 selected site was passed over: only sites of type \"Borehole\" "
+                                             "become boreholes."));
     w.trigger("dx_btnTreeDelineateBorehole");
+    EXPECT_TRUE(w.dialogs().allAnswered());
 
     const std::vector<TObjectBorehole*> boreholes = w.children<TObjectBorehole>(okBorehole);
     ASSERT_EQ(boreholes.size(), 2u);
@@ -134,6 +138,17 @@ TEST(DelineateWellfield, BoreholesFromSelectedSitesTakeTheirBoreholeData)
     w.trigger("dx_btnTreeDelineateBorehole");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(w.wellfield->children.size(), 2u);
+
+    // Pumping holes alone: nothing made, and the message says so.
+    AddSite(data, "P1", "Pumping", 1, 1, 1000, true);
+    AddSite(data, "P2", "Pumping", 2, 2, 1000, true);
+    w.dialogs().expectMessage(platform::MessageIcon::Information,
+                              QStringLiteral("2 selected sites were passed over: only sites of type \"Borehole\" "
+                                             "become boreholes."));
+    w.trigger("dx_btnTreeDelineateBorehole");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(w.wellfield->children.size(), 2u);
+    EXPECT_TRUE(data.selectedIds().empty());
 }
 
 struct BoundaryCase {

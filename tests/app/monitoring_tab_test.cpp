@@ -9,10 +9,12 @@
 #include "model/day_count.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
+#include "model/object_borehole.h"
 #include "model/object_unit.h"
 #include "model/recharge_methods.h"
 #include "platform/db/query.h"
 #include "platform/gis/layer.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -645,4 +648,136 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         EXPECT_TRUE(t.node->children.empty());
     }
     EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+TEST(MethodObjects, EveryOrderOnOneUnitGivesTheObjectsEachMakesAlone)
+{
+    Window w(FillSeries);
+    TfrmMain& m = *w.window;
+    // Rainfall has three years, flow two: a record sized by the other load
+    // would cut or pad the one loaded after it.
+    for (int year : {2013, 2014, 2015}) {
+        w.folder.dm.adoMain.exec(QStringLiteral("INSERT INTO [WR_Rain] VALUES (%1, 'ORD'%2)")
+                                     .arg(year)
+                                     .arg(QStringLiteral(", %1").arg(year - 2000).repeated(12)));
+    }
+    for (int year : {2014, 2015}) {
+        w.folder.dm.adoMain.exec(QStringLiteral("INSERT INTO [WR_Flow] VALUES (%1, 'ORDQ'%2)")
+                                     .arg(year)
+                                     .arg(QStringLiteral(", %1").arg(0.001 * (year - 2000)).repeated(12)));
+    }
+    m.lbxResult->clear();
+    m.lbxResult->addItems({"L2", "L1"});
+    m.FPriTable = QStringLiteral("Time Waterlevel");
+    m.FPriField = QStringLiteral("WaterLevel mbgl");
+
+    using Command = void (TfrmMain::*)();
+    const Command earth = &TfrmMain::dx_btnTreeRechargeEARTHClick, svf = &TfrmMain::dx_btnTreeRechargeSVFClick,
+                  crd = &TfrmMain::dx_btnTreeRechargeCRDClick, herold = &TfrmMain::dx_btnTreeBaseflowHeroldClick;
+    // The series an object carries: rainfall and levels, or flow.
+    const auto seriesOf = [](const TObjectBase& o) {
+        if (const auto* h = dynamic_cast<const TObjectHerold*>(&o))
+            return std::vector<TTimeSeriesArray>{h->GetFlowArray()};
+        const auto& method = dynamic_cast<const TWaterLevelMethod&>(o);
+        return std::vector<TTimeSeriesArray>{method.GetRainArray(), method.GetLevelArray()};
+    };
+    // The commands in turn on a unit without records; their objects' series.
+    const auto run = [&](std::initializer_list<Command> commands) {
+        UnitTree t(m);
+        t.unit->Zone = "ORD";
+        t.unit->Quat = "ORDQ";
+        t.unit->Scale = 1;
+        t.unit->AAYM().Quat.TS_Rainfall.clear();
+        t.unit->AAYM().Quat.TS_NatFlow.clear();
+        std::vector<std::vector<TTimeSeriesArray>> made;
+        for (Command command : commands) {
+            w.dialogs().expectText(QStringLiteral("Please enter name..."), QStringLiteral("M"));
+            (m.*command)();
+            EXPECT_TRUE(w.dialogs().allAnswered());
+            if (t.node->children.size() != made.size() + 1) {
+                ADD_FAILURE() << "no object made by command " << made.size() + 1;
+                return made;
+            }
+            made.push_back(seriesOf(*t.lastChild()));
+        }
+        return made;
+    };
+    const auto equal = [](const TTimeSeriesArray& a, const TTimeSeriesArray& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.t == y.t && x.f == y.f;
+               });
+    };
+
+    // Alone, Herold takes the 24 months of flow; the level methods a rainfall
+    // series at the level dates made from the three years' monthly means.
+    const auto heroldAlone = run({herold});
+    ASSERT_EQ(heroldAlone.size(), 1u);
+    EXPECT_EQ(heroldAlone[0][0].size(), 24u);
+    EXPECT_EQ(heroldAlone[0][0].back().f, 15000);
+
+    const struct {
+        const char* name;
+        Command first, second;
+    } orders[] = {
+        {"EARTH, Herold", earth, herold}, {"Herold, EARTH", herold, earth}, {"SVF, Herold", svf, herold},
+        {"Herold, CRD", herold, crd},     {"CRD, EARTH", crd, earth},       {"Herold, SVF", herold, svf},
+    };
+    for (const auto& order : orders) {
+        const auto both = run({order.first, order.second});
+        ASSERT_EQ(both.size(), 2u) << order.name;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto alone = run({k == 0 ? order.first : order.second});
+            ASSERT_EQ(alone.size(), 1u) << order.name;
+            ASSERT_EQ(both[k].size(), alone[0].size()) << order.name;
+            for (std::size_t s = 0; s < alone[0].size(); ++s) {
+                EXPECT_FALSE(alone[0][s].empty()) << order.name << " object " << k << " series " << s;
+                EXPECT_TRUE(equal(both[k][s], alone[0][s])) << order.name << " object " << k << " series " << s;
+            }
+        }
+    }
+}
+
+TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
+{
+    Window w(FillSeries);
+    TfrmMain& m = *w.window;
+    UnitTree t(m);
+    tree::Node* wellfield = t.add(t.node, okWellfield, "WF");
+    m.FNode = wellfield;
+    auto* data = dynamic_cast<gis::LayerVector*>(m.gisMap->layerAt(w.dataLayer()));
+    ASSERT_NE(data, nullptr);
+    const auto select = [&](const char* site) {
+        for (int i = 0; i < data->shapeCount(); ++i)
+            if (data->shapeAt(i).fieldText("SiteName") == site)
+                data->shapeAt(i).setSelected(true);
+    };
+    const auto boreholeLabel = [&](std::size_t k) {
+        const auto& b = static_cast<const TObjectBorehole&>(*wellfield->children.at(k)->object);
+        const gis::Shape* shape = gis::FindShape(b.Shape.id);
+        return shape && shape->params().labels.visible ? QString::fromStdString(shape->params().labels.value)
+                                                       : QString();
+    };
+    const auto makeBorehole = [&](const char* site) {
+        select(site);
+        QAction* command = w.action("dx_btnTreeDelineateBorehole");
+        command->setEnabled(true);
+        command->trigger();
+    };
+
+    // Both "Label" toggles down: the new layer's features and the sites are labelled.
+    w.action("dx_btnParamsLabel")->setChecked(true);
+    w.action("dx_btnParamLabel")->setChecked(true);
+    makeBorehole("L2");
+    ASSERT_EQ(wellfield->children.size(), 1u);
+    EXPECT_EQ(boreholeLabel(0), QStringLiteral("L2"));
+    EXPECT_EQ(w.label("L1"), QStringLiteral("L1"));
+    EXPECT_EQ(w.label("F1"), QStringLiteral("F1"));
+
+    // Toggles up: the rebuilt features carry none.
+    w.action("dx_btnParamsLabel")->setChecked(false);
+    w.action("dx_btnParamLabel")->setChecked(false);
+    makeBorehole("F1");
+    ASSERT_EQ(wellfield->children.size(), 2u);
+    EXPECT_EQ(boreholeLabel(0), QString());
+    EXPECT_EQ(boreholeLabel(1), QString());
 }
