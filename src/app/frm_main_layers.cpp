@@ -230,13 +230,18 @@ void TfrmMain::ObjectLayersRebuild()
 
 void TfrmMain::MapStateAfterOpen()
 {
-    // The rebuilt layers and a newly built "[DATA]" carry no evaluation; the
-    // labels came back with "[BOREHOLE]".
+    // The rebuilt layers and a newly built "[DATA]" carry no statistics and
+    // no evaluation; the borehole labels came back with "[BOREHOLE]".
     const auto down = [this](const char* key) { return FRibbon->action(QString::fromLatin1(key))->isChecked(); };
-    if (down("dx_btnEvaluateStandard"))
-        dx_btnEvaluateStandardClick();
-    if (down("dx_btnEvaluteRelative"))
-        dx_btnEvaluteRelativeClick();
+    if (!FPriTable.isEmpty() && !FPriField.isEmpty() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) >= 0) {
+        DataLayerRefresh(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+        if (down("dx_btnEvaluateStandard"))
+            dx_btnEvaluateStandardClick();
+        if (down("dx_btnEvaluteRelative"))
+            dx_btnEvaluteRelativeClick();
+        if (down("dx_btnEvaluateValue") || down("dx_btnParamLabel"))
+            dx_btnEvaluateValueClick();
+    }
     if (down("dx_btnEvalStandard"))
         dx_btnEvalStandardClick();
     if (down("dx_btnEvalRelative"))

@@ -3,21 +3,30 @@
 // packs the layers with their companions and keeps the project open, and the
 // recent-files list follows saves and opens.
 #include "app/frm_main.h"
+#include "database/database_fixtures.h"
+#include "map/pel_tatuk_gis_plugin.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
+#include "model/object_borehole.h"
 #include "model/object_unit.h"
+#include "model/object_wellfield.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
+#include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -465,4 +474,71 @@ TEST(ProjectFiles, ExportKeepsSameNamedLayersApart)
         ASSERT_EQ(layer->shapeCount(), 1);
         EXPECT_EQ(layer->shapeAt(0).centroid().x, double(i));
     }
+}
+
+TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
+{
+    ProjectWindow w;
+    TfrmMain& m = w.window;
+    // A borehole beyond its thresholds in a well field under a unit.
+    tree::Node* unit = w.add(w.add(m.FTree->topLevel().front().get(), okScenario, "S"), okUnit, "U");
+    static_cast<TObjectUnit&>(*unit->object).WKT = "POLYGON ((28 -26,29 -26,29 -25,28 -25,28 -26))";
+    tree::Node* wellfield = w.add(unit, okWellfield, "WF");
+    static_cast<TObjectWellfield&>(*wellfield->object).PumpHours = 24;
+    auto& bh = static_cast<TObjectBorehole&>(*w.add(wellfield, okBorehole, "BH1")->object);
+    bh.WKT = "POINT (28.5 -25.5)";
+    bh.TDef = 10;
+    bh.SDef = 0.001;
+    bh.ParVal = 9;
+    bh.AbsHigh = 8, bh.RecHigh = 6, bh.RecLow = 2, bh.AbsLow = 1;
+    // Two sites: conductivity within the standard and above it.
+    const QString database = w.path(QStringLiteral("monitoring.sqlite"));
+    WriteMonitoringDatabase(database);
+    {
+        db::Connection c;
+        c.open(database);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) VALUES "
+                              "('Low', 28.2, -25.2, 1000, 'B'), ('High', 28.8, -25.8, 1000, 'B')"));
+        c.exec(QStringLiteral("INSERT INTO [Time Chemistry] ([SiteName],[DateTimeMeas],[EC mS/m]) VALUES "
+                              "('Low', 40000, 10), ('High', 40000, 400)"));
+    }
+    m.FPriTable = QStringLiteral("Time Chemistry");
+    m.FPriField = QStringLiteral("EC mS/m");
+    const QString file = w.path(QStringLiteral("zones.kvn"));
+    w.saveAs(file);
+    for (const char* toggle : {"dx_btnTreeZoneRadius", "dx_btnEvalStandard", "dx_btnParamsLabel",
+                               "dx_btnEvaluateStandard", "dx_btnParamLabel"})
+        m.Ribbon()->action(QString::fromLatin1(toggle))->setChecked(true);
+
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open Project File..."), file)
+        .expectYesNo(QStringLiteral("Connect data source?"), true)
+        .expectOpenFile(QStringLiteral("Connect to database..."), database,
+                        QStringLiteral("Karvelin Database (*.sqlite)"));
+    m.ProjectOpen();
+    EXPECT_TRUE(w.dialogs().allAnswered());
+
+    const auto colour = [&](const char* key) { return m.Ribbon()->value(QString::fromLatin1(key)).value<QColor>(); };
+    // The zone around the borehole, its status colour and its label.
+    ASSERT_NE(m.FInfluence, nullptr);
+    EXPECT_EQ(m.FInfluence->shapeCount(), 1);
+    const auto& opened = static_cast<const TObjectBorehole&>(
+        *m.FTree->topLevel().front()->children.front()->children.front()->children.front()->children.front()->object);
+    const gis::Shape* borehole = gis::FindShape(opened.Shape.id);
+    ASSERT_NE(borehole, nullptr);
+    EXPECT_EQ(borehole->params().marker.color, colour("dx_cmbStatusPointExceed"));
+    EXPECT_TRUE(borehole->params().labels.visible);
+    EXPECT_EQ(borehole->params().labels.value, "BH1");
+    // The sites against the standard, with their names.
+    const int data = m.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
+    ASSERT_GE(data, 0);
+    auto* sites = m.gisMap->layerAt(data)->asVector();
+    std::map<std::string, const gis::Shape*> byName;
+    for (int i = 0; i < sites->shapeCount(); ++i)
+        byName[sites->shapeAt(i).fieldText("SiteName")] = &sites->shapeAt(i);
+    ASSERT_EQ(byName.size(), 2u);
+    EXPECT_EQ(byName["Low"]->params().marker.color, colour("dx_cmbStatusPointComply"));
+    EXPECT_EQ(byName["High"]->params().marker.color, colour("dx_cmbStatusPointExceed"));
+    EXPECT_EQ(byName["Low"]->params().labels.value, "Low");
+    EXPECT_EQ(byName["High"]->params().labels.value, "High");
 }
