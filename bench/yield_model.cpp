@@ -1,13 +1,16 @@
 // The yield search over a synthetic national set: 2,000 units of 70 years
 // (840 months) each, seeded, so every run measures the same work. Reports the
-// time per unit and per month-step (one month of one pumping rate tried).
+// time per unit and per month-step (one month of one pumping rate tried), and
+// the whole set on 1 and on 8 worker threads.
 
+#include "app/calc/ordered_work.h"
 #include "model/aaym.h"
 #include "model/day_count.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -169,8 +172,39 @@ void BM_NationalRun(benchmark::State& state)
     Report(state, kUnits, passes);
 }
 
+// The whole set on worker threads as the window's run hands units out (the
+// next unit to the next idle worker), each worker with a model of its own.
+// The 1-thread case runs first; later cases report their speed-up over it.
+double gOneThreadSeconds = 0;
+
+void BM_NationalRunThreads(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const std::vector<Unit>& units = NationalSet();
+    std::vector<std::size_t> passes(units.size());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ParallelFor(units.size(), threads, [&](std::size_t i) {
+            thread_local TAAYM model;
+            passes[i] = RunUnit(model, units[i]);
+        });
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double total = 0;
+    for (std::size_t p : passes)
+        total += static_cast<double>(p);
+    Report(state, kUnits, total);
+    state.counters["threads"] = threads;
+    if (threads == 1)
+        gOneThreadSeconds = seconds;
+    else if (gOneThreadSeconds > 0)
+        state.counters["speedup"] = gOneThreadSeconds / seconds;
+}
+
 } // namespace
 
 BENCHMARK(BM_YieldSearchByExponent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NationalRun)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_NationalRunThreads)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "app/frm_main.h"
 
+#include "app/background_run.h"
+#include "app/calc/ordered_work.h"
 #include "app/data_page.h"
 #include "app/hint_timing.h"
 #include "app/ribbon_table.h"
@@ -31,11 +33,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -133,6 +137,8 @@ void TfrmMain::BuildRibbon()
         entries.push_back({row.spec, handler});
     }
     FRibbon->build(entries);
+    if (auto* threads = qobject_cast<QSpinBox*>(FRibbon->editor(QStringLiteral("cx_sedConfigThreads"))))
+        threads->setSpecialValueText(QStringLiteral("All cores"));
     setMenuWidget(FRibbon);
 }
 
@@ -276,6 +282,22 @@ void TfrmMain::BuildStatusBar()
     cx_prbStatusProgress->setValue(0);
     progressBar->addWidget(cx_prbStatusProgress);
     dx_stbMain->addWidget(progressBar);
+    auto* stop = new QToolButton(dx_stbMain);
+    stop->setObjectName(QStringLiteral("cx_btnStatusStop"));
+    stop->setText(QStringLiteral("Stop"));
+    stop->setToolTip(QStringLiteral("Stop the run after the units under way (Esc)"));
+    connect(stop, &QToolButton::clicked, this, [this] {
+        if (FRun)
+            FRun->RequestStop();
+    });
+    cx_btnStatusStop = stop;
+    dx_stbMain->addWidget(stop);
+    stop->setVisible(false);
+}
+
+int TfrmMain::RunThreads() const
+{
+    return RunThreadCount(FRibbon->value(QStringLiteral("cx_sedConfigThreads")).toInt());
 }
 
 QString TfrmMain::StatusPanel(int index) const
@@ -394,6 +416,12 @@ void TfrmMain::FormShow()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (FRun) {
+        // The run's objects are still being written: stop it, and close once it has ended.
+        FRun->RequestStop();
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -465,6 +493,8 @@ void TfrmMain::CursorReset()
 
 void TfrmMain::RunCommand(const std::function<void()>& command) noexcept
 {
+    if (FRun)
+        return;  // a run is writing the objects; Esc or "Stop" ends it
     const Qt::CursorShape screen = ScreenCursor();
     const Qt::CursorShape saved = FCursor;
     struct Restore {

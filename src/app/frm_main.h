@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
+class BackgroundRun;
 class QDialog;
 class QLabel;
 class QListWidget;
@@ -280,6 +282,12 @@ public:
     QStatusBar* dx_stbMain = nullptr;
     QStatusBar* dx_stbMap = nullptr;
     QProgressBar* cx_prbStatusProgress = nullptr;
+    // Shown beside the progress bar while a run can be stopped.
+    QAbstractButton* cx_btnStatusStop = nullptr;
+    // The run under way off the window's thread, if any: other commands wait.
+    BackgroundRun* FRun = nullptr;
+    // The threads a run uses: the "Threads" option, 0 meaning every core.
+    int RunThreads() const;
     chart::ChartView* Chart = nullptr;
     // The chart page shows either Chart or the Piper diagram.
     QStackedWidget* FChartStack = nullptr;

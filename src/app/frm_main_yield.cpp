@@ -3,7 +3,9 @@
 // the graphs of the focused unit's model series.
 #include "app/frm_main.h"
 
+#include "app/background_run.h"
 #include "app/busy_cursor.h"
+#include "app/calc/yield_batch.h"
 #include "app/calc/yield_run.h"
 #include "app/yield_reference.h"
 #include "database/dm_main.h"
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -233,13 +237,80 @@ void TfrmMain::YieldModelRun()
     db::Connection& reference = FContext.dm->adoMain;
     const int reserveUnit = FRibbon->value(QStringLiteral("dx_cmbConfigUnit")).toInt();
     MemoLog log(*memLogPri);
-    for (std::size_t s = 0; s < root->children.size(); ++s) {
+
+    // The run in tree order, with each unit's reference rows read here (the
+    // connection belongs to this thread), each zone and quaternary once. A
+    // unit whose rows cannot be read, and all after it, run here one by one,
+    // so its failure ends the run exactly where it occurs.
+    std::vector<YieldRunItem> items;
+    std::map<std::string, std::vector<YieldRow>> rain, flow;
+    auto rows = [&](std::map<std::string, std::vector<YieldRow>>& cache, const QString& table,
+                    const QString& keyField, const std::string& key, const QString& prefix) {
+        auto found = cache.find(key);
+        if (found == cache.end())
+            found = cache.emplace(key, ReferenceRows(reference, table, keyField, key, prefix)).first;
+        return found->second;
+    };
+    struct Rest {
+        std::size_t scenario;
+        std::size_t child;
+    };
+    std::optional<Rest> rest;
+    for (std::size_t s = 0; s < root->children.size() && !rest; ++s) {
         const tree::Node& scenario = *root->children[s];
-        if (Ticked(scenario)) {
-            WriteScenarioHeader(log, NameOf(scenario));
-            for (const auto& child : scenario.children) {
-                TObjectUnit* unit = UnitOf(child.get());
-                if (!unit || !Ticked(*child))
+        if (!Ticked(scenario))
+            continue;
+        items.push_back({NameOf(scenario), nullptr, {}, {}});
+        for (std::size_t c = 0; c < scenario.children.size(); ++c) {
+            TObjectUnit* unit = UnitOf(scenario.children[c].get());
+            if (!unit || !Ticked(*scenario.children[c]))
+                continue;
+            try {
+                YieldRunItem item{{}, unit, rows(rain, "WR_Rain", "ZONE", unit->Zone, "PER_"),
+                                  rows(flow, "WR_Flow", "NAME", unit->Quat, "VAL_")};
+                items.push_back(std::move(item));
+            } catch (const std::exception&) {
+                rest = Rest{s, c};
+                break;
+            }
+        }
+    }
+
+    YieldBatch batch(std::move(items), reserveUnit, RunThreads(), BackgroundRun::Waker());
+    {
+        BackgroundRun run(*this, static_cast<int>(batch.UnitCount()));
+        for (;;) {
+            batch.WriteReady(log);
+            run.Progress(static_cast<int>(batch.UnitsWritten()));
+            if (batch.Complete())
+                break;
+            if (run.StopRequested()) {
+                // The units under way finish and are written; none other starts.
+                batch.Stop();
+                while (!batch.Idle())
+                    run.WaitForEvents();
+                batch.WriteReady(log);
+                if (!batch.Complete()) {
+                    log.Add(YieldStopLine(batch));
+                    return;
+                }
+                break;
+            }
+            run.WaitForEvents();
+        }
+    }
+
+    if (rest) {
+        // The units whose rows could not be read beforehand, as the run always did.
+        for (std::size_t s = rest->scenario; s < root->children.size(); ++s) {
+            const tree::Node& scenario = *root->children[s];
+            if (!Ticked(scenario))
+                continue;
+            if (s != rest->scenario)
+                WriteScenarioHeader(log, NameOf(scenario));
+            for (std::size_t c = s == rest->scenario ? rest->child : 0; c < scenario.children.size(); ++c) {
+                TObjectUnit* unit = UnitOf(scenario.children[c].get());
+                if (!unit || !Ticked(*scenario.children[c]))
                     continue;
                 YieldUnitRun(
                     *unit,
@@ -247,8 +318,8 @@ void TfrmMain::YieldModelRun()
                     [&] { return ReferenceRows(reference, "WR_Flow", "NAME", unit->Quat, "VAL_"); },
                     reserveUnit, log);
             }
+            LetMessagesThrough();
         }
-        LetMessagesThrough();
     }
     log.Add(kYieldRunComplete);
     YieldResultsFollow();

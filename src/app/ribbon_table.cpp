@@ -268,6 +268,13 @@ std::vector<RibbonRow> build()
     t.tick("cx_cbxConfigRebuild", "Rebuild on Connect", "", true).stored = true;
     t.list("dx_cmbConfigUnit", "Reserve Unit", "dx_cmbConfigUnitCloseUp", {"Mm³/a", "m³/d", "l/s"}, 0).stored = true;
     t.on(&TfrmMain::dx_cmbConfigUnitCloseUp);
+    {
+        // The runs' worker threads; 0 is every core.
+        ItemSpec& threads = t.spin("cx_sedConfigThreads", "Threads", "", 0);
+        threads.minimum = 0;
+        threads.maximum = 256;
+        threads.stored = true;
+    }
     t.group("Status");
     t.colour("dx_cmbStatusPointComply", "Point: Comply", QColor(0, 255, 0));
     t.colour("dx_cmbStatusPointWarning", "Point: Warning", QColor(255, 255, 0));

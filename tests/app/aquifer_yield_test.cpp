@@ -1,6 +1,7 @@
 // The "Aquifer Yield" tab of the main window: the run over the ticked units
 // with the reference rows of the bundled database, the export of the reserve
 // figures and the graphs of the focused unit.
+#include "app/calc/ordered_work.h"
 #include "app/frm_main.h"
 #include "calc/hand_unit.h"
 #include "model/day_count.h"
@@ -16,6 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
 #include <QImage>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -170,6 +176,74 @@ TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
     w.window.FTree->removeNode(s2);
     w.window.dx_btnYieldRunClick();
     EXPECT_EQ(w.window.memLogPri->toPlainText(), QStringLiteral(" "));
+}
+
+TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
+{
+    YieldWindow w;
+    w.rows("WR_Rain", "TZ1", {2000, 2001}, 10);
+    w.rows("WR_Flow", "T10A", {2000, 2001}, 0.002);
+    auto* threads = qobject_cast<QSpinBox*>(w.window.Ribbon()->editor(QStringLiteral("cx_sedConfigThreads")));
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->value(), 0);
+    EXPECT_EQ(threads->text(), QStringLiteral("All cores"));
+    EXPECT_EQ(w.window.RunThreads(), RunThreadCount(0));
+    threads->setValue(1);  // one worker: it is on the slow unit when Esc comes
+    EXPECT_EQ(w.window.RunThreads(), 1);
+
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    std::vector<TObjectUnit*> units;
+    for (const char* name : {"Q1", "Slow", "Q3", "Q4"}) {
+        TObjectUnit& unit = YieldWindow::unit(w.add(s1, okUnit, name));
+        SetHandUnit(unit, "TZ1");
+        unit.FirmYield = -7;
+        units.push_back(&unit);
+    }
+    units[1]->DSL = 1e12;  // its search runs to the pass cap
+
+    // When the first unit is written: the commands wait, the Stop button
+    // shows, and Esc asks the run to stop.
+    bool exportRan = true, stopShown = false, treeEnabled = true;
+    QMetaObject::Connection hook =
+        QObject::connect(w.window.cx_prbStatusProgress, &QProgressBar::valueChanged, [&](int value) {
+            if (value != 1)
+                return;
+            w.window.memLogSec->setPlainText(QStringLiteral("kept"));
+            w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+            exportRan = w.window.memLogSec->toPlainText() != QStringLiteral("kept");
+            stopShown = !w.window.cx_btnStatusStop->isHidden();
+            treeEnabled = w.window.vstTree->isEnabled();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.window.memLogPri, &esc);
+        });
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    QObject::disconnect(hook);
+    EXPECT_FALSE(exportRan);
+    EXPECT_TRUE(stopShown);
+    EXPECT_FALSE(treeEnabled);
+
+    const QStringList log = YieldWindow::lines(w.window.memLogPri);
+    int written = 0;
+    for (TObjectUnit* unit : units)
+        written += log.contains(QString::fromStdString(unit->ObjName + ": Running model...OK"));
+    ASSERT_GE(written, 1);
+    ASSERT_LT(written, 4);
+    // Units written hold their new figures, the others their old ones.
+    for (int u = 0; u < 4; ++u)
+        EXPECT_EQ(units[static_cast<std::size_t>(u)]->FirmYield < 0, u >= written) << u;
+    EXPECT_EQ(log.back(), QStringLiteral("Run stopped before unit \"%1\" of scenario \"S1\": %2 of 4 units run; ")
+                              .arg(QString::fromStdString(units[static_cast<std::size_t>(written)]->ObjName))
+                              .arg(written) +
+                              (written == 3 ? QStringLiteral("it keeps its earlier values.")
+                                            : QStringLiteral("it and the %1 after it keep their earlier values.")
+                                                  .arg(3 - written)));
+    EXPECT_FALSE(log.contains(QStringLiteral("Model run complete!")));
+    // The window is itself again: commands run, the tree takes clicks, the bar is reset.
+    EXPECT_TRUE(w.window.cx_btnStatusStop->isHidden());
+    EXPECT_TRUE(w.window.vstTree->isEnabled());
+    EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    EXPECT_TRUE(w.window.memLogSec->toPlainText().startsWith(QStringLiteral("Scenario,Unit")));
 }
 
 TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)

@@ -96,6 +96,7 @@ const Expected kInventory[] = {
     {"Options", "Data", "cx_sedMapPieSize", "Pie Size    "},
     {"Options", "Config", "cx_cbxConfigRebuild", "Rebuild on Connect"},
     {"Options", "Config", "dx_cmbConfigUnit", "Reserve Unit"},
+    {"Options", "Config", "cx_sedConfigThreads", "Threads"},
     {"Options", "Status", "dx_cmbStatusPointComply", "Point: Comply"},
     {"Options", "Status", "dx_cmbStatusPointWarning", "Point: Warning"},
     {"Options", "Status", "dx_cmbStatusPointExceed", "Point: Exceed     "},

@@ -75,6 +75,7 @@ const std::vector<Default>& optionDefaults()
         {"cx_sedMapPieSize", 35},
         {"cx_cbxConfigRebuild", true},
         {"dx_cmbConfigUnit", 0},
+        {"cx_sedConfigThreads", 0},
         {"dx_cmbStatusPointComply", QColor(0, 255, 0)},
         {"dx_cmbStatusPointWarning", QColor(255, 255, 0)},
         {"dx_cmbStatusPointExceed", QColor(255, 0, 0)},
@@ -93,7 +94,7 @@ void expectDefaults(TfrmMain& window)
 }
 } // namespace
 
-TEST(OptionValues, NoPropsFileGivesTheTwentyOneDefaults)
+TEST(OptionValues, NoPropsFileGivesTheTwentyTwoDefaults)
 {
     ProgramFolder folder;
     TfrmMain window(folder.context());
