@@ -290,14 +290,15 @@ void TfrmMain::YieldModelRun()
                 while (!batch.Idle())
                     run.WaitForEvents();
                 batch.WriteReady(log);
-                if (!batch.Complete()) {
-                    log.Add(YieldStopLine(batch));
-                    return;
-                }
                 break;
             }
             run.WaitForEvents();
         }
+    }
+    if (!batch.Complete()) {
+        log.Add(YieldStopLine(batch));
+        YieldResultsFollow();
+        return;
     }
 
     if (rest) {
