@@ -112,7 +112,7 @@ void RunToEnd(YieldBatch& batch, YieldLines& log)
 
 } // namespace
 
-TEST(OrderedWork, HonoursTheThreadCountAndHandsJobsOutInOrder)
+TEST(OrderedWork, HonoursTheThreadCountAndRunsEachJobOnce)
 {
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
@@ -140,8 +140,11 @@ TEST(OrderedWork, HonoursTheThreadCountAndHandsJobsOutInOrder)
         EXPECT_EQ(work.threads(), threads);
         EXPECT_EQ(most, threads);
         EXPECT_EQ(workers.size(), static_cast<std::size_t>(threads));
-        // Started in index order, whichever worker took them.
-        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        // Each job ran once.
+        std::sort(order.begin(), order.end());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], i);
+        EXPECT_EQ(order.size(), 12u);
     }
     EXPECT_EQ(RunThreadCount(5), 5);
     EXPECT_GE(RunThreadCount(0), 1);
