@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -355,6 +356,7 @@ public:
     void dx_btnEvaluateStandardClick();
     void dx_btnEvaluteRelativeClick();
     void dx_btnEvaluateValueClick();
+    bool OnDataLayer(const QString& ASiteName) const;
     void SiteStandardLoad(const QString& AParameter, const QString& ASiteName, TSite& ASite);
     void SiteReadFromLayer(int ALayerIndex, const QString& ASiteName, TSite& ASite);
     void SiteEvaluateStandard(int ALayerIndex, const TSite& ASite, int AStat);
@@ -529,6 +531,7 @@ private:
     ribbon::Ribbon* FRibbon = nullptr;
     std::unique_ptr<OptionStore> FOptions;
     QList<QLabel*> FStatusPanels;
+    QSet<QString> FSitesOffMap; // "Site Info" names the sites layer could not place
     bool FShown = false;
     bool FClosed = false;
     bool FTerminateRequested = false;

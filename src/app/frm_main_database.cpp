@@ -4,6 +4,7 @@
 #include "app/calc/discharge_rebuild.h"
 #include "app/data_page.h"
 #include "app/frm_main.h"
+#include "app/import_runner.h"
 #include "app/ribbon_table.h"
 #include "database/dm_main.h"
 #include "map/open_dialog.h"
@@ -16,6 +17,8 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 
 #include <cxxabi.h>
 
@@ -80,14 +83,27 @@ void TfrmMain::dx_btnDatabaseConnectClick()
         TfrmMain* window;
         ~Restore() { window->CursorReset(); }
     } restore{this};
+    const QString shownBefore = StatusPanel(3);
     try {
         SetStatusPanel(3, chosen);
-        if (dialog.FilterIndex == 1)
-            // Built in a temporary file beside the workbook and renamed on
-            // success, replacing only a database this program made.
-            FContext.dm->ImportWorkbook(chosen);
-        else
+        if (dialog.FilterIndex == 1) {
+            // Built off the window's thread in a temporary file beside the
+            // workbook and renamed on success, replacing only a database this
+            // program made.
+            WindowImportRunner runner(*this, *cx_prbStatusProgress);
+            try {
+                FContext.dm->ImportWorkbook(chosen, &runner);
+            } catch (const ImportCancelled&) {
+                // Nothing was changed: the database open before stays open.
+                SetStatusPanel(3, shownBefore);
+                memLogPri->appendPlainText(QStringLiteral("Import of %1 cancelled; nothing was changed.").arg(chosen));
+                return;
+            }
+            for (const QString& line : FContext.dm->LastImport().lines(chosen))
+                memLogPri->appendPlainText(line);
+        } else {
             FContext.dm->DatabaseConnectAccess(chosen);
+        }
         if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool())
             DischargeRebuild();
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
@@ -138,9 +154,8 @@ void TfrmMain::DischargeRebuild()
     dm.tblSiteInfo.first();
     for (int i = 0; i < count && !dm.tblSiteInfo.eof(); ++i, dm.tblSiteInfo.next()) {
         const QString name = dm.tblSiteInfo.asString(QStringLiteral("SiteName"));
-        if (name.isEmpty())
-            break;
-        sites.push_back(name.toStdString());
+        if (!name.isEmpty())
+            sites.push_back(name.toStdString());
     }
 
     std::vector<MeterReadingRow> readings;

@@ -47,12 +47,12 @@ constexpr DataField kDataFields[] = {
 // no second command starts inside a pass.
 void LetMessagesThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-// A number of [Site Info]; a row without one cannot be placed on the map.
-double SiteNumber(db::Table& table, const QString& field, const QString& site)
+// A number of [Site Info]; nothing when the cell is empty.
+std::optional<double> SiteNumber(db::Table& table, const QString& field)
 {
     const QVariant value = table.value(field);
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
-        throw db::Error(QStringLiteral("Site Info: the site %1 has no number in %2").arg(site, field));
+        return std::nullopt;
     return table.asFloat(field);
 }
 
@@ -162,6 +162,13 @@ void TfrmMain::MapZoomLayer(int index)
     gisMap->setVisibleExtent(extent.inflated(margin, margin));
 }
 
+// A site the loops work on: a row with a name that the build put on the map
+// (rows without a name or a position are left off it).
+bool TfrmMain::OnDataLayer(const QString& ASiteName) const
+{
+    return !ASiteName.isEmpty() && !FSitesOffMap.contains(ASiteName);
+}
+
 // ------------------------------------------------------------------ building
 
 void TfrmMain::DataLayerBuild()
@@ -185,32 +192,49 @@ void TfrmMain::DataLayerBuild()
     for (const DataField& field : kDataFields)
         pelGIS->LayerAddField(index, QString::fromLatin1(field.name), field.type, field.width, field.decimals);
 
+    FSitesOffMap.clear();
+    QSet<QString> placed;
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
     cx_prbStatusProgress->setMaximum(count);
     const int minPoint = FRibbon->value(QStringLiteral("cx_sedMapPointMin")).toInt();
     sites.first();
-    for (int i = 0; i < count && !sites.eof(); ++i) {
+    for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
+        // A row without a name or a position is left off the map and named
+        // in the log; the rows after it are still built.
         const QString name = sites.asString(kSiteName);
-        if (name.isEmpty())
-            break;
+        if (name.isEmpty()) {
+            memLogPri->appendPlainText(QStringLiteral("Site Info: row %1 has no SiteName; it is skipped").arg(i + 1));
+            continue;
+        }
         const QString altName = sites.asString(QStringLiteral("AltName"));
         const QString siteType = sites.asString(QStringLiteral("SiteType"));
-        const double x = SiteNumber(sites, QStringLiteral("Xcoord"), name);
-        const double y = SiteNumber(sites, QStringLiteral("Ycoord"), name);
-        const double z = SiteNumber(sites, QStringLiteral("Zcoord"), name);
+        const std::optional<double> x = SiteNumber(sites, QStringLiteral("Xcoord"));
+        const std::optional<double> y = SiteNumber(sites, QStringLiteral("Ycoord"));
+        const std::optional<double> z = SiteNumber(sites, QStringLiteral("Zcoord"));
+        if (!x || !y) {
+            if (!placed.contains(name))
+                FSitesOffMap.insert(name);
+            memLogPri->appendPlainText(QStringLiteral("Site Info: the site %1 has no number in %2; it is not on the map")
+                                           .arg(name, x ? QStringLiteral("Ycoord") : QStringLiteral("Xcoord")));
+            continue;
+        }
+        placed.insert(name);
+        FSitesOffMap.remove(name);
+        if (!z)
+            memLogPri->appendPlainText(
+                QStringLiteral("Site Info: the site %1 has no number in Zcoord; its Z(mamsl) is empty").arg(name));
         QStringList lines;
         for (const std::string& line : DataLayerAttributeLines(name.toStdString(), altName.toStdString(),
-                                                               siteType.toStdString(), x, y, z))
+                                                               siteType.toStdString(), *x, *y, z))
             lines << QString::fromStdString(line);
-        pelGIS->FeatureAddMarkerSymbol(index, SiteMarkerStyle(siteType.toStdString()), lines, x, y);
+        pelGIS->FeatureAddMarkerSymbol(index, SiteMarkerStyle(siteType.toStdString()), lines, *x, *y);
         pelGIS->FeatureSetSizeWidth(index, kSiteName, name, minPoint);
         pelGIS->FeatureSetColor(index, kSiteName, name, kWhite);
         pelGIS->FeatureSetOutlineWidth(index, kSiteName, name, 1);
         pelGIS->FeatureSetOutlineColor(index, kSiteName, name, kBlack);
         cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
         LetMessagesThrough();
-        sites.next();
     }
 }
 
@@ -237,10 +261,10 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     cx_prbStatusProgress->setMaximum(count);
     SiteStatistics& statistics = Statistics();
     sites.first();
-    for (int i = 0; i < count && !sites.eof(); ++i) {
+    for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
         const QString name = sites.asString(kSiteName);
-        if (name.isEmpty())
-            break;
+        if (!OnDataLayer(name))
+            continue;
         TSite site;
         ::SiteInit(name.toStdString(), sites.asString(QStringLiteral("AltName")).toStdString(),
                    sites.asString(QStringLiteral("SiteType")).toStdString(), AField.toStdString(), site);
@@ -254,7 +278,6 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
                                           QString::fromStdString(value));
         cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
         LetMessagesThrough();
-        sites.next();
     }
 }
 
@@ -342,10 +365,10 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
     const bool valueDown = FRibbon->action(QStringLiteral("dx_btnEvaluateValue"))->isChecked();
     TSite site;
     sites.first();
-    for (int i = 0; i < count && !sites.eof(); ++i) {
+    for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
         const QString name = sites.asString(kSiteName);
-        if (name.isEmpty())
-            break;
+        if (!OnDataLayer(name))
+            continue;
         SiteReadFromLayer(index, name, site);
         switch (AKind) {
         case SiteEvaluation::Standard:
@@ -360,7 +383,6 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
         }
         cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
         LetMessagesThrough();
-        sites.next();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/table.h"
+#include "database/workbook_import.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QString>
@@ -89,16 +90,24 @@ public:
     // temporary file beside it, which replaces the target only when all went
     // well, and only if the target is a file this program made. Leaves the
     // monitoring connection open on the new database and returns its path.
-    // Throws db::Error when nothing was made; the target is then untouched.
-    QString ImportWorkbook(const QString& workbook);
+    // Throws db::Error when nothing was made (ImportCancelled when control
+    // cancelled it); the target and the open database are then as they were.
+    // control, when given, sees the progress and runs the work.
+    QString ImportWorkbook(const QString& workbook, ImportControl* control = nullptr);
+    // What the last import did, for the Log page.
+    const WorkbookImportReport& LastImport() const { return FLastImport; }
+    // The order of day, month and year in text dates (the system's by default).
+    void SetImportLocale(const QLocale& locale) { FImportLocale = locale; }
 
     // "ClassName:message", as the workbook operations show failures.
     static QString FailureText(const std::exception& failure);
 
 private:
     void OpenTable(db::Table& ATable, int AWidth, bool AActive);
-    void CopySheetToTable(const QString& ATableName, workbook::Reader& reader);
+    void RefreshMonitoringTables();
 
     platform::Dialogs& dialogs_;
     QString FAccessDataSource;
+    WorkbookImportReport FLastImport;
+    QLocale FImportLocale = QLocale::system();
 };

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_names.h"
 #include "platform/workbook/workbook.h"
+#include "database/workbook_import.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,6 +17,8 @@
 #include <QSet>
 
 #include <cerrno>
+#include <exception>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 
@@ -23,32 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> ToStd(const QStringList& list)
-{
-    std::vector<std::string> result;
-    for (const QString& s : list)
-        result.push_back(s.toStdString());
-    return result;
-}
-
-// Column names of the chemistry sheet that cannot become columns.
-void CheckChemistryNames(const QStringList& fields)
-{
-    QSet<QString> seen;
-    for (const QString& name : fields) {
-        if (name.trimmed().isEmpty())
-            throw db::Error(QStringLiteral("The sheet \"Time Chemistry\" has a column without a name"));
-        if (!db::IsBracketable(name))
-            throw db::Error(QStringLiteral("The column name \"%1\" of the sheet \"Time Chemistry\" cannot be used: "
-                                           "it contains \"]\"").arg(name));
-        const QString key = name.toLower();
-        if (seen.contains(key))
-            throw db::Error(QStringLiteral("The column name \"%1\" appears more than once in the sheet \"Time Chemistry\"")
-                                .arg(name));
-        seen.insert(key);
-    }
-}
 
 // The database is built beside the workbook: a folder that cannot take a new
 // file is named with the system's reason, not the temporary file's name.
@@ -86,9 +63,8 @@ void TdmMain::GetChemFieldsExcel(const QString& AFileName, QStringList& AFieldLi
 {
     try {
         workbook::Reader reader(AFileName);
-        const int sheet = reader.findSheet(QStringLiteral("Time Chemistry"), Qt::CaseSensitive);
-        if (sheet >= 0)
-            AFieldList = reader.columns(sheet);
+        if (reader.findSheet(QStringLiteral("Time Chemistry"), Qt::CaseSensitive) >= 0)
+            AFieldList = ChemistryHeader(reader);
     } catch (...) {
         dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + AFileName);
         throw;
@@ -107,58 +83,10 @@ void TdmMain::CreateAccessDatabase(const QString& AFileName)
 
 void TdmMain::CreateAccessTables(const QString& AFileName, const QStringList& AChemFields)
 {
-    QStringList extra;
-    for (const std::string& name : schema::ChemistryColumns(ToStd(AChemFields)))
-        extra.append(QString::fromStdString(name));
-    CheckChemistryNames(extra);
     db::Connection connection;
     connection.open(AFileName);
-    for (const std::string& name : schema::CreationOrder()) {
-        const schema::MonitoringTable* table = schema::FindMonitoringTable(name);
-        connection.exec(QString::fromStdString(schema::CreateStatement(*table, ToStd(AChemFields))));
-    }
-    for (const std::string& statement : schema::MonitoringIndexStatements())
-        connection.exec(QString::fromStdString(statement));
+    CreateMonitoringTables(connection, AChemFields);
     connection.close();
-}
-
-void TdmMain::CopySheetToTable(const QString& ATableName, workbook::Reader& reader)
-{
-    const int sheet = reader.findSheet(ATableName, Qt::CaseInsensitive);
-    if (sheet < 0)
-        return;
-    db::Table* table = GetTable(ATableName);
-    if (!table)
-        return;
-    const QStringList columns = reader.columns(sheet);
-    // For each field of the table, the sheet column of the same name.
-    std::vector<int> source(static_cast<size_t>(table->fieldCount()), -1);
-    for (int f = 0; f < table->fieldCount(); ++f) {
-        for (int c = 0; c < columns.size(); ++c) {
-            if (columns[c].compare(table->field(f).name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (source[static_cast<size_t>(f)] >= 0)
-                throw db::Error(QStringLiteral("The sheet \"%1\" has the column \"%2\" more than once")
-                                    .arg(ATableName, columns[c]));
-            source[static_cast<size_t>(f)] = c;
-        }
-    }
-    reader.rewind(sheet);
-    QVariantList row;
-    for (int line = 2; reader.nextRow(sheet, row); ++line) {
-        table->insert();
-        try {
-            for (int f = 0; f < table->fieldCount(); ++f) {
-                const int c = source[static_cast<size_t>(f)];
-                if (c >= 0)
-                    table->setValue(f, row[c]);
-            }
-            table->post();
-        } catch (const db::Error& failure) {
-            table->cancel();
-            throw db::Error(QStringLiteral("Sheet \"%1\", row %2: %3").arg(ATableName).arg(line).arg(failure.message()));
-        }
-    }
 }
 
 bool TdmMain::DatabaseExceltoAccess(const QString& AFileName)
@@ -168,37 +96,25 @@ bool TdmMain::DatabaseExceltoAccess(const QString& AFileName)
         workbook::Reader reader(AFileName);
         adoAccess.beginTransaction();
         started = true;
-        // Indexes are rebuilt once after the copy: keeping them up to date row
-        // by row costs more than the copy itself on large sheets.
-        QStringList names;
-        QStringList indexes;
-        {
-            db::Query query(&adoAccess);
-            query.addLine(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-            query.open();
-            for (; !query.eof(); query.next()) {
-                names.append(query.value(0).toString());
-                indexes.append(query.value(1).toString());
-            }
-        }
-        for (const QString& name : names)
-            adoAccess.exec(QStringLiteral("DROP INDEX ") + db::Bracket(name));
-        for (const schema::MonitoringTable& table : schema::MonitoringTables())
-            CopySheetToTable(QString::fromStdString(table.name), reader);
-        for (const QString& index : indexes)
-            adoAccess.exec(index);
+        FLastImport = CopyWorkbookSheets(reader, adoAccess, FImportLocale, nullptr);
         adoAccess.commit();
+        RefreshMonitoringTables();
         return true;
     } catch (const std::exception& failure) {
         if (started) {
             adoAccess.rollback();
-            for (const schema::MonitoringTable& table : schema::MonitoringTables())
-                if (db::Table* t = GetTable(QString::fromStdString(table.name)); t && t->active())
-                    t->refresh();
+            RefreshMonitoringTables();
         }
         dialogs_.showMessage(platform::MessageIcon::None, FailureText(failure));
         return false;
     }
+}
+
+void TdmMain::RefreshMonitoringTables()
+{
+    for (const schema::MonitoringTable& table : schema::MonitoringTables())
+        if (db::Table* t = GetTable(QString::fromStdString(table.name)); t && t->active())
+            t->refresh();
 }
 
 void TdmMain::DatabaseAccessToExcel(const QString& AFileName)
@@ -255,7 +171,7 @@ QString TdmMain::WorkbookDatabasePath(const QString& workbook)
     return info.dir().filePath(base + QStringLiteral(".sqlite"));
 }
 
-QString TdmMain::ImportWorkbook(const QString& workbook)
+QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
 {
     const QString target = WorkbookDatabasePath(workbook);
     if (adoMain.connected() && SameFile(target, adoMain.path()))
@@ -265,31 +181,61 @@ QString TdmMain::ImportWorkbook(const QString& workbook)
     if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
         throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced; the workbook %2 was not imported")
                             .arg(target, workbook));
-    QStringList chemFields;
-    GetChemFieldsExcel(workbook, chemFields);
-    DatabaseDisconnectAccess();
+    // One reader serves the chemistry columns and the copy.
+    std::unique_ptr<workbook::Reader> reader;
+    try {
+        reader = std::make_unique<workbook::Reader>(workbook);
+    } catch (...) {
+        dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + workbook);
+        throw;
+    }
     // Leftovers of an import that was killed go before a new one starts.
     archive::RemoveLeftovers(QFileInfo(target).absolutePath());
     const QString temporary = archive::TemporaryPathFor(target);
     RequireWritableFolder(temporary, workbook);
-    CreateAccessDatabase(temporary);
-    try {
-        CreateAccessTables(temporary, chemFields);
-        DatabaseConnectAccess(temporary);
-        const bool copied = DatabaseExceltoAccess(workbook);
-        DatabaseDisconnectAccess();
-        if (!copied)
+    const auto discardTemporary = [&] {
+        if (db::IsOwnDatabaseFile(temporary))
+            QFile::remove(temporary);
+    };
+
+    ImportControl inlineRunner;
+    ImportControl& runner = control ? *control : inlineRunner;
+    WorkbookImportReport report;
+    std::exception_ptr failure;
+    const QLocale locale = FImportLocale;
+    // The work touches only the reader and the temporary file, so the open
+    // database stays open and as it was until the new one is complete.
+    runner.run([&] {
+        try {
+            report = BuildWorkbookDatabase(*reader, temporary, locale, control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) {
+        discardTemporary();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ImportCancelled&) {
+            throw;
+        } catch (const std::exception& e) {
+            dialogs_.showMessage(platform::MessageIcon::None, FailureText(e));
+        }
+        if (QFileInfo::exists(target))
             throw db::Error(QStringLiteral("The workbook %1 was not imported; %2 is as it was").arg(workbook, target));
+        throw db::Error(QStringLiteral("The workbook %1 was not imported").arg(workbook));
+    }
+    DatabaseDisconnectAccess();
+    try {
         if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
             throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced").arg(target));
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
             throw db::Error(QStringLiteral("Unable to replace %1: %2").arg(target, archive::SystemReason(errno)));
     } catch (...) {
-        DatabaseDisconnectAccess();
-        if (db::IsOwnDatabaseFile(temporary))
-            QFile::remove(temporary);
+        discardTemporary();
         throw;
     }
+    FLastImport = report;
     FAccessDataSource = target;
     DatabaseConnectAccess(target);
     return target;

@@ -90,19 +90,21 @@ TEST(DischargeRebuild, SitesInOrderAndBadReadings)
 
     EXPECT_FALSE(RebuildDischarges({"BH1"}, {}).has_value());
 
-    // Sites in "Site Info" order, readings matched without letter case; the
-    // first empty name ends the sites; readings of unknown sites are ignored.
+    // Sites in "Site Info" order, readings matched without letter case; an
+    // empty name is passed over and the sites after it still get their rows;
+    // readings of unknown sites are ignored.
     const auto rows = RebuildDischarges({"bh2", "BH1", "", "BH3"},
         {Reading(jan15, 0, 1, "BH1"), Reading(mar1, 45, 1, "BH1"), Reading(jan15, 0, 2, "BH2"),
             Reading(mar1, 45, 2, "BH2"), Reading(jan15, 0, 1, "BH3"), Reading(mar1, 45, 1, "BH3"),
             Reading(jan15, 0, 1, "BH9"), Reading(mar1, 45, 1, "BH9")});
     ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2u);
+    ASSERT_EQ(rows->size(), 3u);
     EXPECT_EQ((*rows)[0].SiteName, "bh2");
     EXPECT_EQ((*rows)[0].DateTimeMeas, feb1);
     EXPECT_DOUBLE_EQ((*rows)[0].Discharge, 34);
     EXPECT_EQ((*rows)[1].SiteName, "BH1");
     EXPECT_DOUBLE_EQ((*rows)[1].Discharge, 17);
+    EXPECT_EQ((*rows)[2].SiteName, "BH3");
 
     // An empty value or factor fails where it is needed; a reading past the
     // last month written is never needed.

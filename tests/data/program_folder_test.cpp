@@ -137,8 +137,9 @@ TEST(ProgramFolder, TheSampleWorkbookImportsWithEveryTableFilled)
         const int sheet = reader.findSheet(name, Qt::CaseSensitive);
         ASSERT_GE(sheet, 0);
         int rows = 0;
-        QVariantList row;
-        for (reader.rewind(sheet); reader.nextRow(sheet, row);)
+        workbook::Row row;
+        reader.columns(sheet);
+        while (reader.nextRow(row))
             ++rows;
         EXPECT_EQ(t->recordCount(), rows);
         if (!schema::IsDated(table))

@@ -104,7 +104,6 @@ TEST(MonitoringSchema, ChemistryHeadersThatCannotBeColumnsAreRefusedByName)
     } cases[] = {
         {{"Ca mg/L", "CA MG/L"}, "The column name \"CA MG/L\" appears more than once in the sheet \"Time Chemistry\""},
         {{"Fe]"}, "The column name \"Fe]\" of the sheet \"Time Chemistry\" cannot be used: it contains \"]\""},
-        {{"SiteName", ""}, "The sheet \"Time Chemistry\" has a column without a name"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -129,13 +129,13 @@ TEST_F(WorkbookImport, AValueItsColumnCannotTakeLeavesTheOldDatabaseAsItWas)
               {{"BH9", "2016/01/01", "3"}, {"BH9", "2016/01/02", "<0.1"}}};
     WriteWorkbook(workbookPath, bad);
     dialogs->expectMessage(MessageIcon::None,
-                           "EDatabaseError:Sheet \"Time Waterlevel\", row 3: \"<0.1\" is not a valid floating point "
-                           "value for the column [WaterLevel mbgl]");
+                           "EDatabaseError:Sheet \"Time Waterlevel\", row 3, column C: \"<0.1\" is not a valid "
+                           "floating point value for the column [WaterLevel mbgl]");
     try {
         dm.ImportWorkbook(workbookPath);
         ADD_FAILURE() << "imported";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains("was not imported")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "The workbook " + workbookPath + " was not imported; " + made + " is as it was");
     }
     EXPECT_FALSE(dm.adoAccess.connected());
     EXPECT_EQ(Digest(made), before);
@@ -187,16 +187,28 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
                            "EDatabaseError:The sheet \"Site Info\" has the column \"sitename\" more than once");
     EXPECT_THROW(dm.ImportWorkbook(twice), db::Error);
 
-    // A chemistry header left empty cannot become a column.
-    const QString unnamed = path("unnamed.xlsx");
-    WriteWorkbook(unnamed, {{"Time Chemistry", {{"SiteName"}, {"", Kind::Number}}, {{"A", 1.0}}}});
+    // A database chosen as a workbook is named as such; with no database
+    // beside it, nothing claims one is "as it was".
+    const QString database = path("data.xlsx");
+    db::CreateDatabaseFile(database);
+    dialogs->expectMessage(MessageIcon::None, "Unable to connect to database " + database);
     try {
-        dm.ImportWorkbook(unnamed);
+        dm.ImportWorkbook(database);
         ADD_FAILURE() << "imported";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), "The sheet \"Time Chemistry\" has a column without a name");
+        EXPECT_EQ(e.message(), database + " is a database, not a workbook");
     }
-    EXPECT_EQ(folderEntries(), QStringList({"notes.xlsx", "twice.xlsx", "unnamed.xlsx"}));
+    const QString bad = path("bad.xlsx");
+    WriteWorkbook(bad, {{"Time Rainfall", {{"SiteName"}, {"Rainfall mm"}}, {{"R1", "lots"}}}});
+    dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Sheet \"Time Rainfall\", row 2, column B: \"lots\" is not "
+                                              "a valid floating point value for the column [Rainfall mm]");
+    try {
+        dm.ImportWorkbook(bad);
+        ADD_FAILURE() << "imported";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "The workbook " + bad + " was not imported");
+    }
+    EXPECT_EQ(folderEntries(), QStringList({"bad.xlsx", "data.xlsx", "notes.xlsx", "twice.xlsx"}));
 }
 
 TEST_F(WorkbookImport, TablesGoBackToAWorkbook)
@@ -212,12 +224,13 @@ TEST_F(WorkbookImport, TablesGoBackToAWorkbook)
         EXPECT_GE(reader.findSheet(name, Qt::CaseSensitive), 0) << name;
     const int sheet = reader.findSheet("Time Waterlevel", Qt::CaseSensitive);
     ASSERT_GE(sheet, 0);
-    QVariantList row;
-    reader.rewind(sheet);
-    ASSERT_TRUE(reader.nextRow(sheet, row));
-    EXPECT_EQ(row[0].toString(), "BH1");
-    EXPECT_EQ(row[1].toDateTime(), kMarch1At9);
-    EXPECT_EQ(row[2].toDouble(), 12.5);
+    EXPECT_EQ(reader.columns(sheet).mid(0, 3), QStringList({"SiteName", "DateTimeMeas", "WaterLevel mbgl"}));
+    workbook::Row row;
+    ASSERT_TRUE(reader.nextRow(row));
+    EXPECT_EQ(row.cells[0].text, "BH1");
+    EXPECT_EQ(row.cells[1].kind, workbook::CellKind::Date);
+    EXPECT_DOUBLE_EQ(row.cells[1].number, EncodeDate(2015, 3, 1) + 0.375);
+    EXPECT_EQ(row.cells[2].number, 12.5);
 }
 
 } // namespace

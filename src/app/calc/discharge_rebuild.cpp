@@ -122,7 +122,7 @@ std::optional<std::vector<TimeDischargeRow>> RebuildDischarges(
     std::vector<TimeDischargeRow> rows;
     for (const std::string& site : sites) {
         if (site.empty())
-            break;
+            continue; // a row without a name holds no site; later rows still do
         const auto found = bySite.find(FoldCase(site));
         if (found == bySite.end())
             continue;

@@ -160,14 +160,14 @@ std::optional<double> ReadDecimalC(std::string_view text)
 
 std::vector<std::string> DataLayerAttributeLines(const std::string& SiteName, const std::string& AltName,
                                                  const std::string& SiteType, double Xcoord, double Ycoord,
-                                                 double Zcoord)
+                                                 std::optional<double> Zcoord)
 {
     return {"SiteName," + SiteName,
             "AltName," + AltName,
             "Type," + SiteTypeWord(SiteType),
             "X," + FormatFixedC(Xcoord, 8),
             "Y," + FormatFixedC(Ycoord, 8),
-            "Z(mamsl)," + FormatFixedC(Zcoord, 2),
+            "Z(mamsl)," + (Zcoord ? FormatFixedC(*Zcoord, 2) : std::string()),
             "Status,NONE",
             "Parameter,NONE",
             "Minimum,-1",

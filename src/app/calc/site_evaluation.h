@@ -74,10 +74,11 @@ std::string FormatFixedC(double value, int decimals);
 // when anything else is in the text or the number is not finite.
 std::optional<double> ReadDecimalC(std::string_view text);
 
-// The attribute lines ("field,value") of a new "[DATA]" feature, in order.
+// The attribute lines ("field,value") of a new "[DATA]" feature, in order;
+// a site without an elevation gets an empty "Z(mamsl)".
 std::vector<std::string> DataLayerAttributeLines(const std::string& SiteName, const std::string& AltName,
                                                  const std::string& SiteType, double Xcoord, double Ycoord,
-                                                 double Zcoord);
+                                                 std::optional<double> Zcoord);
 
 // The attributes a refresh writes into a site's feature, in the order written.
 std::vector<std::pair<std::string, std::string>> DataLayerRefreshValues(const TSite& ASite);

@@ -89,12 +89,14 @@ bool ParseDayCount(const QString& text, double& dayCount)
     return true;
 }
 
+QString QuoteShort(const QString& text)
+{
+    return QLatin1Char('"') + (text.size() > 80 ? text.left(80) + QStringLiteral("...") : text) + QLatin1Char('"');
+}
+
 namespace {
 
-QString Shown(const QVariant& value)
-{
-    return QLatin1Char('"') + value.toString() + QLatin1Char('"');
-}
+QString Shown(const QVariant& value) { return QuoteShort(value.toString()); }
 
 [[noreturn]] void Refuse(const QVariant& value, const QString& what, const QString& column)
 {
@@ -192,7 +194,7 @@ QVariant ConvertForColumn(const QVariant& value, const ColumnType& type, const Q
                                             : dt.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
         } else
             text = value.toString();
-        if (type.size > 0 && text.toUcs4().size() > type.size)
+        if (type.size > 0 && text.size() > type.size && text.toUcs4().size() > type.size)
             throw Error(QStringLiteral("%1 is longer than the %2 characters of the column [%3]")
                             .arg(Shown(text))
                             .arg(type.size)

@@ -33,6 +33,9 @@ bool ParseDayCount(const QString& text, double& dayCount);
 // A number in the C locale, the whole text (blanks around it allowed).
 bool ParseNumber(const QString& text, double& number);
 
+// A text as messages quote it: in double quotes, cut to its first 80 characters.
+QString QuoteShort(const QString& text);
+
 // A read value as a float: null is 0, text must be a number (db::Error otherwise).
 double ValueAsFloat(const QVariant& value);
 

@@ -1,6 +1,8 @@
 #include "platform/workbook/workbook.h"
 
 #include "platform/gdal_init.h"
+#include "platform/workbook/xls_book.h"
+#include "platform/workbook/xlsx_book.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,141 +30,90 @@ QString LastGdalError()
     return message && *message ? QString::fromUtf8(message) : QStringLiteral("unknown reason");
 }
 
-// Sets a GDAL configuration option and puts the old value back when it goes.
-class ConfigOption {
-public:
-    ConfigOption(const char* key, const char* value) : key_(key)
-    {
-        if (const char* old = CPLGetConfigOption(key, nullptr))
-            old_ = old;
-        CPLSetConfigOption(key, value);
-    }
-    ~ConfigOption() { CPLSetConfigOption(key_.c_str(), old_ ? old_->c_str() : nullptr); }
-    ConfigOption(const ConfigOption&) = delete;
-    ConfigOption& operator=(const ConfigOption&) = delete;
+} // namespace
 
-private:
-    std::string key_;
-    std::optional<std::string> old_;
-};
+namespace {
+
+QByteArray Magic(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, file.errorString()));
+    return file.read(16);
+}
+
+std::unique_ptr<Book> OpenBook(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("The workbook %1 does not exist").arg(path));
+    const QByteArray magic = Magic(path);
+    if (magic.startsWith("PK\x03\x04"))
+        return std::make_unique<XlsxBook>(path);
+    if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return std::make_unique<XlsBook>(path);
+    if (magic.startsWith("SQLite format 3"))
+        throw Error(QStringLiteral("%1 is a database, not a workbook").arg(path));
+    throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls)").arg(path));
+}
 
 } // namespace
 
-struct Reader::Options {
-    ConfigOption xlsx{"OGR_XLSX_HEADERS", "FORCE"};
-    ConfigOption xls{"OGR_XLS_HEADERS", "FORCE"};
-};
+Reader::Reader(const QString& path) : book_(OpenBook(path)), names_(book_->sheetNames()) {}
 
-Reader::Reader(const QString& path)
-{
-    platform::EnsureGdalRegistered();
-    if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("The workbook %1 does not exist").arg(path));
-    options_ = std::make_unique<Options>();
-    const char* drivers[] = {"XLSX", "XLS", nullptr};
-    CPLErrorReset();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    dataset_ = static_cast<GDALDataset*>(GDALOpenEx(QFile::encodeName(path).constData(),
-                                                    GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-    CPLPopErrorHandler();
-    if (!dataset_)
-        throw Error(QStringLiteral("%1 cannot be read as a workbook: %2").arg(path, LastGdalError()));
-}
+Reader::~Reader() = default;
 
-Reader::~Reader()
-{
-    if (dataset_)
-        GDALClose(dataset_);
-}
-
-QStringList Reader::sheetNames() const
-{
-    QStringList names;
-    for (int i = 0; i < dataset_->GetLayerCount(); ++i)
-        names.append(QString::fromUtf8(dataset_->GetLayer(i)->GetName()));
-    return names;
-}
+QStringList Reader::sheetNames() const { return names_; }
 
 int Reader::findSheet(const QString& name, Qt::CaseSensitivity cs) const
 {
-    const QStringList names = sheetNames();
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(name, Qt::CaseSensitive) == 0)
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseSensitive) == 0)
             return i;
     if (cs == Qt::CaseInsensitive)
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
     return -1;
 }
 
-OGRLayer* Reader::layer(int sheet) const
+QStringList Reader::columns(int sheet)
 {
-    OGRLayer* l = dataset_->GetLayer(sheet);
-    if (!l)
-        throw Error(QStringLiteral("No sheet number %1").arg(sheet));
-    return l;
-}
-
-QStringList Reader::columns(int sheet) const
-{
-    OGRFeatureDefn* defn = layer(sheet)->GetLayerDefn();
+    rows_.reset();
+    rows_ = book_->open(sheet);
+    Row header;
     QStringList names;
-    for (int i = 0; i < defn->GetFieldCount(); ++i) {
-        const QString name = QString::fromUtf8(defn->GetFieldDefn(i)->GetNameRef());
-        // The drivers name a column whose header cell is empty "Field<n>".
-        names.append(name == QStringLiteral("Field%1").arg(i + 1) ? QString() : name);
+    if (rows_->next(header, -1)) {
+        for (const Cell& cell : header.cells) {
+            switch (cell.kind) {
+            case CellKind::Empty:
+                names.append(QString());
+                break;
+            case CellKind::Text:
+            case CellKind::Error:
+                names.append(cell.text);
+                break;
+            default:
+                names.append(QString::number(cell.number, 'g', 15));
+                break;
+            }
+        }
     }
+    while (!names.isEmpty() && names.back().trimmed().isEmpty())
+        names.removeLast();
+    width_ = static_cast<int>(names.size());
     return names;
 }
 
-void Reader::rewind(int sheet) { layer(sheet)->ResetReading(); }
-
-bool Reader::nextRow(int sheet, QVariantList& row)
+bool Reader::nextRow(Row& row)
 {
-    OGRLayer* l = layer(sheet);
-    std::unique_ptr<OGRFeature> feature(l->GetNextFeature());
-    if (!feature)
-        return false;
-    OGRFeatureDefn* defn = l->GetLayerDefn();
-    const int count = defn->GetFieldCount();
-    row.clear();
-    row.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        if (!feature->IsFieldSetAndNotNull(i)) {
-            row.append(QVariant());
-            continue;
-        }
-        switch (defn->GetFieldDefn(i)->GetType()) {
-        case OFTInteger:
-        case OFTInteger64:
-            row.append(static_cast<qlonglong>(feature->GetFieldAsInteger64(i)));
-            break;
-        case OFTReal:
-            row.append(feature->GetFieldAsDouble(i));
-            break;
-        case OFTDate:
-        case OFTDateTime:
-        case OFTTime: {
-            int year = 0, month = 0, day = 0, hour = 0, minute = 0, tz = 0;
-            float second = 0;
-            feature->GetFieldAsDateTime(i, &year, &month, &day, &hour, &minute, &second, &tz);
-            const int msec = static_cast<int>(std::lround(second * 1000.0));
-            if (defn->GetFieldDefn(i)->GetType() == OFTTime) {
-                row.append((hour * 3600000.0 + minute * 60000.0 + msec) / 86400000.0);
-                break;
-            }
-            const QDateTime dt(QDate(year, month, day), QTime(hour, minute).addMSecs(msec), Qt::UTC);
-            row.append(dt);
-            break;
-        }
-        default:
-            row.append(QString::fromUtf8(feature->GetFieldAsString(i)));
-            break;
-        }
-    }
-    return true;
+    if (!rows_)
+        throw Error(QStringLiteral("No sheet is being read"));
+    return rows_->next(row, width_);
 }
+
+qint64 Reader::sheetSize(int sheet) const { return book_->sheetSize(sheet); }
+
+qint64 Reader::position() const { return rows_ ? rows_->position() : 0; }
 
 Writer::Writer(const QString& path) : path_(path)
 {

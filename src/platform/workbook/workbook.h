@@ -1,10 +1,9 @@
 #pragma once
-// Excel workbooks through GDAL's XLSX and XLS drivers. The first row of a
-// sheet holds the column names (the drivers' HEADERS=FORCE, set only while a
-// workbook is open). Cells arrive as null, double, qlonglong, QString or a
-// QDateTime (UTC, no time zone arithmetic).
+// Excel workbooks. Reading: .xlsx through our own streaming reader, .xls
+// through GDAL's XLS driver; the first row holding a value is the header.
+// Writing: .xlsx through GDAL's XLSX driver.
 
-#include "platform/db/error.h"
+#include "platform/workbook/cells.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,14 +17,9 @@ class OGRLayer;
 
 namespace workbook {
 
-class Error : public db::Error {
-public:
-    using db::Error::Error;
-};
-
 class Reader {
 public:
-    // Throws workbook::Error when no driver can open the file as a workbook.
+    // Throws workbook::Error naming the file when it is no workbook.
     explicit Reader(const QString& path);
     ~Reader();
     Reader(const Reader&) = delete;
@@ -35,17 +29,24 @@ public:
     // The sheet of that name: exactly, or ignoring letter case; -1 when none.
     int findSheet(const QString& name, Qt::CaseSensitivity cs) const;
 
-    // Column names of a sheet. A header cell left empty reads as an empty name.
-    QStringList columns(int sheet) const;
-    // Walks a sheet's rows from the first under the header.
-    void rewind(int sheet);
-    bool nextRow(int sheet, QVariantList& row);
+    // Starts reading a sheet from the top and returns its header: the names
+    // as written, a header cell left empty as an empty name, up to the last
+    // name. An empty sheet has no columns.
+    QStringList columns(int sheet);
+    // The next row under the header of the sheet columns() started, with one
+    // cell per column; rows without a value are passed over. False at the end.
+    bool nextRow(Row& row);
+
+    // Progress through the workbook: the reading its sheets take, and how far
+    // the sheet being read has come, in the same units.
+    qint64 sheetSize(int sheet) const;
+    qint64 position() const;
 
 private:
-    OGRLayer* layer(int sheet) const;
-    struct Options;
-    std::unique_ptr<Options> options_;
-    GDALDataset* dataset_ = nullptr;
+    std::unique_ptr<Book> book_;
+    std::unique_ptr<SheetRows> rows_;
+    QStringList names_;
+    int width_ = 0;
 };
 
 struct SheetColumn {

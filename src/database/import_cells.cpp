@@ -1,0 +1,161 @@
+#include "database/import_cells.h"
+
+#include "model/day_count.h"
+#include "platform/db/error.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace import_cells {
+
+namespace {
+
+// The order of day, month and year in the locale's short date format.
+struct DateOrder {
+    int day = 0, month = 1, year = 2;
+};
+
+DateOrder OrderOf(const QLocale& locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype d = format.indexOf(u'd');
+    const qsizetype m = format.indexOf(u'M');
+    const qsizetype y = format.indexOf(u'y');
+    if (d < 0 || m < 0 || y < 0)
+        return {};
+    DateOrder order;
+    order.day = (d > m) + (d > y);
+    order.month = (m > d) + (m > y);
+    order.year = (y > d) + (y > m);
+    return order;
+}
+
+bool TimeOfDay(const QString& hours, const QString& minutes, const QString& seconds, double& fraction)
+{
+    if (hours.isEmpty()) {
+        fraction = 0;
+        return true;
+    }
+    const int h = hours.toInt();
+    const int m = minutes.toInt();
+    const int s = seconds.isEmpty() ? 0 : seconds.toInt();
+    if (h > 23 || m > 59 || s > 59)
+        return false;
+    fraction = (h * 3600.0 + m * 60.0 + s) / 86400.0;
+    return true;
+}
+
+QString DateText(double dayCount)
+{
+    const QDateTime dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
+                             .addMSecs(static_cast<qint64>(std::llround(dayCount * 86400000.0)));
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy/MM/dd"))
+                                    : dt.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+[[noreturn]] void NotADate(const QString& shown, const QString& column)
+{
+    throw db::Error(QStringLiteral("%1 is not a date for the column [%2]").arg(shown, column));
+}
+
+[[noreturn]] void OutsideSpan(const QString& shown, const QString& column)
+{
+    throw db::Error(QStringLiteral("%1 is outside the dates 1800 to 2200 that the column [%2] takes").arg(shown, column));
+}
+
+} // namespace
+
+bool IsPlausibleDate(double dayCount)
+{
+    static const double first = EncodeDate(1800, 1, 1);
+    static const double end = EncodeDate(2201, 1, 1);
+    return dayCount >= first && dayCount < end;
+}
+
+bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
+{
+    double number = 0;
+    if (db::ParseNumber(text, number))
+        return false; // a number typed as text is no date
+    if (db::ParseDayCount(text, dayCount))
+        return true;
+    static const QRegularExpression regional(QStringLiteral(
+        R"(^\s*(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    const QRegularExpressionMatch m = regional.match(text);
+    if (!m.hasMatch())
+        return false;
+    const DateOrder order = OrderOf(locale);
+    const QString parts[3] = {m.captured(1), m.captured(3), m.captured(4)};
+    const QString& yearText = parts[order.year];
+    if (yearText.size() != 2 && yearText.size() != 4)
+        return false;
+    int year = yearText.toInt();
+    if (yearText.size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const int month = parts[order.month].toInt();
+    const int day = parts[order.day].toInt();
+    if (parts[order.month].size() > 2 || parts[order.day].size() > 2 || !IsValidDate(year, month, day))
+        return false;
+    double fraction = 0;
+    if (!TimeOfDay(m.captured(5), m.captured(6), m.captured(7), fraction))
+        return false;
+    dayCount = EncodeDate(year, month, day) + fraction;
+    return true;
+}
+
+bool TrimCell(workbook::Cell& cell)
+{
+    if (cell.kind != workbook::CellKind::Text)
+        return false;
+    const QString trimmed = cell.text.trimmed();
+    if (trimmed.size() == cell.text.size())
+        return false;
+    cell.text = trimmed;
+    if (trimmed.isEmpty())
+        cell.kind = workbook::CellKind::Empty;
+    return true;
+}
+
+QString Quoted(const QString& text) { return db::QuoteShort(text); }
+
+QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, const QString& column,
+                     const QLocale& locale)
+{
+    using workbook::CellKind;
+    switch (cell.kind) {
+    case CellKind::Empty:
+        return QVariant();
+    case CellKind::Error:
+        throw db::Error(QStringLiteral("the cell holds the error %1").arg(cell.text));
+    case CellKind::Boolean:
+        if (type.kind == db::ColumnKind::Date)
+            NotADate(cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), column);
+        if (type.kind == db::ColumnKind::Text)
+            return db::ConvertForColumn(cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), type,
+                                        column);
+        return db::ConvertForColumn(cell.number, type, column);
+    case CellKind::Date:
+        if (type.kind == db::ColumnKind::Text)
+            return db::ConvertForColumn(DateText(cell.number), type, column);
+        if (type.kind == db::ColumnKind::Date && !IsPlausibleDate(cell.number))
+            OutsideSpan(DateText(cell.number), column);
+        return db::ConvertForColumn(cell.number, type, column);
+    case CellKind::Number:
+        if (type.kind == db::ColumnKind::Date && !IsPlausibleDate(cell.number))
+            OutsideSpan(QString::number(cell.number, 'g', 15), column);
+        return db::ConvertForColumn(cell.number, type, column);
+    case CellKind::Text:
+        if (type.kind == db::ColumnKind::Date) {
+            double dayCount = 0;
+            if (!ParseTextDate(cell.text, locale, dayCount))
+                NotADate(Quoted(cell.text), column);
+            if (!IsPlausibleDate(dayCount))
+                OutsideSpan(Quoted(cell.text), column);
+            return dayCount;
+        }
+        return db::ConvertForColumn(cell.text, type, column);
+    }
+    return QVariant();
+}
+
+} // namespace import_cells

@@ -1,0 +1,34 @@
+#pragma once
+// A workbook cell as the column it is copied into takes it: texts trimmed,
+// text dates read in the forms users type, dates kept to a plausible span,
+// and every refusal worded with the cell's text cut short.
+
+#include "platform/db/convert.h"
+#include "platform/workbook/cells.h"
+
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace import_cells {
+
+// The span of dates a monitoring record can hold: 1800-01-01 up to the end of 2200.
+bool IsPlausibleDate(double dayCount);
+
+// A date typed as text: "2010-11-16", "2010/11/16" or the locale's short
+// date order with digits ("16/11/2010" for day/month/year), each optionally
+// followed by a time "h:mm" or "h:mm:ss". Two-digit years 00-29 are 2000s.
+bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount);
+
+// Trims a text cell's blanks; a cell left blank becomes empty. True when it changed the text.
+bool TrimCell(workbook::Cell& cell);
+
+// The value stored for the cell, or db::Error saying why not (without
+// the cell's place, which the caller adds).
+QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, const QString& column,
+                     const QLocale& locale);
+
+// A cell's text as errors quote it: at most 80 characters.
+QString Quoted(const QString& text);
+
+} // namespace import_cells

@@ -1,0 +1,393 @@
+#include "database/workbook_import.h"
+
+#include "database/import_cells.h"
+#include "database/schema.h"
+#include "platform/db/sql_names.h"
+#include "platform/workbook/workbook.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kReportedNames = 10; // names listed in one report line before "and n more"
+constexpr int kRowsBetweenProgress = 512;
+
+std::vector<std::string> ToStd(const QStringList& list)
+{
+    std::vector<std::string> result;
+    for (const QString& s : list)
+        result.push_back(s.toStdString());
+    return result;
+}
+
+// One prepared INSERT of every column of a table.
+class RowInsert {
+public:
+    RowInsert(db::Connection& connection, const QString& table, int columns) : handle_(connection.handle())
+    {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks.append(QStringLiteral("?"));
+        const QByteArray sql = (QStringLiteral("INSERT INTO ") + db::Bracket(table) + QStringLiteral(" VALUES (") +
+                                marks.join(QLatin1Char(',')) + QStringLiteral(")"))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK)
+            throw db::Error(QStringLiteral("%1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    ~RowInsert() { sqlite3_finalize(statement_); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    void bind(int column, const QVariant& value)
+    {
+        int rc = SQLITE_OK;
+        if (value.isNull())
+            rc = sqlite3_bind_null(statement_, column + 1);
+        else if (value.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(statement_, column + 1, value.toDouble());
+        else if (value.typeId() == QMetaType::LongLong)
+            rc = sqlite3_bind_int64(statement_, column + 1, value.toLongLong());
+        else {
+            const QString text = value.toString();
+            rc = sqlite3_bind_text16(statement_, column + 1, text.utf16(), static_cast<int>(text.size() * 2),
+                                     SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    void step()
+    {
+        const int rc = sqlite3_step(statement_);
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() { throw db::Error(QString::fromUtf8(sqlite3_errmsg(handle_))); }
+    sqlite3* handle_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+QString Listed(const QStringList& names)
+{
+    QStringList shown = names.mid(0, kReportedNames);
+    for (QString& name : shown)
+        name = QLatin1Char('"') + name + QLatin1Char('"');
+    QString text = shown.join(QStringLiteral(", "));
+    if (names.size() > kReportedNames)
+        text += QStringLiteral(" and %1 more").arg(names.size() - kReportedNames);
+    return text;
+}
+
+void AddOnce(QStringList& names, const QString& name)
+{
+    if (!names.contains(name))
+        names.append(name);
+}
+
+// Copies one sheet; the reader has just read its header.
+class SheetCopy {
+public:
+    SheetCopy(workbook::Reader& reader, db::Connection& connection, const QString& table, const QLocale& locale,
+              ImportControl* control, qint64 doneBefore, qint64 total, WorkbookImportReport& report)
+        : reader_(reader), connection_(connection), table_(table), locale_(locale), control_(control),
+          doneBefore_(doneBefore), total_(total), report_(report)
+    {
+    }
+
+    void run(int sheet)
+    {
+        SheetImportReport& sheetReport = report_.sheets.back();
+        const QStringList header = reader_.columns(sheet);
+        const std::vector<db::ColumnInfo> columns = connection_.columns(table_);
+        // For each sheet column, the table column of the same name (trimmed, letter case aside).
+        std::vector<int> target(static_cast<size_t>(header.size()), -1);
+        for (int c = 0; c < header.size(); ++c) {
+            const QString name = header[c].trimmed();
+            if (name.isEmpty())
+                continue;
+            if (name != header[c])
+                sheetReport.trimmedHeaders.append(header[c]);
+            for (int f = 0; f < static_cast<int>(columns.size()); ++f) {
+                if (columns[static_cast<size_t>(f)].name.compare(name, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (int earlier = 0; earlier < c; ++earlier)
+                    if (target[static_cast<size_t>(earlier)] == f)
+                        throw db::Error(QStringLiteral("The sheet \"%1\" has the column \"%2\" more than once")
+                                            .arg(table_, name));
+                target[static_cast<size_t>(c)] = f;
+            }
+            if (target[static_cast<size_t>(c)] < 0)
+                sheetReport.ignoredColumns.append(name);
+        }
+
+        const bool siteInfo = table_.compare(QStringLiteral("Site Info"), Qt::CaseInsensitive) == 0;
+        int siteColumn = -1;
+        int siteField = -1;
+        for (int c = 0; c < static_cast<int>(target.size()); ++c) {
+            const int f = target[static_cast<size_t>(c)];
+            if (f >= 0 && columns[static_cast<size_t>(f)].name == QStringLiteral("SiteName")) {
+                siteColumn = c;
+                siteField = f;
+            }
+        }
+        QSet<QString> sites;
+
+        RowInsert insert(connection_, connection_.findTable(table_), static_cast<int>(columns.size()));
+        std::vector<QVariant> values(columns.size());
+        workbook::Row row;
+        while (reader_.nextRow(row)) {
+            ++sheetReport.read;
+            if (row.ignoredCells > 0) {
+                sheetReport.ignoredCells += row.ignoredCells;
+                sheetReport.lastIgnoredColumn = workbook::ColumnLetters(row.lastIgnoredColumn);
+            }
+            std::fill(values.begin(), values.end(), QVariant());
+            bool any = false;
+            for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
+                workbook::Cell& cell = row.cells[static_cast<size_t>(c)];
+                if (cell.kind == workbook::CellKind::Empty)
+                    continue;
+                const int f = target[static_cast<size_t>(c)];
+                if (f < 0) {
+                    if (header[c].trimmed().isEmpty())
+                        AddOnce(sheetReport.unnamedColumns, workbook::ColumnLetters(c));
+                    continue;
+                }
+                if (import_cells::TrimCell(cell)) {
+                    ++sheetReport.trimmedTexts;
+                    if (c == siteColumn && siteInfo && cell.kind == workbook::CellKind::Text)
+                        AddOnce(report_.trimmedSiteNames, cell.text);
+                }
+                if (cell.kind == workbook::CellKind::Empty)
+                    continue;
+                const db::ColumnInfo& column = columns[static_cast<size_t>(f)];
+                try {
+                    values[static_cast<size_t>(f)] = import_cells::ColumnValue(cell, column.type, column.name, locale_);
+                } catch (const db::Error& failure) {
+                    throw db::Error(QStringLiteral("Sheet \"%1\", row %2, column %3: %4")
+                                        .arg(table_)
+                                        .arg(row.number)
+                                        .arg(workbook::ColumnLetters(c), failure.message()));
+                }
+                any = true;
+            }
+            if (!any) {
+                ++sheetReport.skipped;
+            } else {
+                if (siteInfo && siteField >= 0) {
+                    const QVariant& name = values[static_cast<size_t>(siteField)];
+                    if (name.isNull() || name.toString().isEmpty()) {
+                        ++report_.namelessSites;
+                    } else {
+                        const QString key = name.toString().toLower();
+                        if (sites.contains(key))
+                            AddOnce(report_.duplicateSites, name.toString());
+                        sites.insert(key);
+                    }
+                }
+                for (size_t f = 0; f < values.size(); ++f)
+                    insert.bind(static_cast<int>(f), values[f]);
+                try {
+                    insert.step();
+                } catch (const db::Error& failure) {
+                    throw db::Error(QStringLiteral("Sheet \"%1\", row %2: %3")
+                                        .arg(table_)
+                                        .arg(row.number)
+                                        .arg(failure.message()));
+                }
+                ++sheetReport.imported;
+            }
+            if (control_ && sheetReport.read % kRowsBetweenProgress == 0) {
+                if (control_->cancelled())
+                    throw ImportCancelled();
+                control_->progress(doneBefore_ + reader_.position(), total_);
+            }
+        }
+    }
+
+private:
+    workbook::Reader& reader_;
+    db::Connection& connection_;
+    QString table_;
+    const QLocale& locale_;
+    ImportControl* control_;
+    qint64 doneBefore_;
+    qint64 total_;
+    WorkbookImportReport& report_;
+};
+
+} // namespace
+
+qint64 WorkbookImportReport::rowsImported() const
+{
+    qint64 n = 0;
+    for (const SheetImportReport& sheet : sheets)
+        n += sheet.imported;
+    return n;
+}
+
+qint64 WorkbookImportReport::rowsSkipped() const
+{
+    qint64 n = 0;
+    for (const SheetImportReport& sheet : sheets)
+        n += sheet.skipped;
+    return n;
+}
+
+QString WorkbookImportReport::totals() const
+{
+    QString text = QStringLiteral("Imported %1 rows from %2 sheets").arg(rowsImported()).arg(sheets.size());
+    if (rowsSkipped() > 0)
+        text += QStringLiteral("; %1 empty rows skipped").arg(rowsSkipped());
+    if (!missingSheets.isEmpty())
+        text += QStringLiteral("; %1 sheets missing").arg(missingSheets.size());
+    return text + QLatin1Char('.');
+}
+
+QStringList WorkbookImportReport::lines(const QString& workbook) const
+{
+    QStringList out;
+    out << QStringLiteral("Import of %1").arg(workbook);
+    for (const SheetImportReport& s : sheets) {
+        out << QStringLiteral("  \"%1\": %2 rows read, %3 imported, %4 skipped (empty)")
+                   .arg(s.sheet)
+                   .arg(s.read)
+                   .arg(s.imported)
+                   .arg(s.skipped);
+        if (!s.ignoredColumns.isEmpty())
+            out << QStringLiteral("    columns the table lacks, ignored: %1").arg(Listed(s.ignoredColumns));
+        if (!s.unnamedColumns.isEmpty())
+            out << QStringLiteral("    columns without a name, their values ignored: %1")
+                       .arg(s.unnamedColumns.join(QStringLiteral(", ")));
+        if (s.ignoredCells > 0)
+            out << QStringLiteral("    %1 values right of the last column name ignored (as far as column %2)")
+                       .arg(s.ignoredCells)
+                       .arg(s.lastIgnoredColumn);
+        if (!s.trimmedHeaders.isEmpty())
+            out << QStringLiteral("    column names trimmed of blanks: %1").arg(Listed(s.trimmedHeaders));
+        if (s.trimmedTexts > 0)
+            out << QStringLiteral("    %1 texts trimmed of blanks").arg(s.trimmedTexts);
+    }
+    if (!missingSheets.isEmpty())
+        out << QStringLiteral("  Sheets missing, tables left empty: %1").arg(Listed(missingSheets));
+    if (!trimmedSiteNames.isEmpty())
+        out << QStringLiteral("  Site names trimmed of blanks: %1").arg(Listed(trimmedSiteNames));
+    if (namelessSites > 0)
+        out << QStringLiteral("  \"Site Info\" rows without a SiteName: %1 (not on the map, skipped by the site loops)")
+                   .arg(namelessSites);
+    if (!duplicateSites.isEmpty())
+        out << QStringLiteral("  Site names that occur more than once in \"Site Info\" (only the first gets map "
+                              "values): %1")
+                   .arg(Listed(duplicateSites));
+    out << totals();
+    return out;
+}
+
+QStringList ChemistryHeader(workbook::Reader& reader)
+{
+    const int sheet = reader.findSheet(QStringLiteral("Time Chemistry"), Qt::CaseSensitive);
+    if (sheet < 0)
+        return {};
+    QStringList names;
+    for (const QString& name : reader.columns(sheet))
+        names.append(name.trimmed());
+    return names;
+}
+
+WorkbookImportReport CopyWorkbookSheets(workbook::Reader& reader, db::Connection& connection, const QLocale& locale,
+                                        ImportControl* control)
+{
+    WorkbookImportReport report;
+    std::vector<int> sheets;
+    qint64 total = 0;
+    for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
+        const int sheet = reader.findSheet(QString::fromStdString(table.name), Qt::CaseInsensitive);
+        sheets.push_back(sheet);
+        if (sheet >= 0)
+            total += reader.sheetSize(sheet);
+    }
+    qint64 done = 0;
+    size_t i = 0;
+    for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
+        const QString name = QString::fromStdString(table.name);
+        const int sheet = sheets[i++];
+        if (sheet < 0) {
+            report.missingSheets.append(name);
+            continue;
+        }
+        report.sheets.push_back(SheetImportReport{});
+        report.sheets.back().sheet = reader.sheetNames()[sheet];
+        SheetCopy(reader, connection, name, locale, control, done, total, report).run(sheet);
+        done += reader.sheetSize(sheet);
+        if (control)
+            control->progress(done, total);
+    }
+    return report;
+}
+
+WorkbookImportReport BuildWorkbookDatabase(workbook::Reader& reader, const QString& databasePath,
+                                           const QLocale& locale, ImportControl* control)
+{
+    const QStringList chemistry = ChemistryHeader(reader);
+    db::CreateDatabaseFile(databasePath);
+    db::Connection connection;
+    connection.open(databasePath);
+    // The file is renamed into place only when complete and removed on any
+    // failure, so it needs no journal of its own.
+    connection.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+    connection.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    // Indexes are made once after the copy: keeping them up to date row by
+    // row costs more than the copy itself on large sheets.
+    CreateMonitoringTables(connection, chemistry, false);
+    connection.beginTransaction();
+    WorkbookImportReport report = CopyWorkbookSheets(reader, connection, locale, control);
+    for (const std::string& statement : schema::MonitoringIndexStatements())
+        connection.exec(QString::fromStdString(statement));
+    connection.commit();
+    connection.close();
+    return report;
+}
+
+void CheckChemistryNames(const QStringList& fields)
+{
+    QSet<QString> seen;
+    for (const QString& name : fields) {
+        if (name.trimmed().isEmpty())
+            continue;
+        if (!db::IsBracketable(name))
+            throw db::Error(QStringLiteral("The column name \"%1\" of the sheet \"Time Chemistry\" cannot be used: "
+                                           "it contains \"]\"").arg(name));
+        const QString key = name.toLower();
+        if (seen.contains(key))
+            throw db::Error(QStringLiteral("The column name \"%1\" appears more than once in the sheet \"Time Chemistry\"")
+                                .arg(name));
+        seen.insert(key);
+    }
+}
+
+void CreateMonitoringTables(db::Connection& connection, const QStringList& chemFields, bool indexes)
+{
+    QStringList named;
+    for (const QString& name : chemFields)
+        if (!name.trimmed().isEmpty())
+            named.append(name.trimmed());
+    QStringList extra;
+    for (const std::string& name : schema::ChemistryColumns(ToStd(named)))
+        extra.append(QString::fromStdString(name));
+    CheckChemistryNames(extra);
+    for (const std::string& name : schema::CreationOrder()) {
+        const schema::MonitoringTable* table = schema::FindMonitoringTable(name);
+        connection.exec(QString::fromStdString(schema::CreateStatement(*table, ToStd(named))));
+    }
+    if (!indexes)
+        return;
+    for (const std::string& statement : schema::MonitoringIndexStatements())
+        connection.exec(QString::fromStdString(statement));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One row of a worksheet as the readers hand it out.
+
+#include "platform/db/error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace workbook {
+
+class Error : public db::Error {
+public:
+    using db::Error::Error;
+};
+
+enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Date, Error };
+
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    // Number; Boolean as 0 or 1; Date as the day count from 1899-12-30 with
+    // the time of day as the fraction (the workbook's 1904 system resolved).
+    double number = 0;
+    // Text; Error: the error's code, such as "#N/A".
+    QString text;
+};
+
+struct Row {
+    int number = 0;          // the sheet's row number, from 1
+    std::vector<Cell> cells; // by column, from column A
+    int ignoredCells = 0;    // cells with a value right of the last header
+    int lastIgnoredColumn = -1;
+
+    bool isEmpty() const
+    {
+        for (const Cell& cell : cells)
+            if (cell.kind != CellKind::Empty)
+                return false;
+        return true;
+    }
+    void clear()
+    {
+        for (Cell& cell : cells) {
+            cell.kind = CellKind::Empty;
+            cell.text.clear();
+        }
+        ignoredCells = 0;
+        lastIgnoredColumn = -1;
+    }
+};
+
+// "A" for 0, "AB" for 27, "XFD" for 16383.
+QString ColumnLetters(int column);
+
+// A sheet of a workbook, read once from top to bottom.
+class SheetRows {
+public:
+    virtual ~SheetRows() = default;
+    // The next row with at least one cell, its cells limited to the first
+    // `width` columns (cells further right are counted in ignoredCells); a
+    // negative width keeps every cell. False at the end of the sheet.
+    virtual bool next(Row& row, int width) = 0;
+    // How far the reading has come, in the units of the book's sheetSize.
+    virtual qint64 position() const = 0;
+};
+
+// The sheets of a workbook file.
+class Book {
+public:
+    virtual ~Book() = default;
+    virtual QStringList sheetNames() const = 0;
+    virtual std::unique_ptr<SheetRows> open(int sheet) = 0;
+    // The amount of reading a sheet takes (bytes or rows), for progress.
+    virtual qint64 sheetSize(int sheet) const = 0;
+};
+
+} // namespace workbook

@@ -1,0 +1,527 @@
+#include "platform/workbook/xlsx_book.h"
+
+#include "model/day_count.h"
+#include "platform/workbook/number_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <map>
+
+namespace workbook {
+
+namespace {
+
+// The days between the 1904 system's day 0 and the 1900 system's.
+constexpr double kDays1904 = 1462;
+
+// One entry of the archive as a sequential device, inflated as it is read.
+class EntryDevice final : public QIODevice {
+public:
+    EntryDevice(zip_t* archive, zip_uint64_t index) : file_(zip_fopen_index(archive, index, 0))
+    {
+        if (file_)
+            QIODevice::open(QIODevice::ReadOnly);
+    }
+    ~EntryDevice() override
+    {
+        if (file_)
+            zip_fclose(file_);
+    }
+    bool isSequential() const override { return true; }
+    qint64 consumed() const { return consumed_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
+        if (got > 0)
+            consumed_ += got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    qint64 consumed_ = 0;
+};
+
+// "_x000D_" and the like: characters a workbook escapes in its text.
+QString Unescape(QString text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                result.append(QChar(code));
+                i += 6;
+                continue;
+            }
+        }
+        result.append(text[i]);
+    }
+    return result;
+}
+
+// The text of an <si> or <is> element: its <t> parts, phonetic runs left out.
+QString RichText(QXmlStreamReader& xml)
+{
+    QString text;
+    int depth = 1;
+    bool phonetic = false;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.name() == u"rPh")
+                phonetic = true;
+            else if (xml.name() == u"t") {
+                const QString part = xml.readElementText();
+                --depth;
+                if (!phonetic)
+                    text += part;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (xml.name() == u"rPh")
+                phonetic = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return Unescape(text);
+}
+
+// The zero-based column of a reference such as "AB12"; -1 when it has none.
+int ColumnOf(QStringView reference)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size(); ++i) {
+        const char16_t c = reference[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            column = column * 26 + (c - u'A' + 1);
+        else if (c >= u'a' && c <= u'z')
+            column = column * 26 + (c - u'a' + 1);
+        else
+            break;
+        if (column > 16384)
+            return -1;
+    }
+    return i == 0 ? -1 : column - 1;
+}
+
+// "2010-11-16" or "2010-11-16T14:30:00": the cells a workbook stores as ISO dates.
+bool IsoDayCount(QStringView text, double& dayCount)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int year = text.mid(0, 4).toInt(&ok1);
+    const int month = text.mid(5, 2).toInt(&ok2);
+    const int day = text.mid(8, 2).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || !IsValidDate(year, month, day))
+        return false;
+    double seconds = 0;
+    if (text.size() > 10) {
+        if (text[10] != u'T' || text.size() < 16)
+            return false;
+        const int hour = text.mid(11, 2).toInt(&ok1);
+        const int minute = text.mid(14, 2).toInt(&ok2);
+        double second = 0;
+        if (text.size() > 17) {
+            QStringView rest = text.mid(17);
+            while (!rest.isEmpty() && (rest.back() == u'Z'))
+                rest.chop(1);
+            second = rest.toDouble(&ok3);
+        }
+        if (!ok1 || !ok2 || !ok3 || hour > 23 || minute > 59)
+            return false;
+        seconds = hour * 3600.0 + minute * 60.0 + second;
+    }
+    dayCount = EncodeDate(year, month, day) + seconds / 86400.0;
+    return true;
+}
+
+QString ResolvePart(const QString& folder, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + u'/' + target);
+}
+
+QString FolderOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString RelationsOf(const QString& part)
+{
+    const QString folder = FolderOf(part);
+    const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
+}
+
+} // namespace
+
+QString ColumnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+// ------------------------------------------------------------------ one sheet
+
+class XlsxBook::Sheet final : public SheetRows {
+public:
+    Sheet(const XlsxBook& book, zip_uint64_t entry, const QString& name)
+        : book_(book), device_(book.archive_, entry), name_(name)
+    {
+        xml_.setDevice(&device_);
+    }
+
+    bool next(Row& row, int width) override
+    {
+        row.clear();
+        if (width >= 0 && static_cast<int>(row.cells.size()) != width)
+            row.cells.resize(static_cast<size_t>(width));
+        for (;;) {
+            if (!readRow(row, width))
+                return false;
+            if (!row.isEmpty() || row.ignoredCells > 0)
+                return true;
+            row.clear();
+        }
+    }
+
+    qint64 position() const override { return device_.consumed(); }
+
+private:
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
+                        .arg(name_, book_.path(), what));
+    }
+
+    bool readRow(Row& row, int width)
+    {
+        while (!xml_.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml_.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml_.name() == u"row") {
+                    const QStringView r = xml_.attributes().value(QLatin1String("r"));
+                    row.number = r.isEmpty() ? lastRow_ + 1 : r.toInt();
+                    lastRow_ = row.number;
+                    column_ = -1;
+                    readCells(row, width);
+                    return true;
+                }
+            } else if (token == QXmlStreamReader::EndElement && xml_.name() == u"sheetData") {
+                return false;
+            }
+        }
+        if (xml_.hasError())
+            fail(xml_.errorString());
+        return false;
+    }
+
+    void readCells(Row& row, int width)
+    {
+        while (!xml_.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml_.readNext();
+            if (token == QXmlStreamReader::StartElement && xml_.name() == u"c") {
+                readCell(row, width);
+            } else if (token == QXmlStreamReader::EndElement && xml_.name() == u"row") {
+                return;
+            }
+        }
+        if (xml_.hasError())
+            fail(xml_.errorString());
+    }
+
+    void readCell(Row& row, int width)
+    {
+        const QXmlStreamAttributes attributes = xml_.attributes();
+        const QStringView reference = attributes.value(QLatin1String("r"));
+        const int column = reference.isEmpty() ? column_ + 1 : ColumnOf(reference);
+        if (column < 0)
+            fail(QStringLiteral("row %1 has a cell without a column (\"%2\")").arg(row.number).arg(reference));
+        column_ = column;
+        const QStringView type = attributes.value(QLatin1String("t"));
+        const QStringView style = attributes.value(QLatin1String("s"));
+        const int styleIndex = style.isEmpty() ? 0 : style.toInt();
+
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        bool hasInline = false;
+        int depth = 1;
+        while (depth > 0 && !xml_.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml_.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml_.name() == u"v") {
+                    value = xml_.readElementText();
+                    hasValue = true;
+                } else if (xml_.name() == u"is") {
+                    inlineText = RichText(xml_);
+                    hasInline = true;
+                } else {
+                    xml_.skipCurrentElement(); // formulas and extensions
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        if (xml_.hasError())
+            fail(xml_.errorString());
+        if (!hasValue && !hasInline)
+            return;
+        if (width >= 0 && column >= width) {
+            ++row.ignoredCells;
+            row.lastIgnoredColumn = std::max(row.lastIgnoredColumn, column);
+            return;
+        }
+        if (column >= static_cast<int>(row.cells.size()))
+            row.cells.resize(static_cast<size_t>(column) + 1);
+        Cell& cell = row.cells[static_cast<size_t>(column)];
+        setCell(cell, type, styleIndex, value, inlineText, hasInline, row.number, column);
+    }
+
+    void setCell(Cell& cell, QStringView type, int styleIndex, const QString& value, const QString& inlineText,
+                 bool hasInline, int rowNumber, int column) const
+    {
+        const auto badValue = [&] {
+            fail(QStringLiteral("the cell %1%2 holds \"%3\", which its type \"%4\" cannot be")
+                     .arg(ColumnLetters(column))
+                     .arg(rowNumber)
+                     .arg(value.left(80), type.toString()));
+        };
+        if (type == u"s") {
+            bool ok = false;
+            const QString* text = book_.sharedString(value.toLongLong(&ok));
+            if (!ok || !text)
+                badValue();
+            cell.kind = CellKind::Text;
+            cell.text = *text;
+        } else if (type == u"inlineStr" || hasInline) {
+            cell.kind = CellKind::Text;
+            cell.text = hasInline ? inlineText : value;
+        } else if (type == u"str") {
+            cell.kind = CellKind::Text;
+            cell.text = Unescape(value);
+        } else if (type == u"b") {
+            cell.kind = CellKind::Boolean;
+            cell.number = value.trimmed() == u"1" || value.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
+        } else if (type == u"e") {
+            cell.kind = CellKind::Error;
+            cell.text = value;
+        } else if (type == u"d") {
+            if (!IsoDayCount(QStringView(value).trimmed(), cell.number))
+                badValue();
+            cell.kind = CellKind::Date;
+        } else {
+            bool ok = false;
+            const double number = QStringView(value).trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                badValue();
+            cell.number = number;
+            switch (book_.style(styleIndex)) {
+            case Style::Number:
+                cell.kind = CellKind::Number;
+                break;
+            case Style::Date:
+                cell.kind = CellKind::Date;
+                if (book_.date1904())
+                    cell.number += kDays1904;
+                break;
+            case Style::Time: // a time of day or a duration: no calendar day to shift
+                cell.kind = CellKind::Date;
+                break;
+            }
+        }
+    }
+
+    const XlsxBook& book_;
+    EntryDevice device_;
+    QXmlStreamReader xml_;
+    QString name_;
+    int lastRow_ = 0;
+    int column_ = -1;
+};
+
+// ------------------------------------------------------------------ the book
+
+XlsxBook::XlsxBook(const QString& path) : path_(path)
+{
+    int code = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive_)
+        throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls)").arg(path));
+    try {
+        QString workbookPart = QStringLiteral("xl/workbook.xml");
+        QStringList ids, targets, types;
+        readRelations(QString(), ids, targets, types);
+        for (qsizetype i = 0; i < types.size(); ++i)
+            if (types[i].endsWith(QLatin1String("/officeDocument")))
+                workbookPart = ResolvePart(QString(), targets[i]);
+        if (zip_name_locate(archive_, workbookPart.toUtf8().constData(), 0) < 0)
+            throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls): it has no workbook part").arg(path));
+        readWorkbook(workbookPart);
+    } catch (...) {
+        zip_discard(archive_);
+        throw;
+    }
+}
+
+XlsxBook::~XlsxBook()
+{
+    if (archive_)
+        zip_discard(archive_);
+}
+
+qint64 XlsxBook::sheetSize(int sheet) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (sheet < 0 || sheet >= parts_.size() ||
+        zip_stat(archive_, parts_[sheet].toUtf8().constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return static_cast<qint64>(stat.size);
+}
+
+std::unique_ptr<SheetRows> XlsxBook::open(int sheet)
+{
+    if (sheet < 0 || sheet >= parts_.size())
+        throw Error(QStringLiteral("No sheet number %1").arg(sheet));
+    const zip_int64_t entry = zip_name_locate(archive_, parts_[sheet].toUtf8().constData(), 0);
+    if (entry < 0)
+        throw Error(QStringLiteral("The sheet \"%1\" is missing from the workbook %2").arg(names_[sheet], path_));
+    auto rows = std::make_unique<Sheet>(*this, static_cast<zip_uint64_t>(entry), names_[sheet]);
+    return rows;
+}
+
+QByteArray XlsxBook::readPart(const QString& name) const
+{
+    const zip_int64_t entry = zip_name_locate(archive_, name.toUtf8().constData(), 0);
+    if (entry < 0)
+        return {};
+    EntryDevice device(archive_, static_cast<zip_uint64_t>(entry));
+    return device.readAll();
+}
+
+void XlsxBook::readRelations(const QString& part, QStringList& ids, QStringList& targets, QStringList& types) const
+{
+    const QByteArray bytes = readPart(part.isEmpty() ? QStringLiteral("_rels/.rels") : RelationsOf(part));
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
+            ids.append(xml.attributes().value(QLatin1String("Id")).toString());
+            targets.append(xml.attributes().value(QLatin1String("Target")).toString());
+            types.append(xml.attributes().value(QLatin1String("Type")).toString());
+        }
+    }
+}
+
+void XlsxBook::readWorkbook(const QString& part)
+{
+    QStringList ids, targets, types;
+    readRelations(part, ids, targets, types);
+    const QString folder = FolderOf(part);
+    QString stringsPart = ResolvePart(folder, QStringLiteral("sharedStrings.xml"));
+    QString stylesPart = ResolvePart(folder, QStringLiteral("styles.xml"));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (types[i].endsWith(QLatin1String("/sharedStrings")))
+            stringsPart = ResolvePart(folder, targets[i]);
+        else if (types[i].endsWith(QLatin1String("/styles")))
+            stylesPart = ResolvePart(folder, targets[i]);
+    }
+
+    QXmlStreamReader xml(readPart(part));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QStringView flag = xml.attributes().value(QLatin1String("date1904"));
+            date1904_ = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+        } else if (xml.name() == u"sheet") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            QString id;
+            for (const QXmlStreamAttribute& attribute : attributes)
+                if (attribute.name() == u"id")
+                    id = attribute.value().toString();
+            const qsizetype at = ids.indexOf(id);
+            if (at < 0)
+                continue; // a sheet without a part (a chart sheet's link, say) has no rows
+            names_.append(attributes.value(QLatin1String("name")).toString());
+            parts_.append(ResolvePart(folder, targets[at]));
+        }
+    }
+    if (xml.hasError())
+        throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls): %2").arg(path_, xml.errorString()));
+    readSharedStrings(stringsPart);
+    readStyles(stylesPart);
+}
+
+void XlsxBook::readSharedStrings(const QString& part)
+{
+    const zip_int64_t entry = zip_name_locate(archive_, part.toUtf8().constData(), 0);
+    if (entry < 0)
+        return;
+    EntryDevice device(archive_, static_cast<zip_uint64_t>(entry));
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+            strings_.push_back(RichText(xml));
+    }
+    if (xml.hasError())
+        throw Error(QStringLiteral("The shared texts of the workbook %1 cannot be read: %2").arg(path_, xml.errorString()));
+}
+
+void XlsxBook::readStyles(const QString& part)
+{
+    QXmlStreamReader xml(readPart(part));
+    std::map<int, Style> custom;
+    bool inCellFormats = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellFormats = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const NumberKind kind = FormatCodeKind(xml.attributes().value(QLatin1String("formatCode")));
+            custom[id] = kind == NumberKind::Date ? Style::Date : kind == NumberKind::Time ? Style::Time : Style::Number;
+        } else if (xml.name() == u"cellXfs") {
+            inCellFormats = true;
+        } else if (xml.name() == u"xf" && inCellFormats) {
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const auto found = custom.find(id);
+            Style style = Style::Number;
+            if (found != custom.end()) {
+                style = found->second;
+            } else {
+                const NumberKind kind = BuiltInFormatKind(id);
+                style = kind == NumberKind::Date ? Style::Date : kind == NumberKind::Time ? Style::Time : Style::Number;
+            }
+            styles_.push_back(style);
+        }
+    }
+}
+
+} // namespace workbook

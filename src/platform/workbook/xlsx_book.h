@@ -1,0 +1,62 @@
+#pragma once
+// .xlsx workbooks read straight from the archive: the shared strings, the
+// styles' number formats and the date system are read at open; each sheet is
+// then streamed row by row and never held in memory.
+
+#include "platform/workbook/cells.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct zip;
+
+namespace workbook {
+
+class XlsxBook final : public Book {
+public:
+    // Throws workbook::Error naming the file when it is no .xlsx workbook.
+    explicit XlsxBook(const QString& path);
+    ~XlsxBook() override;
+    XlsxBook(const XlsxBook&) = delete;
+    XlsxBook& operator=(const XlsxBook&) = delete;
+
+    QStringList sheetNames() const override { return names_; }
+    std::unique_ptr<SheetRows> open(int sheet) override;
+    qint64 sheetSize(int sheet) const override;
+    bool date1904() const { return date1904_; }
+
+    // What a cell's style makes of its number; an index past the styles is a plain number.
+    enum class Style : std::uint8_t { Number, Date, Time };
+    Style style(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(styles_.size()) ? styles_[static_cast<size_t>(index)]
+                                                                        : Style::Number;
+    }
+    const QString* sharedString(qlonglong index) const
+    {
+        return index >= 0 && index < static_cast<qlonglong>(strings_.size()) ? &strings_[static_cast<size_t>(index)]
+                                                                             : nullptr;
+    }
+    const QString& path() const { return path_; }
+
+private:
+    class Sheet;
+    QByteArray readPart(const QString& name) const;
+    void readRelations(const QString& part, QStringList& ids, QStringList& targets, QStringList& types) const;
+    void readWorkbook(const QString& part);
+    void readSharedStrings(const QString& part);
+    void readStyles(const QString& part);
+
+    QString path_;
+    zip* archive_ = nullptr;
+    QStringList names_;
+    QStringList parts_; // each sheet's entry in the archive
+    bool date1904_ = false;
+    std::vector<QString> strings_;
+    std::vector<Style> styles_;
+};
+
+} // namespace workbook
