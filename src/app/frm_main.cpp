@@ -9,6 +9,7 @@
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "map/open_dialog.h"
+#include "map/pel_tatuk_gis_plugin.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
@@ -419,6 +420,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     if (FRun) {
         // The run's objects are still being written: stop it, and close once it has ended.
         FRun->RequestStop();
+        event->ignore();
+        return;
+    }
+    if (!FClosed && pelGIS && !pelGIS->AskKeepEdits(pelGIS->LayersWithEdits())) {
         event->ignore();
         return;
     }

@@ -262,12 +262,8 @@ void TfrmMain::MapShapeShow(TObjectBase& object, bool visible)
 void TfrmMain::TreeSelectLayerClear(const QString& layerName)
 {
     const int index = pelGIS->LayerGetIndex(layerName);
-    if (index >= 0) {
-        const int remembered = pelGIS->LayerGetCurrent();
-        pelGIS->LayerSetCurrent(index);
-        pelGIS->SelectClearAll();
-        pelGIS->LayerSetCurrent(remembered);
-    }
+    // The legend's current layer stays: changing it would refill the field lists.
+    pelGIS->SelectClearLayer(index);
     cx_pctMain->setCurrentWidget(cx_tshSpatial);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

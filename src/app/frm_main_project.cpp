@@ -68,6 +68,8 @@ QString TfrmMain::ProjectTwinName(const QString& fileName)
 
 void TfrmMain::ProjectNew()
 {
+    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+        return;
     BusyCursor busy(*this);
     pelGIS->LayerClearProtected();
     pelGIS->LayerClearAll();
@@ -140,6 +142,8 @@ void TfrmMain::ProjectOpened(const QString& fileName)
 
 void TfrmMain::ProjectOpen()
 {
+    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+        return;
     BusyCursor busy(*this);
     const QString fileName =
         FContext.dialogs->openFileName(QStringLiteral("Open Project File..."), kProjectFilter);
@@ -161,6 +165,8 @@ void TfrmMain::ProjectOpenRecent(int index)
         pelMRU->RemoveItem(fileName);
         return;
     }
+    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+        return;
     if (!ProjectLoad(fileName))
         return;
     ProjectOpened(fileName);
@@ -222,6 +228,9 @@ bool TfrmMain::ProjectWrite(const QString& fileName)
 
 void TfrmMain::ProjectWriteTwin(const QString& fileName)
 {
+    // Drawn and edited shapes go to their layers' files first, so that the
+    // twin names the files that hold them.
+    pelGIS->LayerSaveAllEdits();
     try {
         gis::SaveProject(*gisMap, ProjectTwinName(fileName), FTwinKept);
     } catch (const archive::ArchiveError& e) {

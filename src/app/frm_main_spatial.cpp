@@ -127,7 +127,15 @@ void TfrmMain::SpatialCreate()
 
     new MapEvents(this, gisMap, gisLegend->viewport());
     pelGIS->SetOnSelectEvent([this](QObject*) { RunCommand([this] { pelGISSelectEvent(); }); });
-    connect(gisLegend, &gismap::Legend::layerSelected, this, [this] { RunCommand([this] { gisLegendClick(); }); });
+    // The field lists follow the current layer however it changes.
+    connect(gisLegend, &gismap::Legend::currentLayerChanged, this,
+            [this] { RunCommand([this] { gisLegendClick(); }); });
+    connect(gisLegend, &gismap::Legend::currentFieldsChanged, this, [this] {
+        RunCommand([this] {
+            FSelectLayer.reset();
+            gisLegendClick();
+        });
+    });
     // A layer that goes is never compared again (another may take its address).
     connect(gisMap, &gis::Viewer::layerRemoved, this, [this](gis::Layer* layer) {
         if (FSelectLayer && *FSelectLayer == layer)

@@ -32,9 +32,20 @@ Legend::Legend(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (filling_ || !item)
             return;
-        current_ = layerOf(item);
-        emit layerSelected(current_);
+        changeCurrent(layerOf(item));
     });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (gis::Layer* layer = layerOf(item))
+            emit propertiesRequested(layer);
+    });
+}
+
+void Legend::changeCurrent(gis::Layer* layer)
+{
+    if (layer == current_)
+        return;
+    current_ = layer;
+    emit currentLayerChanged(current_);
 }
 
 void Legend::setViewer(gis::Viewer* viewer)
@@ -45,17 +56,17 @@ void Legend::setViewer(gis::Viewer* viewer)
     current_ = nullptr;
     if (viewer_)
         connect(viewer_, &gis::Viewer::layerRemoved, this, [this](gis::Layer* layer) {
-            if (layer == current_)
-                current_ = nullptr;
             refresh();
+            if (layer == current_)
+                changeCurrent(nullptr);
         });
     refresh();
 }
 
 void Legend::setCurrentLayer(gis::Layer* layer)
 {
-    current_ = viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr;
-    selectRowOf(current_);
+    selectRowOf(viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr);
+    changeCurrent(viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr);
 }
 
 gis::Layer* Legend::layerOf(const QTreeWidgetItem* item) const

@@ -38,18 +38,28 @@ public:
     }
     void setCurrentLayer(gis::Layer* layer);
 
+    // Tells the listeners that the current layer's fields changed (the field
+    // lists hanging on it are filled again).
+    void announceFieldsChanged() { emit currentFieldsChanged(currentLayer()); }
+
     // Rebuilds the rows from the viewer's layers.
     void refresh();
     // The names listed, top row first.
     QStringList layerNames() const;
 
 signals:
-    // The user chose a row (not emitted by setCurrentLayer).
-    void layerSelected(gis::Layer* layer);
+    // The current layer changed, whoever changed it: the user, the program,
+    // or the removal of the current layer (then null). Emitted once per change.
+    void currentLayerChanged(gis::Layer* layer);
+    void currentFieldsChanged(gis::Layer* layer);
+    // The user asked for the layer's properties (double click).
+    void propertiesRequested(gis::Layer* layer);
 
 private:
     gis::Layer* layerOf(const QTreeWidgetItem* item) const;
     void selectRowOf(const gis::Layer* layer);
+    // Makes the layer current and announces it when it differs from before.
+    void changeCurrent(gis::Layer* layer);
 
     QPointer<gis::Viewer> viewer_;
     gis::Layer* current_ = nullptr;

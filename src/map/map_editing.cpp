@@ -33,9 +33,19 @@ void TpelTatukGISPlugin::EditorEndEdit()
     for (QAction* button : {btnEditEdit.data(), btnEditRevert.data(), btnEditDelete.data(), btnEditWinding.data()})
         if (button)
             button->setEnabled(false);
+    // A drawing that never got a point leaves no empty feature behind.
+    gis::Shape* drawn = FEditShape ? gis::FindShape(FEditShape) : nullptr;
     FEditShape = 0;
     if (gisMap)
         gisMap->editor().endEdit();
+    if (drawn) {
+        gis::LayerVector& layer = drawn->layer();
+        if (drawn->isEmpty())
+            layer.removeShape(drawn->id());
+        // What the layer now holds decides the tools it takes.
+        if (gisLegend && gisLegend->currentLayer() == &layer)
+            UpdateDrawingTools(&layer);
+    }
 }
 
 void TpelTatukGISPlugin::MapEditorChange()
@@ -82,12 +92,18 @@ void TpelTatukGISPlugin::StartDrawing(QAction* button, gis::ShapeType type)
     if (button && button->isChecked()) {
         gisMap->setMode(gis::Viewer::Mode::Edit);
         gis::LayerVector* layer = CurrentVector();
-        if (!layer || Locked(*layer) || !layer->supports(type))
+        if (!LayerTakes(layer, type))
             return;
         gis::Shape& shape = layer->createShape(type);
         shape.reset();
         shape.addPart();
         FEditShape = shape.id();
+        // Open in the editor while drawn: each point is one undo step, and
+        // the drawn feature can be reverted or deleted at once.
+        gisMap->editor().drawShape(shape);
+        for (QAction* action : {btnEditRevert.data(), btnEditDelete.data()})
+            if (action)
+                action->setEnabled(true);
     } else {
         EditSelectClick();
     }
@@ -116,10 +132,18 @@ void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at, bool press)
     gis::Point inLayer = at;
     if (!ToLayer(gisMap->cs(), shape->layer(), inLayer))
         return;
+    // A point feature holds one point; further clicks add nothing to it.
+    if (shape->type() == gis::ShapeType::Point && !shape->isEmpty())
+        return;
+    gis::Editor& editor = gisMap->editor();
+    if (editor.shape() != shape)
+        editor.drawShape(*shape);
     gisMap->lock();
-    shape->addPoint(inLayer);
+    // The release of a click adds nothing more: its point equals the last.
+    const bool added = editor.addPoint(inLayer);
     gisMap->unlock();
-    gisMap->updateMap();
+    if (added)
+        gisMap->updateMap();
     // The button comes up without its handler: the same feature keeps growing.
     if (press && btnEditPoint && btnEditPoint->isChecked())
         btnEditPoint->setChecked(false);

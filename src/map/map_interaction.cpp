@@ -3,6 +3,7 @@
 // selection and the status bar that follows the mouse.
 #include "map/map_status_bar.h"
 #include "map/pel_tatuk_gis_plugin.h"
+#include "platform/gis/editor.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
@@ -237,7 +238,7 @@ void TpelTatukGISPlugin::AddMeasurePoint(const gis::Point& at, bool press)
         AddDistancePoint(at);
     else if (IsDown(btnModeArea))
         AddAreaPoint(at);
-    else
+    else if (press)  // one click, one vertex: the release adds none
         AddEditPoint(at, press);
 }
 
@@ -334,6 +335,7 @@ void TpelTatukGISPlugin::SelectAtPress(const gis::Point& at, bool ctrl, int x, i
     }
     if (shape)
         SelectShapeAtPoint(*layer, *shape, ctrl, x, y);
+    ReportSelection(layer);
     SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
 }
 
@@ -402,6 +404,7 @@ void TpelTatukGISPlugin::SelectByRectangle(int x, int y)
             if (gis::Shape* shape = current->shape(id))
                 shape->setSelected(true);
         gisMap->updateMap();
+        ReportSelection(current);
         SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
     } catch (...) {
         discard();
@@ -517,13 +520,22 @@ void TpelTatukGISPlugin::MapKeyUp(int& key, Qt::KeyboardModifiers shift)
     (void)shift;
     if (!gisMap || key != Qt::Key_Control)
         return;
-    if (IsDown(btnEditEdit))
-        gisMap->setMode(gis::Viewer::Mode::Edit);
-    else if (IsDown(btnModePan))
-        gisMap->setMode(gis::Viewer::Mode::Drag);
-    else
-        gisMap->setMode(gis::Viewer::Mode::Select);
+    gisMap->setMode(ModeOfButtonsDown());
     FVKControl = false;
+}
+
+gis::Viewer::Mode TpelTatukGISPlugin::ModeOfButtonsDown() const
+{
+    // Measuring, drawing and an open edit all take their points in edit mode.
+    const bool drawing = IsDown(btnEditPoly) || IsDown(btnEditLine) || IsDown(btnEditPoint) || FEditShape != 0;
+    const bool editing = IsDown(btnEditEdit) || (gisMap && gisMap->editor().isEditing());
+    if (editing || drawing || IsDown(btnModeDist) || IsDown(btnModeArea))
+        return gis::Viewer::Mode::Edit;
+    if (IsDown(btnModePan))
+        return gis::Viewer::Mode::Drag;
+    if (IsDown(btnModeZoom))
+        return gis::Viewer::Mode::Zoom;
+    return gis::Viewer::Mode::Select;
 }
 
 // ---------------------------------------------------------------- zoom and paint

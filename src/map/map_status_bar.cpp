@@ -28,6 +28,26 @@ void BuildMapStatusBar(QStatusBar* bar)
     SetStatusPanelText(bar, 6, QStringLiteral("Scale"));
 }
 
+void SetSelectionReport(QStatusBar* bar, const QString& text)
+{
+    if (!bar)
+        return;
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("panelSelection"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("panelSelection"));
+        bar->addPermanentWidget(label);
+    }
+    label->setText(text);
+}
+
+QString SelectionReport(const QStatusBar* bar)
+{
+    const auto* label =
+        bar ? bar->findChild<QLabel*>(QStringLiteral("panelSelection"), Qt::FindDirectChildrenOnly) : nullptr;
+    return label ? label->text() : QString();
+}
+
 QLabel* StatusPanel(const QStatusBar* bar, int index)
 {
     if (!bar || index < 0)

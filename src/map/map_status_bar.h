@@ -20,6 +20,11 @@ QString StatusPanelText(const QStatusBar* bar, int index);
 // Writes the panel when it exists; nothing otherwise.
 void SetStatusPanelText(QStatusBar* bar, int index, const QString& text);
 
+// The selection report at the bar's right end ("3 selected", "5 found");
+// made on first use, after the ten panels.
+void SetSelectionReport(QStatusBar* bar, const QString& text);
+QString SelectionReport(const QStatusBar* bar);
+
 // Panel 7: "1:%.0f" of the reciprocal of the viewer's scale (1:50000); empty
 // when the scale is not a positive finite number.
 QString FormatScale(double scaleAsFloat);

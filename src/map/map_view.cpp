@@ -301,10 +301,29 @@ void TpelTatukGISPlugin::MiniMouseUp(Qt::MouseButton button, Qt::KeyboardModifie
 
 void TpelTatukGISPlugin::LegendLayerSelect(gis::Layer* layer)
 {
-    if (!layer)
-        return;
+    // No current layer (its layer was removed): no drawing tool is offered.
+    UpdateDrawingTools(layer);
+    gismap::SetStatusPanelText(stbMap, 3, layer ? Qs(layer->cs().name()) : QString());
+}
+
+bool TpelTatukGISPlugin::LayerTakes(const gis::Layer* layer, gis::ShapeType type)
+{
+    const gis::LayerVector* vector = layer ? layer->asVector() : nullptr;
     // The program's own object layers take no drawing.
-    const gis::LayerVector* vector = IsEditLocked(Qs(layer->name())) ? nullptr : layer->asVector();
+    if (!vector || IsEditLocked(Qs(vector->name())) || !vector->supports(type))
+        return false;
+    // A layer of several kinds (made in memory) keeps to the kind it already
+    // holds, so that its file has one geometry type.
+    for (int i = 0; i < vector->shapeCount(); ++i) {
+        const gis::Shape& shape = vector->shapeAt(i);
+        if (!shape.isEmpty() && shape.type() != type)
+            return false;
+    }
+    return true;
+}
+
+void TpelTatukGISPlugin::UpdateDrawingTools(const gis::Layer* layer)
+{
     const struct {
         QAction* button;
         gis::ShapeType type;
@@ -312,9 +331,12 @@ void TpelTatukGISPlugin::LegendLayerSelect(gis::Layer* layer)
                  {btnEditLine, gis::ShapeType::Arc},
                  {btnEditPoint, gis::ShapeType::Point}};
     for (const auto& tool : tools)
-        if (tool.button)
-            tool.button->setEnabled(vector && vector->supports(tool.type));
-    gismap::SetStatusPanelText(stbMap, 3, Qs(layer->cs().name()));
+        if (tool.button) {
+            const bool takes = LayerTakes(layer, tool.type);
+            if (!takes && tool.button->isChecked())
+                tool.button->setChecked(false);
+            tool.button->setEnabled(takes);
+        }
 }
 
 // ---------------------------------------------------------------- 2D and 3D

@@ -26,6 +26,11 @@ public:
     // True when the user chose a file. The dialogs interface answers one file,
     // so Files holds one path even when multiple selection is allowed.
     bool Execute(platform::Dialogs& dialogs);
+    // The same with several files chosen at once, all kept in Files in the chooser's order.
+    bool ExecuteMany(platform::Dialogs& dialogs);
+
+private:
+    bool Finish(const QStringList& entries, const QString& selected, const QStringList& files);
 };
 
 }  // namespace gismap

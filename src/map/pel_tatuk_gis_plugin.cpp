@@ -3,6 +3,7 @@
 #include "map/coord_helpers.h"
 #include "map/layer_filter.h"
 #include "map/map_controls.h"
+#include "map/map_status_bar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
@@ -127,8 +128,9 @@ void TpelTatukGISPlugin::Loaded()
         gisMap->setSelectionStyle(style);
         if (gisLegend) {
             gisLegend->setViewer(gisMap);
-            QObject::disconnect(gisLegend, &gismap::Legend::layerSelected, this, nullptr);
-            connect(gisLegend, &gismap::Legend::layerSelected, this,
+            QObject::disconnect(gisLegend, &gismap::Legend::currentLayerChanged, this, nullptr);
+            // However the current layer changes (a click, the program, a removal).
+            connect(gisLegend, &gismap::Legend::currentLayerChanged, this,
                     [this](gis::Layer* layer) { Guarded([&] { LegendLayerSelect(layer); }); });
         }
         if (gisScale)
@@ -418,6 +420,8 @@ void TpelTatukGISPlugin::LayerAddField(int layerIndex, const QString& fieldName,
     if (fieldType < 0 || fieldType > 4)
         throw gis::GisError("Unknown field type " + std::to_string(fieldType));
     layer->addField(Std(fieldName), static_cast<gis::FieldType>(fieldType), fieldWidth, fieldDecimal);
+    if (gisLegend && gisLegend->currentLayer() == layer)
+        gisLegend->announceFieldsChanged();
 }
 
 // ---------------------------------------------------------------- removing
@@ -479,17 +483,23 @@ void TpelTatukGISPlugin::LayerSearch(const QString& layerName, const QString& fi
     const gis::Extent area = extent ? gis::Extent::WholeWorld() : toLayer.apply(gisMap->visibleExtent());
     // The field name is quoted and only the six comparison operators are taken.
     const std::string query = gis::CompareQuery(Std(field), Std(op), Std(value));
+    const std::vector<gis::ShapeId> matches = layer->query(query, area);
+    // The matches are marked (selected) and counted, then flashed one after
+    // another while the user goes on.
+    layer->deselectAll();
     std::optional<gis::Extent> last;
-    for (gis::ShapeId id : layer->query(query, area)) {
-        const gis::Shape* shape = gis::FindShape(id);  // handlers run between flashes
-        if (!shape || !gisMap)
-            continue;
+    for (gis::ShapeId id : matches) {
+        gis::Shape* shape = layer->shape(id);
+        shape->setSelected(true);
         last = toMap.apply(shape->extent());
-        gisMap->flash(id);
-        QCoreApplication::processEvents();
     }
-    if (zoom && last && gisMap)
+    ReportSelection(layer);
+    gismap::SetSelectionReport(stbMap, QStringLiteral("%1 found").arg(matches.size()));
+    gisMap->flashInTurn(matches);
+    if (zoom && last)
         gisMap->setVisibleExtent(*last);
+    gisMap->updateMap();
+    SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
 }
 
 // ---------------------------------------------------------------- exporting
@@ -529,6 +539,12 @@ void TpelTatukGISPlugin::LayerClearClick()
         return;
     if (!dialogs->askYesNo(QStringLiteral("Are you sure you want to remove all the layers?")))
         return;
+    std::vector<gis::Layer*> going;
+    for (int i = 0; i < gisMap->layerCount(); ++i)
+        if (!IsProtected(LayerGetName(i)))
+            going.push_back(gisMap->layerAt(i));
+    if (!AskKeepEdits(going))
+        return;
     RunBusyRefreshing([this] { LayerClearAll(); });
 }
 
@@ -537,6 +553,9 @@ void TpelTatukGISPlugin::LayerRemoveClick()
     if (!gisMap || gisMap->isEmpty() || !dialogs)
         return;
     if (!dialogs->askYesNo(QStringLiteral("Are you sure you want to remove the selected layer?")))
+        return;
+    const int current = LayerGetCurrent();
+    if (current >= 0 && !IsProtected(LayerGetName(current)) && !AskKeepEdits({gisMap->layerAt(current)}))
         return;
     RunBusyRefreshing([this] { LayerRemoveByIndex(LayerGetCurrent()); });
 }
@@ -550,7 +569,7 @@ void TpelTatukGISPlugin::LayerAddClick()
     dialog.Options = gismap::OpenDialog::HideReadOnly | gismap::OpenDialog::AllowMultiSelect |
                      gismap::OpenDialog::EnableSizing;
     dialog.Filter = gismap::LayerFileFilter();
-    if (!dialog.Execute(*dialogs))
+    if (!dialog.ExecuteMany(*dialogs))
         return;
     RunBusyRefreshing([&] {
         const QString suffix = gismap::CoverageClassSuffix(dialog.FilterIndex);
@@ -785,15 +804,35 @@ bool TpelTatukGISPlugin::FeatureOrientation(int orientation, const gis::Shape* s
 
 void TpelTatukGISPlugin::SelectClearAll()
 {
-    if (!gisMap || gisMap->isEmpty())
-        return;
-    gis::LayerVector* layer = VectorAt(LayerGetCurrent());
+    if (gisMap && !gisMap->isEmpty())
+        SelectClearLayer(LayerGetCurrent());
+}
+
+void TpelTatukGISPlugin::SelectClearLayer(int layerIndex)
+{
+    gis::LayerVector* layer = VectorAt(layerIndex);
     if (!layer)
         return;
     layer->deselectAll();
     if (gisAttrib)
         gisAttrib->clearAll();
+    ReportSelection(layer);
     SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
+}
+
+void TpelTatukGISPlugin::ReportSelection(const gis::LayerVector* layer)
+{
+    const std::vector<gis::ShapeId> selected = layer ? layer->selectedIds() : std::vector<gis::ShapeId>();
+    if (gisAttrib) {
+        if (selected.size() == 1)
+            gisAttrib->showShape(*layer->shape(selected.front()));
+        else if (selected.size() > 1)
+            gisAttrib->showSelected(*layer);
+        else
+            gisAttrib->clearAll();
+    }
+    gismap::SetSelectionReport(stbMap, selected.empty() ? QString()
+                                                        : QStringLiteral("%1 selected").arg(selected.size()));
 }
 
 void TpelTatukGISPlugin::SelectAll()
@@ -805,8 +844,7 @@ void TpelTatukGISPlugin::SelectAll()
         return;
     for (int i = 0; i < layer->shapeCount(); ++i)
         layer->shapeAt(i).setSelected(true);
-    if (gisAttrib)
-        gisAttrib->showSelected(*layer);
+    ReportSelection(layer);
     SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
 }
 

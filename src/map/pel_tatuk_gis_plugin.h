@@ -146,6 +146,8 @@ public:
 
     // --- selection and queries ---
     void SelectClearAll();
+    // The same for the layer at that index, which stays as current or not as it was.
+    void SelectClearLayer(int layerIndex);
     void SelectAll();
     void SelectUpdate(const QString& layerName, const QString& fieldName);
     QStringList& SelectGetList() { return FSelection; }
@@ -162,6 +164,18 @@ public:
     double CoordCalcDistance(double x0, double y0, double x1, double y1) const;
     double CoordPointToPoint(double x0, double y0, double x1, double y1) const;
     double CoordPointToShape(double x, double y, const gis::Shape* shape) const;
+
+    // --- edits the user made to layers' shapes (map_saving.cpp) ---
+    // The layers holding edits not yet written, in the viewer's order.
+    std::vector<gis::Layer*> LayersWithEdits() const;
+    // Writes the layer back to its own file (temporary file and rename), or to
+    // a file the user names when its own cannot take it. False when not written.
+    bool LayerSaveEdits(gis::Layer& layer);
+    // Every layer with edits; false when one was not written.
+    bool LayerSaveAllEdits();
+    // Before the layers go: asks Save / Discard / Cancel when any holds edits.
+    // True to go on (saved or discarded), false to stop.
+    bool AskKeepEdits(const std::vector<gis::Layer*>& layers);
 
     // Layers never offered to editing: the program's object layers and "[DATA]".
     static bool IsEditLocked(const QString& layerName);
@@ -219,7 +233,11 @@ public:
     void MiniMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     // --- legend and view ---
+    // Runs whenever the legend's current layer changes (null: none left).
     void LegendLayerSelect(gis::Layer* layer);
+    // Whether a drawing tool of that type is offered on the layer: a vector
+    // layer the user may edit that supports the type and holds no other kind.
+    static bool LayerTakes(const gis::Layer* layer, gis::ShapeType type);
     void View2DClick();
     void View3DClick();
     void ViewGoogleClick();
@@ -286,6 +304,9 @@ private:
         CursorReset();
     }
     void RaiseSelectEvent();
+    // Shows the layer's selected shapes in the attributes panel (one shape's
+    // fields, a table for several) and their number in the status bar.
+    void ReportSelection(const gis::LayerVector* layer);
     void BindButtons();
     // Runs a toolbar command: an exception becomes an error message.
     void RunCommand(void (TpelTatukGISPlugin::*handler)());
@@ -314,6 +335,8 @@ private:
     void ShowShapeHint(const gis::Point& at, int x, int y);
     void UpdateStatusBar(const gis::Point& at);
     void WheelZoom(double factor2D, double camera3D, QPoint mousePos, bool& handled);
+    // The viewer mode that the buttons down (and a running drawing or edit) stand for.
+    gis::Viewer::Mode ModeOfButtonsDown() const;
 
     // --- hooks of the view commands (map_view.cpp) ---
     bool MapIn3D() const;
@@ -323,6 +346,8 @@ private:
 
     // --- drawing (map_editing.cpp) ---
     void StartDrawing(QAction* button, gis::ShapeType type);
+    // Enables the drawing tools by what the layer takes.
+    void UpdateDrawingTools(const gis::Layer* layer);
 
     // --- hooks of shape editing (map_editing.cpp) ---
     void EditShapeAtPoint(const gis::Point& at);

@@ -169,7 +169,9 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)
         Combo("cx_cmbSearchOperator")->setCurrentText(QString::fromLatin1(c.op));
         Action("dx_btnSearchFind")->trigger();
         EXPECT_NEAR(window.gisMap->center().x, c.lastX + 0.5, 1e-6) << c.op;
-        EXPECT_EQ(window.gisMap->flashedShape(), wells.shapeAt(int(c.lastX / 10)).id()) << c.op;
+        const std::vector<gis::ShapeId>& queue = window.gisMap->flashQueue();
+        EXPECT_EQ(queue.empty() ? window.gisMap->flashedShape() : queue.back(), wells.shapeAt(int(c.lastX / 10)).id())
+            << c.op;
     }
 
     // Only the visible extent is searched when "Extent" is not ticked.

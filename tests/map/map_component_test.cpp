@@ -100,7 +100,7 @@ TEST(MapComponent, LoadsWithoutAMapAndStillBindsTheButtons)
     gis.btnLayerAdd = toolbar.addAction(QStringLiteral("Add layer"));
     gis.Loaded();
     gis.Loaded();  // a second binding does not run the command twice
-    dialogs.expectOpenFile(QStringLiteral("Open GIS layer..."), QString());
+    dialogs.expectOpenFiles(QStringLiteral("Open GIS layer..."), {});
     gis.btnLayerAdd->trigger();
     EXPECT_TRUE(dialogs.allAnswered());
 }
@@ -271,7 +271,7 @@ TEST_F(MapFixture, AddLayerCommandUsesTheSharedDialogAndTheCoverageEntries)
     ASSERT_GE(entries.size(), 10);
     EXPECT_TRUE(entries.first().contains(QStringLiteral("*.geojson")));
 
-    dialogs.expectOpenFile(QStringLiteral("Open GIS layer..."), path, entries.at(3));
+    dialogs.expectOpenFiles(QStringLiteral("Open GIS layer..."), {path}, entries.at(3));
     gis.btnLayerAdd->trigger();
     EXPECT_EQ(gis.LayerGetIndex(QStringLiteral("zones")), 0);
     EXPECT_EQ(openDialog.Title, QStringLiteral("Open GIS layer..."));
@@ -279,7 +279,7 @@ TEST_F(MapFixture, AddLayerCommandUsesTheSharedDialogAndTheCoverageEntries)
     EXPECT_TRUE(openDialog.Options & gismap::OpenDialog::AllowMultiSelect);
 
     // Entry 8 asks for the arcs of a coverage: a GeoJSON file has no such class.
-    dialogs.expectOpenFile(QStringLiteral("Open GIS layer..."), path, entries.at(7));
+    dialogs.expectOpenFiles(QStringLiteral("Open GIS layer..."), {path}, entries.at(7));
     std::string reason;
     try {
         gis::OpenLayer((path + QStringLiteral("?ARC")).toStdString());

@@ -22,7 +22,7 @@ protected:
         parcels = &NewLayer(QStringLiteral("parcels"));
         map->setCenter({0, 0});
         map->setZoom(100);
-        emit legend->layerSelected(parcels);
+        legend->setCurrentLayer(parcels);
     }
 
     static QPoint Screen(gis::Point p) { return QPoint(200 + int(p.x * 100), 150 - int(p.y * 100)); }
@@ -55,45 +55,67 @@ protected:
     gis::LayerVector* parcels = nullptr;
 };
 
-TEST_F(MapEditing, DrawingToolsAddTheClickedPointsToANewFeature)
+TEST_F(MapEditing, OneClickAddsOneVertexAndTheDrawingCanBeUndone)
 {
-    // Each press and release adds its point: three clicks make six vertices.
     gis.btnEditPoly->trigger();
     EXPECT_EQ(map->mode(), Mode::Edit);
     ASSERT_EQ(parcels->shapeCount(), 1);  // a feature from the moment the tool is chosen
-    for (gis::Point p : {gis::Point{0, 0}, gis::Point{1, 0}, gis::Point{1, 1}})
-        Click(Screen(p));
+    // Four clicks through the viewer itself, the last one a double click.
+    const gis::Point corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (gis::Point p : corners) {
+        Send(QEvent::MouseButtonPress, Screen(p));
+        Send(QEvent::MouseButtonRelease, Screen(p));
+    }
+    Send(QEvent::MouseButtonPress, Screen(corners[3]));
+    Send(QEvent::MouseButtonRelease, Screen(corners[3]));
+    const gis::Shape& polygon = parcels->shapeAt(0);
+    EXPECT_EQ(polygon.type(), gis::ShapeType::Polygon);
+    EXPECT_EQ(polygon.parts().at(0), (gis::Part{corners[0], corners[1], corners[2], corners[3]}));
+    EXPECT_TRUE(parcels->hasUnsavedEdits());
+
+    // Right after drawing, each vertex can be undone and redone; Delete and Revert are offered.
+    for (QAction* button : {gis.btnEditUndo.data(), gis.btnEditDelete.data(), gis.btnEditRevert.data()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    gis.btnEditUndo->trigger();
+    EXPECT_EQ(polygon.pointCount(), 3);
+    EXPECT_TRUE(gis.btnEditRedo->isEnabled());
+    gis.btnEditRedo->trigger();
+    EXPECT_EQ(polygon.pointCount(), 4);
+
     gis.btnEditSelect->trigger();
     EXPECT_EQ(map->mode(), Mode::Select);
     EXPECT_FALSE(gis.btnEditPoly->isChecked());
-    const gis::Shape& polygon = parcels->shapeAt(0);
-    EXPECT_EQ(polygon.type(), gis::ShapeType::Polygon);
-    EXPECT_EQ(polygon.pointCount(), 6);
-    EXPECT_EQ(polygon.parts().at(0).at(2), (gis::Point{1, 0}));
-    // No feature is being drawn any more.
-    Click(Screen({2, 2}));
-    EXPECT_EQ(polygon.pointCount(), 6);
+    Click(Screen({2, 2}));  // no feature is being drawn any more
+    EXPECT_EQ(polygon.pointCount(), 4);
 
-    // "Point" comes up at the first press; later clicks still grow the same feature.
+    // The layer now holds polygons: only "Polygon" is offered on it.
+    EXPECT_TRUE(gis.btnEditPoly->isEnabled());
+    EXPECT_FALSE(gis.btnEditPoint->isEnabled());
+    EXPECT_FALSE(gis.btnEditLine->isEnabled());
+
+    // A tool chosen and left without a click leaves no empty feature.
+    gis.btnEditPoly->trigger();
+    gis.btnEditSelect->trigger();
+    EXPECT_EQ(parcels->shapeCount(), 1);
+
+    // "Point" makes one point; the button comes up and further clicks add nothing.
+    auto& wells = NewLayer(QStringLiteral("wells"));
+    ASSERT_EQ(legend->currentLayer(), &wells);
     gis.btnEditPoint->trigger();
     Click(Screen({0.5, 0.5}));
     EXPECT_FALSE(gis.btnEditPoint->isChecked());
-    EXPECT_EQ(map->mode(), Mode::Edit);
-    ASSERT_EQ(parcels->shapeCount(), 2);
-    const gis::Shape& point = parcels->shapeAt(1);
-    EXPECT_EQ(point.type(), gis::ShapeType::Point);
-    EXPECT_EQ(point.parts().at(0).front(), (gis::Point{0.5, 0.5}));
+    ASSERT_EQ(wells.shapeCount(), 1);
     Click(Screen({-0.5, 0.5}));
-    EXPECT_EQ(parcels->shapeCount(), 2);
-    EXPECT_EQ(point.pointCount(), 4);
+    EXPECT_EQ(wells.shapeAt(0).parts(), (std::vector<gis::Part>{{{0.5, 0.5}}}));
+    gis.btnEditDelete->trigger();
+    EXPECT_EQ(wells.shapeCount(), 0);
 
     // Releasing a tool's button switches to the edit-select tool.
     gis.btnEditLine->trigger();
-    EXPECT_EQ(parcels->shapeAt(2).type(), gis::ShapeType::Arc);
+    EXPECT_EQ(wells.shapeAt(0).type(), gis::ShapeType::Arc);
     gis.btnEditLine->trigger();
     EXPECT_EQ(map->mode(), Mode::Select);
     EXPECT_TRUE(gis.btnEditSelect->isChecked());
-    EXPECT_EQ(parcels->shapeCount(), 3);
 
     // Right clicks while drawing toggle the part buttons.
     gis.btnEditPoly->trigger();
@@ -170,7 +192,7 @@ TEST_F(MapEditing, ObjectLayersAreNeverEdited)
 {
     auto& data = NewLayer(QStringLiteral("[DATA]"));
     gis::Shape& site = Square(data, {0, 0});
-    emit legend->layerSelected(&data);
+    legend->setCurrentLayer(&data);
     EXPECT_FALSE(gis.btnEditPoly->isEnabled());
 
     // Even a tool triggered on it draws nothing there.
@@ -202,7 +224,7 @@ TEST_F(MapEditing, RemovedLayerEndsDrawingAndEditing)
     gis.btnEditUndo->trigger();
 
     auto& lines = NewLayer(QStringLiteral("lines"));
-    emit legend->layerSelected(&lines);
+    legend->setCurrentLayer(&lines);
     gis.btnEditLine->trigger();
     gis.LayerRemoveByIndex(gis.LayerGetIndex(QStringLiteral("lines")));
     NewLayer(QStringLiteral("other"));

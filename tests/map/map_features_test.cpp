@@ -34,7 +34,13 @@ TEST_F(MapFeatures, SearchFlashesEveryMatchAndZoomsToTheLast)
     // A bracketed field name is quoted, so it is a field and not an expression.
     gis.LayerSearch(QStringLiteral("[DATA]"), QStringLiteral("Z(mamsl)"), QStringLiteral("="), QStringLiteral("120"),
                     true, true);
-    EXPECT_EQ(map->flashedShape(), Sites().shapeAt(3).id());
+    // Every match is marked and counted, and flashed one after another.
+    EXPECT_EQ(map->flashedShape(), Sites().shapeAt(0).id());
+    EXPECT_EQ(map->flashQueue(), (std::vector<gis::ShapeId>{Sites().shapeAt(2).id(), Sites().shapeAt(3).id()}));
+    EXPECT_EQ(Sites().selectedIds(), (std::vector<gis::ShapeId>{Sites().shapeAt(0).id(), Sites().shapeAt(2).id(),
+                                                                Sites().shapeAt(3).id()}));
+    EXPECT_EQ(gismap::SelectionReport(status), QStringLiteral("3 found"));
+    EXPECT_EQ(attrib->rowCount(), 3);
     // The view centres on the third match's extent (a point), not on the union of the three.
     EXPECT_EQ(map->visibleExtent().center(), (gis::Point{8, 8}));
 
@@ -42,6 +48,8 @@ TEST_F(MapFeatures, SearchFlashesEveryMatchAndZoomsToTheLast)
     gis.LayerSearch(QStringLiteral("[DATA]"), QStringLiteral("SiteName"), QStringLiteral("="), QStringLiteral("none"),
                     true, true);
     EXPECT_EQ(map->visibleExtent(), before);
+    EXPECT_EQ(gismap::SelectionReport(status), QStringLiteral("0 found"));
+    EXPECT_TRUE(Sites().selectedIds().empty());
 
     // The quote in the value is doubled; without "Extent" only the visible part is searched.
     map->setVisibleExtent(gis::Extent(0, 0, 10, 10));

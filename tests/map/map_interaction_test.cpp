@@ -323,9 +323,13 @@ TEST_F(MapInteraction, CtrlSelectsForAWhileAndDeleteLeavesEditMode)
         Mode held;      // after the press (and its repeat)
         Mode released;  // after the release
     } cases[] = {
+        // Releasing Ctrl returns to the mode of the button that is down.
         {&TpelTatukGISPlugin::btnModePan, Qt::Key_Control, Mode::Select, Mode::Drag},
-        {&TpelTatukGISPlugin::btnModeZoom, Qt::Key_Control, Mode::Select, Mode::Select},
-        {&TpelTatukGISPlugin::btnModeDist, Qt::Key_Control, Mode::Select, Mode::Select},
+        {&TpelTatukGISPlugin::btnModeZoom, Qt::Key_Control, Mode::Select, Mode::Zoom},
+        {&TpelTatukGISPlugin::btnModeDist, Qt::Key_Control, Mode::Select, Mode::Edit},
+        {&TpelTatukGISPlugin::btnModeArea, Qt::Key_Control, Mode::Select, Mode::Edit},
+        {&TpelTatukGISPlugin::btnModeInfo, Qt::Key_Control, Mode::Select, Mode::Select},
+        {&TpelTatukGISPlugin::btnModeSelect, Qt::Key_Control, Mode::Select, Mode::Select},
         {&TpelTatukGISPlugin::btnModeArea, Qt::Key_Delete, Mode::Select, Mode::Select},
         {&TpelTatukGISPlugin::btnModePan, Qt::Key_Delete, Mode::Drag, Mode::Drag},
         {&TpelTatukGISPlugin::btnModeZoom, Qt::Key_Shift, Mode::Zoom, Mode::Zoom},
@@ -354,6 +358,14 @@ TEST_F(MapInteraction, CtrlSelectsForAWhileAndDeleteLeavesEditMode)
     EXPECT_EQ(map->mode(), Mode::Zoom);
     send(QEvent::KeyRelease, Qt::NoModifier, false);
     EXPECT_EQ(map->mode(), Mode::Drag);
+
+    // After a Ctrl release in distance mode the clicks measure again.
+    gis.btnModeDist->trigger();
+    int ctrl = Qt::Key_Control;
+    gis.MapKeyDown(ctrl, Qt::NoModifier);
+    gis.MapKeyUp(ctrl, Qt::NoModifier);
+    Click(Screen(1, 1));
+    EXPECT_FALSE(InfoLayer()->shapeAt(0).isEmpty());
 
     // After Delete, clicks in distance mode measure nothing.
     gis.btnModeDist->trigger();

@@ -251,13 +251,13 @@ TEST_F(MapView, ChosenLayerEnablesTheDrawingToolsItTakes)
         gis::Layer* layer;
         bool polygon, line, point;
     } cases[] = {
-        {sites, true, true, true},
+        {sites, false, false, true},  // made in memory, but it holds points: one kind per layer
         {&points, false, false, true},
         {&data, false, false, false},  // the program's own sites are never drawn into
-        {sites, true, true, true},
+        {sites, false, false, true},
     };
     for (const auto& c : cases) {
-        emit legend->layerSelected(c.layer);
+        legend->setCurrentLayer(c.layer);
         EXPECT_EQ(gis.btnEditPoly->isEnabled(), c.polygon) << c.layer->name();
         EXPECT_EQ(gis.btnEditLine->isEnabled(), c.line) << c.layer->name();
         EXPECT_EQ(gis.btnEditPoint->isEnabled(), c.point) << c.layer->name();

@@ -3,12 +3,19 @@
 // interface, so that every caller can be driven by a script in tests.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace platform {
 
 enum class MessageIcon { None, Information, Warning, Error };
+// The answers of the question asked before unsaved work would be dropped.
+enum class SaveChoice { Save, Discard, Cancel };
+
+// A message text as a box shows it: a carriage return between two lines
+// (the messages' own line break) becomes a line break.
+QString BoxText(const QString& text);
 
 class Dialogs {
 public:
@@ -26,6 +33,19 @@ public:
                                  QString* selectedFilter = nullptr) = 0;
     virtual QString saveFileName(const QString& caption, const QString& filter,
                                  QString* selectedFilter = nullptr) = 0;
+    // Several files at once, in the chooser's order; empty when cancelled.
+    virtual QStringList openFileNames(const QString& caption, const QString& filter,
+                                      QString* selectedFilter = nullptr)
+    {
+        const QString one = openFileName(caption, filter, selectedFilter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+    // A question with Save, Discard and Cancel.
+    virtual SaveChoice askSaveDiscardCancel(const QString& text)
+    {
+        (void)text;
+        return SaveChoice::Cancel;
+    }
 };
 
 } // namespace platform

@@ -9,6 +9,14 @@
 
 namespace platform {
 
+QString BoxText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
 void QtDialogs::setParent(QWidget* parent) { parent_ = parent; }
@@ -22,15 +30,32 @@ void QtDialogs::showMessage(MessageIcon icon, const QString& text)
     case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
     case MessageIcon::Error: boxIcon = QMessageBox::Critical; break;
     }
-    QMessageBox box(boxIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent_);
+    QMessageBox box(boxIcon, QApplication::applicationName(), BoxText(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool QtDialogs::askYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), BoxText(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     return box.exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtDialogs::askSaveDiscardCancel(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), BoxText(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::Save;
+    case QMessageBox::Discard: return SaveChoice::Discard;
+    default: return SaveChoice::Cancel;
+    }
+}
+
+QStringList QtDialogs::openFileNames(const QString& caption, const QString& filter, QString* selectedFilter)
+{
+    return QFileDialog::getOpenFileNames(parent_, caption, QString(), filter, selectedFilter);
 }
 
 std::optional<QString> QtDialogs::askText(const QString& caption, const QString& prompt,

@@ -21,6 +21,9 @@ public:
                          QString* selectedFilter) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          QString* selectedFilter) override;
+    QStringList openFileNames(const QString& caption, const QString& filter,
+                              QString* selectedFilter) override;
+    SaveChoice askSaveDiscardCancel(const QString& text) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -56,6 +56,23 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& caption, const Q
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectOpenFiles(const QString& caption, const QStringList& answer,
+                                                  const QString& selectedFilter)
+{
+    // The answer travels as one text: the names cannot hold a line break.
+    expected_.push_back({QStringLiteral("open files"), caption, answer.join(QLatin1Char('\n')), selectedFilter});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectSaveDiscardCancel(const QString& text, SaveChoice answer)
+{
+    const QString name = answer == SaveChoice::Save      ? QStringLiteral("Save")
+                         : answer == SaveChoice::Discard ? QStringLiteral("Discard")
+                                                         : QStringLiteral("Cancel");
+    expected_.push_back({QStringLiteral("save, discard or cancel"), text, name, {}});
+    return *this;
+}
+
 const ScriptedDialogs::Expected* ScriptedDialogs::take(const QString& kind, const QString& text)
 {
     shown_.append(kind + ": " + text);
@@ -111,6 +128,26 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString&, QS
     if (selectedFilter)
         *selectedFilter = e->selectedFilter;
     return e->answer.value_or(QString());
+}
+
+QStringList ScriptedDialogs::openFileNames(const QString& caption, const QString&, QString* selectedFilter)
+{
+    const Expected* e = take(QStringLiteral("open files"), caption);
+    if (!e || e->answer.value_or(QString()).isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = e->selectedFilter;
+    return e->answer->split(QLatin1Char('\n'));
+}
+
+SaveChoice ScriptedDialogs::askSaveDiscardCancel(const QString& text)
+{
+    const Expected* e = take(QStringLiteral("save, discard or cancel"), text);
+    if (e && e->answer == QStringLiteral("Save"))
+        return SaveChoice::Save;
+    if (e && e->answer == QStringLiteral("Discard"))
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
 }
 
 } // namespace platform

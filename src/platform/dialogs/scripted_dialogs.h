@@ -30,6 +30,10 @@ public:
                                     const QString& selectedFilter = {});
     ScriptedDialogs& expectSaveFile(const QString& caption, const QString& answer,
                                     const QString& selectedFilter = {});
+    // An empty list cancels.
+    ScriptedDialogs& expectOpenFiles(const QString& caption, const QStringList& answer,
+                                     const QString& selectedFilter = {});
+    ScriptedDialogs& expectSaveDiscardCancel(const QString& text, SaveChoice answer);
 
     // Every prompt shown so far, as "kind: text" lines.
     const QStringList& shown() const { return shown_; }
@@ -43,6 +47,9 @@ public:
                          QString* selectedFilter) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          QString* selectedFilter) override;
+    QStringList openFileNames(const QString& caption, const QString& filter,
+                              QString* selectedFilter) override;
+    SaveChoice askSaveDiscardCancel(const QString& text) override;
 
 private:
     struct Expected {

@@ -26,6 +26,7 @@ void Editor::forget()
 {
     id_ = 0;
     part_ = -1;
+    drawing_ = false;
     original_.clear();
     undo_.clear();
     redo_.clear();
@@ -38,6 +39,29 @@ void Editor::editShape(Shape& shape, int part)
     part_ = std::clamp(part, 0, std::max(0, shape.partCount() - 1));
     original_ = shape.parts();
     emit changed();
+}
+
+void Editor::drawShape(Shape& shape)
+{
+    editShape(shape, shape.partCount() - 1);
+    drawing_ = true;
+}
+
+bool Editor::addPoint(Point at)
+{
+    Shape* open = shape();
+    if (!open)
+        return false;
+    if (open->partCount() > 0) {
+        const Part& last = open->parts().back();
+        if (!last.empty() && last.back().x == at.x && last.back().y == at.y)
+            return false;
+    }
+    beginStep();
+    open->addPoint(at);
+    part_ = std::max(0, open->partCount() - 1);
+    emit changed();
+    return true;
 }
 
 void Editor::endEdit()
@@ -65,6 +89,7 @@ Shape* Editor::beginStep()
         return nullptr;
     undo_.push_back(open->parts());
     redo_.clear();
+    open->layer().setUnsavedEdits(true);
     return open;
 }
 
@@ -130,6 +155,7 @@ void Editor::deleteShape()
     if (!open)
         return;
     // The removal's announcement ends the edit.
+    open->layer().setUnsavedEdits(true);
     open->layer().removeShape(open->id());
 }
 
@@ -139,6 +165,7 @@ void Editor::undo()
     if (!open || undo_.empty())
         return;
     redo_.push_back(open->parts());
+    open->layer().setUnsavedEdits(true);
     restore(*open, undo_.back());
     undo_.pop_back();
     part_ = std::clamp(part_, 0, std::max(0, open->partCount() - 1));
@@ -151,6 +178,7 @@ void Editor::redo()
     if (!open || redo_.empty())
         return;
     undo_.push_back(open->parts());
+    open->layer().setUnsavedEdits(true);
     restore(*open, redo_.back());
     redo_.pop_back();
     part_ = std::clamp(part_, 0, std::max(0, open->partCount() - 1));

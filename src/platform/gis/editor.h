@@ -25,6 +25,13 @@ public:
     void editShape(Shape& shape, int part);
     void endEdit();
     bool isEditing() const { return shape() != nullptr; }
+    // Opens a shape being drawn: its vertices are not grabbed for moving, and
+    // each point added is one undo step.
+    void drawShape(Shape& shape);
+    bool isDrawing() const { return drawing_ && isEditing(); }
+    // Appends the point to the last part; a point equal to the part's last one
+    // is not added again. False when nothing was added.
+    bool addPoint(Point at);
     // The open shape, or null (also once it is gone).
     Shape* shape() const;
     int currentPart() const { return part_; }
@@ -57,6 +64,7 @@ private:
 
     ShapeId id_ = 0;
     int part_ = -1;
+    bool drawing_ = false;
     Parts original_;
     std::vector<Parts> undo_;
     std::vector<Parts> redo_;

@@ -60,6 +60,11 @@ public:
 
     virtual Extent extent() const = 0;
 
+    // Set by the shape editor when the user changes the layer's shapes; the
+    // holder clears it once the layer is written.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
+    void setUnsavedEdits(bool edited) { unsavedEdits_ = edited; }
+
     // Grows on every change that alters what the layer draws.
     std::uint64_t revision() const { return revision_; }
 
@@ -76,6 +81,7 @@ private:
     bool active_ = true;
     bool hideFromLegend_ = false;
     int transparency_ = 0;
+    bool unsavedEdits_ = false;
     std::uint64_t revision_ = 0;
     bool announced_ = false;
 };

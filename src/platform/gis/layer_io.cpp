@@ -355,6 +355,16 @@ std::string WriterForPath(const std::string& path)
     return {};
 }
 
+bool CanRewriteInPlace(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec) || WriterForPath(path).empty())
+        return false;
+    QuietErrors quiet;
+    DatasetPtr dataset = OpenVector(path);
+    return dataset && dataset->GetLayerCount() == 1 && dataset->GetRasterCount() == 0;
+}
+
 int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
 {
     const std::string driverName = WriterForPath(path);

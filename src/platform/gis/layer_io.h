@@ -45,6 +45,11 @@ struct ExportOptions {
 // ignored), or empty when none does.
 std::string WriterForPath(const std::string& path);
 
+// Whether a layer read from this file can be written back over it: a driver
+// writes its format and the file holds one vector layer and nothing else, so
+// rewriting it drops nothing.
+bool CanRewriteInPlace(const std::string& path);
+
 // Writes the layer's shapes to the file. The file (and its companions) is
 // written beside the target under a temporary name and renamed on success, so a
 // failure leaves any existing file as it was. Answers the number of shapes

@@ -41,7 +41,7 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), editor_(std::make_unique<Edit
     setAttribute(Qt::WA_OpaquePaintEvent);
     flashTimer_.setSingleShot(true);
     flashTimer_.setInterval(400);
-    connect(&flashTimer_, &QTimer::timeout, this, &Viewer::stopFlash);
+    connect(&flashTimer_, &QTimer::timeout, this, &Viewer::flashTimeout);
     shapeRemovedSub_ = OnShapeRemoved([this](const Shape& shape) { onShapeRemoved(shape); });
     horizontal_ = new QScrollBar(Qt::Horizontal, this);
     vertical_ = new QScrollBar(Qt::Vertical, this);
@@ -604,6 +604,7 @@ void Viewer::clearRubberBand()
 
 void Viewer::flash(ShapeId id, const QColor& color)
 {
+    flashQueue_.clear();
     if (!FindShape(id))
         return;
     flashId_ = id;
@@ -612,9 +613,41 @@ void Viewer::flash(ShapeId id, const QColor& color)
     update();
 }
 
+void Viewer::flashInTurn(std::vector<ShapeId> ids, const QColor& color)
+{
+    stopFlash();
+    flashColor_ = color;
+    flashQueue_ = std::move(ids);
+    nextFlash();
+}
+
+void Viewer::nextFlash()
+{
+    // Shapes that went meanwhile are passed over.
+    while (!flashQueue_.empty()) {
+        const ShapeId id = flashQueue_.front();
+        flashQueue_.erase(flashQueue_.begin());
+        if (FindShape(id)) {
+            flashId_ = id;
+            flashTimer_.start();
+            update();
+            return;
+        }
+    }
+}
+
+void Viewer::flashTimeout()
+{
+    std::vector<ShapeId> rest = std::move(flashQueue_);
+    stopFlash();
+    flashQueue_ = std::move(rest);
+    nextFlash();
+}
+
 void Viewer::stopFlash()
 {
     flashTimer_.stop();
+    flashQueue_.clear();
     if (flashId_ == 0)
         return;
     flashId_ = 0;
@@ -654,7 +687,7 @@ void Viewer::mousePressEvent(QMouseEvent* event)
         dragOffset_ = QPoint();
         zoomRect_.reset();
     }
-    if (event->button() == Qt::LeftButton && !view3D_ && mode_ == Mode::Edit) {
+    if (event->button() == Qt::LeftButton && !view3D_ && mode_ == Mode::Edit && !editor_->isDrawing()) {
         // The nearest vertex of the edited shape within reach.
         grabbed_.reset();
         double best = kVertexGrab;

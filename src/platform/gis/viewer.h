@@ -159,6 +159,11 @@ public:
     std::optional<QRect> rubberBand() const { return rubberBand_; }
     // Shows the shape in the highlight colour for a moment.
     void flash(ShapeId id, const QColor& color = QColor(255, 0, 0));
+    // Flashes the shapes one after another, each for a moment (any other
+    // flash ends the sequence).
+    void flashInTurn(std::vector<ShapeId> ids, const QColor& color = QColor(255, 0, 0));
+    // The shapes still waiting for their flash.
+    const std::vector<ShapeId>& flashQueue() const { return flashQueue_; }
     ShapeId flashedShape() const { return flashId_; }
     void stopFlash();
     // A small text box near the mouse (the box's corner 10 pixels right of and below `at`).
@@ -217,6 +222,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void nextFlash();
+    void flashTimeout();
     struct Hint {
         QString text;
         QPoint at;
@@ -263,6 +270,7 @@ private:
     std::optional<QRect> rubberBand_;
     QColor rubberColor_;
     ShapeId flashId_ = 0;
+    std::vector<ShapeId> flashQueue_;  // the rest of a sequence, next first
     QColor flashColor_;
     QTimer flashTimer_;
     std::optional<Hint> hint_;

@@ -1,0 +1,110 @@
+// Writing the shapes the user drew or edited back to the layers' files, and
+// asking before anything that would drop such edits.
+#include "map/pel_tatuk_gis_plugin.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
+#include "platform/gis/viewer.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kSaveLayerFilter =
+    QStringLiteral("GeoPackage (*.gpkg);;ArcView Shape File (*.shp);;GeoJSON (*.geojson)");
+
+// The extension of the chosen filter entry ("GeoPackage (*.gpkg)" gives "gpkg").
+QString FilterExtension(const QString& entry)
+{
+    const qsizetype star = entry.indexOf(QStringLiteral("*."));
+    const qsizetype end = entry.indexOf(QLatin1Char(')'), star);
+    return star >= 0 && end > star ? entry.mid(star + 2, end - star - 2) : QStringLiteral("gpkg");
+}
+
+}  // namespace
+
+std::vector<gis::Layer*> TpelTatukGISPlugin::LayersWithEdits() const
+{
+    std::vector<gis::Layer*> edited;
+    if (!gisMap)
+        return edited;
+    for (int i = 0; i < gisMap->layerCount(); ++i)
+        if (gis::Layer* layer = gisMap->layerAt(i); layer && layer->hasUnsavedEdits())
+            edited.push_back(layer);
+    return edited;
+}
+
+bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
+{
+    const gis::LayerVector* vector = layer.asVector();
+    if (!vector || !layer.hasUnsavedEdits())
+        return true;
+    QString target = QString::fromStdString(layer.path());
+    if (!gis::CanRewriteInPlace(layer.path())) {
+        // Made in memory, or a file whose format or other contents cannot be
+        // written back: the user names a file.
+        if (!dialogs)
+            return false;
+        QString filter;
+        target = dialogs->saveFileName(QStringLiteral("Save layer ") + QString::fromStdString(layer.name()) +
+                                           QStringLiteral(" as..."),
+                                       kSaveLayerFilter, &filter);
+        if (target.isEmpty())
+            return false;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QLatin1Char('.') + FilterExtension(filter.isEmpty() ? kSaveLayerFilter : filter);
+        if (gis::WriterForPath(target.toStdString()).empty()) {
+            dialogs->showMessage(platform::MessageIcon::Warning, QStringLiteral("Unrecognized file extension!"));
+            return false;
+        }
+    }
+    try {
+        // Written beside the file under a temporary name and renamed when whole.
+        gis::SaveLayer(*vector, target.toStdString());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Layer ") + QString::fromStdString(layer.name()) +
+                  QStringLiteral(" can't be saved\r") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    layer.setPath(QFileInfo(target).absoluteFilePath().toStdString());
+    layer.setUnsavedEdits(false);
+    return true;
+}
+
+bool TpelTatukGISPlugin::LayerSaveAllEdits()
+{
+    bool all = true;
+    for (gis::Layer* layer : LayersWithEdits())
+        all = LayerSaveEdits(*layer) && all;
+    return all;
+}
+
+bool TpelTatukGISPlugin::AskKeepEdits(const std::vector<gis::Layer*>& layers)
+{
+    std::vector<gis::Layer*> edited;
+    QStringList names;
+    for (gis::Layer* layer : layers)
+        if (layer && layer->hasUnsavedEdits()) {
+            edited.push_back(layer);
+            names << QString::fromStdString(layer->name());
+        }
+    if (edited.empty())
+        return true;
+    if (!dialogs)
+        return false;
+    const platform::SaveChoice choice = dialogs->askSaveDiscardCancel(
+        QStringLiteral("These layers have edits that are not saved:\r") + names.join(QStringLiteral(", ")) +
+        QStringLiteral("\rSave them?"));
+    if (choice == platform::SaveChoice::Cancel)
+        return false;
+    if (choice == platform::SaveChoice::Discard) {
+        for (gis::Layer* layer : edited)
+            layer->setUnsavedEdits(false);
+        return true;
+    }
+    bool saved = true;
+    for (gis::Layer* layer : edited)
+        saved = LayerSaveEdits(*layer) && saved;
+    return saved;
+}

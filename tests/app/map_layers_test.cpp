@@ -1,0 +1,317 @@
+// The legend's current layer however it becomes current, and the shapes a
+// user draws or moves on a layer: written to the layer's own file with the
+// project, and asked about before anything would drop them.
+#include "map/map_status_bar.h"
+#include "map_window.h"
+#include "platform/gis/layer_io.h"
+#include "platform/gis/shape.h"
+#include "platform/ribbon/ribbon.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+using platform::MessageIcon;
+using platform::SaveChoice;
+
+class MapLayers : public ::testing::Test, public MapWindow {
+protected:
+    MapLayers() { window.gisMap->resize(400, 300); }
+
+    QStringList FieldList(const char* key) const
+    {
+        QStringList items;
+        if (auto* combo = qobject_cast<QComboBox*>(window.Ribbon()->editor(QString::fromLatin1(key))))
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+        return items;
+    }
+    static QStringList FieldsOf(const gis::Layer* layer)
+    {
+        QStringList names;
+        if (const gis::LayerVector* vector = layer ? layer->asVector() : nullptr)
+            for (const gis::FieldInfo& field : vector->fields())
+                names << QString::fromStdString(field.name);
+        return names;
+    }
+    std::array<bool, 3> Tools() const
+    {
+        const TpelTatukGISPlugin& gis = *window.pelGIS;
+        return {gis.btnEditPoly->isEnabled(), gis.btnEditLine->isEnabled(), gis.btnEditPoint->isEnabled()};
+    }
+
+    // A layer file of two points "A" (1, 1) and "B" (2, 2) in geographic degrees.
+    QString WritePoints(const QString& name)
+    {
+        gis::LayerVector points(name.toStdString());
+        points.setCs(gis::CoordinateSystem::FromEpsg(4326));
+        points.addField("Name", gis::FieldType::String, 20);
+        for (int i = 1; i <= 2; ++i) {
+            gis::Shape& shape = points.createShape(gis::ShapeType::Point);
+            shape.addPoint({double(i), double(i)});
+            shape.setField("Name", std::string(1, char('A' + i - 1)));
+        }
+        const QString path = folder.userFolder() + QLatin1Char('/') + name;
+        gis::SaveLayer(points, path.toStdString());
+        return path;
+    }
+
+    // Opens the file as the user's layer, made current, and shows it whole.
+    gis::LayerVector& OpenUserLayer(const QString& path)
+    {
+        window.pelGIS->LayerOpen(path, false, true);
+        gis::Layer* current = window.gisLegend->currentLayer();
+        EXPECT_NE(current, nullptr);
+        window.gisMap->setCs(current->cs());
+        return *current->asVector();
+    }
+
+    // The Point tool's click at a map point (the map's system is the layer's).
+    void DrawPoint(gis::Point at)
+    {
+        window.pelGIS->btnEditPoint->trigger();
+        const QPoint screen = window.gisMap->mapToScreen(at).toPoint();
+        window.pelGIS->MapMouseDown(Qt::LeftButton, Qt::NoModifier, screen.x(), screen.y());
+        window.pelGIS->MapMouseUp(Qt::LeftButton, Qt::NoModifier, screen.x(), screen.y());
+        window.pelGIS->btnEditSelect->trigger();
+    }
+
+    // The features of a file as GDAL reads it: "Name" and the point, in file order.
+    static std::vector<std::pair<std::string, gis::Point>> ReadPoints(const QString& path)
+    {
+        std::vector<std::pair<std::string, gis::Point>> rows;
+        GDALDatasetUniquePtr dataset(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR));
+        EXPECT_TRUE(dataset) << path.toStdString();
+        if (!dataset)
+            return rows;
+        OGRLayer* layer = dataset->GetLayer(0);
+        for (auto& feature : *layer) {
+            const OGRPoint* p = feature->GetGeometryRef() ? feature->GetGeometryRef()->toPoint() : nullptr;
+            rows.emplace_back(feature->GetFieldAsString("Name"), p ? gis::Point{p->getX(), p->getY()} : gis::Point{});
+        }
+        return rows;
+    }
+};
+
+TEST_F(MapLayers, EveryWayALayerBecomesCurrentAnnouncesIt)
+{
+    const QString wells = WritePoints(QStringLiteral("wells.gpkg"));
+    const QString roads = folder.userFolder() + QStringLiteral("/roads.geojson");
+    {
+        QFile file(roads);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Road":"N1"},)"
+                   R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})");
+    }
+    add(root(), okUnit, "Unit 1", "POLYGON((25 -30,26 -30,26 -29,25 -29,25 -30))");
+    TpelTatukGISPlugin& gis = *window.pelGIS;
+
+    const struct {
+        const char* way;
+        std::function<void()> make;
+        const char* current;            // the layer made current, "" for none
+        std::array<bool, 3> tools;      // "Polygon", "Line", "Point"
+    } cases[] = {
+        {"start-up", [] {}, "[QUAT]", {true, false, false}},
+        {"Add layer with two files",
+         [&] {
+             dialogs().expectOpenFiles(QStringLiteral("Open GIS layer..."), {wells, roads});
+             gis.btnLayerAdd->trigger();
+         },
+         "roads", {false, true, false}},
+        {"New layer",
+         [&] {
+             dialogs().expectText(QStringLiteral("Please enter new layer name..."), QStringLiteral("sketch"));
+             gis.btnEditNew->trigger();
+         },
+         "sketch", {true, true, true}},
+        {"a click in the legend",
+         [&] {
+             for (int row = 0; row < window.gisLegend->topLevelItemCount(); ++row)
+                 if (window.gisLegend->topLevelItem(row)->text(0) == QLatin1String("wells"))
+                     window.gisLegend->setCurrentItem(window.gisLegend->topLevelItem(row));
+         },
+         "wells", {false, false, true}},
+        {"a rebuilt object layer", [&] { window.LayerUnitBuild(); }, "[UNIT]", {false, false, false}},
+        {"Remove layer of a user's layer",
+         [&] {
+             gis.LayerSetCurrent(gis.LayerGetIndex(QStringLiteral("roads")));
+             dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
+             gis.btnLayerRemove->trigger();
+         },
+         "", {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const gis::Layer* current = window.gisLegend->currentLayer();
+        ASSERT_EQ(current ? QString::fromStdString(current->name()) : QString(), QString::fromLatin1(c.current))
+            << c.way;
+        EXPECT_EQ(FieldList("cx_cmbSearchField"), FieldsOf(current)) << c.way;
+        EXPECT_EQ(FieldList("cx_cmbHintField"), FieldsOf(current)) << c.way;
+        EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 3),
+                  current ? QString::fromStdString(current->cs().name()) : QString())
+            << c.way;
+        EXPECT_EQ(Tools(), c.tools) << c.way;
+    }
+    EXPECT_EQ(gis.LayerGetIndex(QStringLiteral("roads")), -1);
+}
+
+TEST_F(MapLayers, DrawnAndMovedShapesAreWrittenToTheLayersOwnFiles)
+{
+    for (const char* name : {"wells.gpkg", "wells.shp"}) {
+        SCOPED_TRACE(name);
+        const QString path = WritePoints(QString::fromLatin1(name));
+        gis::LayerVector& layer = OpenUserLayer(path);
+        window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+        DrawPoint({3, 1});
+        gis::Shape& b = layer.shapeAt(1);
+        window.gisMap->editor().editShape(b, 0);
+        window.gisMap->editor().moveVertex(0, 0, {2, 3});
+        window.gisMap->editor().endEdit();
+        ASSERT_TRUE(layer.hasUnsavedEdits());
+
+        const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+        dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+        window.ProjectSaveAs();
+        EXPECT_FALSE(layer.hasUnsavedEdits());
+        const auto rows = ReadPoints(path);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0], (std::pair<std::string, gis::Point>{"A", {1, 1}}));
+        EXPECT_EQ(rows[1], (std::pair<std::string, gis::Point>{"B", {2, 3}}));
+        EXPECT_NEAR(rows[2].second.x, 3, 0.02);
+        EXPECT_NEAR(rows[2].second.y, 1, 0.02);
+        window.gisMap->clearLayers();
+    }
+}
+
+TEST_F(MapLayers, ALayerMadeInMemoryIsSavedWhereTheUserSaysAndReopensWithTheProject)
+{
+    WritePoints(QStringLiteral("base.gpkg"));
+    OpenUserLayer(folder.userFolder() + QStringLiteral("/base.gpkg"));
+    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+    dialogs().expectText(QStringLiteral("Please enter new layer name..."), QStringLiteral("sketch"));
+    window.pelGIS->btnEditNew->trigger();
+    DrawPoint({3, 3});
+
+    const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+    const QString sketch = folder.userFolder() + QStringLiteral("/sketch");
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    dialogs().expectSaveFile(QStringLiteral("Save layer sketch as..."), sketch, QStringLiteral("GeoPackage (*.gpkg)"));
+    window.ProjectSaveAs();
+    ASSERT_TRUE(QFile::exists(sketch + QStringLiteral(".gpkg")));
+
+    window.gisMap->clearLayers();
+    window.MapProjectOpen(window.ProjectTwinName(project));
+    const gis::Layer* reopened = window.gisMap->layer("sketch");
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->asVector()->shapeCount(), 1);
+    EXPECT_NEAR(reopened->asVector()->shapeAt(0).parts().at(0).at(0).x, 3, 0.02);
+}
+
+TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)
+{
+    const QString question =
+        QStringLiteral("These layers have edits that are not saved:\rwells\rSave them?");
+    const QString path = WritePoints(QStringLiteral("wells.gpkg"));
+    const auto before = ReadPoints(path);
+    TpelTatukGISPlugin& gis = *window.pelGIS;
+    // Each command: the prompts before the question, the command itself, and
+    // whether it went on (looked at once the question was answered).
+    const struct {
+        const char* command;
+        std::function<void()> promptsBefore;
+        std::function<void()> run;
+        std::function<void()> promptsAfterGoingOn;
+    } commands[] = {
+        {"New", [] {}, [&] { window.ProjectNew(); }, [] {}},
+        {"Open", [] {},
+         [&] { window.ProjectOpen(); },
+         [&] { dialogs().expectOpenFile(QStringLiteral("Open Project File..."), QString()); }},
+        {"Remove layer",
+         [&] { dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true); },
+         [&] { gis.btnLayerRemove->trigger(); }, [] {}},
+        {"Clear all layers",
+         [&] { dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove all the layers?"), true); },
+         [&] { gis.btnLayerClear->trigger(); }, [] {}},
+    };
+    for (const auto& c : commands)
+        for (SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard, SaveChoice::Save}) {
+            SCOPED_TRACE(std::string(c.command) + " answered " + std::to_string(int(answer)));
+            window.gisMap->clearLayers();
+            gis::LayerVector& layer = OpenUserLayer(path);
+            window.gisMap->editor().editShape(layer.shapeAt(0), 0);
+            window.gisMap->editor().moveVertex(0, 0, {1.5, 1.5});
+            window.gisMap->editor().endEdit();
+
+            c.promptsBefore();
+            dialogs().expectSaveDiscardCancel(question, answer);
+            if (answer != SaveChoice::Cancel)
+                c.promptsAfterGoingOn();
+            c.run();
+            EXPECT_TRUE(dialogs().allAnswered());
+            // Open went on when its dialog came (answered by the script above).
+            if (c.command != std::string("Open"))
+                EXPECT_EQ(window.gisMap->layer("wells") == nullptr, answer != SaveChoice::Cancel);
+            // Only Save writes the file; the others leave it as it was.
+            const auto after = ReadPoints(path);
+            if (answer == SaveChoice::Save) {
+                ASSERT_EQ(after.size(), 2u);
+                EXPECT_EQ(after[0].second, (gis::Point{1.5, 1.5}));
+                WritePoints(QStringLiteral("wells.gpkg"));  // back to the start for the next round
+            } else {
+                EXPECT_EQ(after, before);
+            }
+        }
+
+    // Quitting: Cancel keeps the window open with the edits.
+    gis::LayerVector& layer = OpenUserLayer(path);
+    window.gisMap->editor().editShape(layer.shapeAt(0), 0);
+    window.gisMap->editor().moveVertex(0, 0, {1.5, 1.5});
+    window.gisMap->editor().endEdit();
+    window.show();
+    dialogs().expectSaveDiscardCancel(question, SaveChoice::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(layer.hasUnsavedEdits());
+    dialogs().expectSaveDiscardCancel(question, SaveChoice::Discard);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(ReadPoints(path), before);
+}
+
+TEST_F(MapLayers, ARectangleSelectionReportsEverySelectedFeature)
+{
+    gis::LayerVector& layer = OpenUserLayer(WritePoints(QStringLiteral("wells.gpkg")));
+    for (int i = 0; i < 300; ++i) {
+        gis::Shape& shape = layer.createShape(gis::ShapeType::Point);
+        shape.addPoint({1.2 + (i % 20) * 0.01, 1.2 + (i / 20) * 0.01});
+    }
+    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+    TpelTatukGISPlugin& gis = *window.pelGIS;
+    gis.btnModeSelect->trigger();
+    // From just beside "A" to just beyond the block: "A" itself is pressed on.
+    const QPoint from = window.gisMap->mapToScreen({1, 1}).toPoint();
+    const QPoint to = window.gisMap->mapToScreen({1.5, 1.5}).toPoint();
+    gis.MapMouseDown(Qt::LeftButton, Qt::NoModifier, from.x(), from.y());
+    gis.MapMouseMove(Qt::LeftButton, Qt::NoModifier, to.x(), to.y());
+    gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, to.x(), to.y());
+    EXPECT_EQ(layer.selectedIds().size(), 301u);
+    EXPECT_EQ(window.gisAttributes->rowCount(), 301);
+    EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("301 selected"));
+
+    // A click on empty ground clears both.
+    const QPoint away = window.gisMap->mapToScreen({3.5, 0.5}).toPoint();
+    gis.MapMouseDown(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
+    gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
+    EXPECT_EQ(window.gisAttributes->rowCount(), 0);
+    EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
+}
+
+}  // namespace
