@@ -16,8 +16,7 @@ BackgroundRun::BackgroundRun(TfrmMain& window, int steps) : m_window(window)
     if (window.FRun)
         throw std::logic_error("a run is already under way");
     window.FRun = this;
-    window.cx_prbStatusProgress->setMaximum(steps > 0 ? steps : 1);
-    window.cx_prbStatusProgress->setValue(0);
+    Restart(steps);
     window.cx_btnStatusStop->setVisible(true);
     window.cx_btnStatusStop->setEnabled(true);
     window.vstTree->setEnabled(false);
@@ -36,6 +35,12 @@ BackgroundRun::~BackgroundRun()
 }
 
 void BackgroundRun::Progress(int done) { m_window.cx_prbStatusProgress->setValue(done); }
+
+void BackgroundRun::Restart(int steps)
+{
+    m_window.cx_prbStatusProgress->setMaximum(steps > 0 ? steps : 1);
+    m_window.cx_prbStatusProgress->setValue(0);
+}
 
 void BackgroundRun::WaitForEvents()
 {

@@ -20,6 +20,8 @@ public:
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
     void Progress(int done);
+    // A new count of steps, the bar back at 0.
+    void Restart(int steps);
     void RequestStop() { m_stop = true; }
     bool StopRequested() const { return m_stop; }
     // Lets the window's events through, waiting for one when none is

@@ -3,7 +3,9 @@
 // map, the drawdown and risk chart and the summary in the secondary log.
 #include "app/frm_main.h"
 
+#include "app/background_run.h"
 #include "app/busy_cursor.h"
+#include "app/calc/ordered_work.h"
 #include "app/calc/site_evaluation.h"
 #include "app/calc/wellfield_drawdown.h"
 #include "app/calc/wellfield_risk.h"
@@ -24,12 +26,12 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -156,8 +158,15 @@ void TfrmMain::dx_btnWellfiedRunClick()
         return;
     const bool risk = Down(*this, "dx_btnParamsRisk");
     std::optional<RiskTables> tables;
+    // Each well field is computed off the window's thread, its boreholes side
+    // by side, and written into its boreholes only once all of it is done; a
+    // stop leaves that well field and those after it as they were.
+    BackgroundRun run(*this, 0);
+    std::string stoppedAt;
 
     Walk(*FTree, [&](tree::Node& node) {
+        if (!stoppedAt.empty())
+            return;
         if (auto* borehole = ObjectOf<TObjectBorehole>(&node, okBorehole); borehole && !Ticked(node)) {
             borehole->SetPumpStep(0);
             borehole->ParMin = borehole->ParMax = borehole->ParAvg = borehole->ParLast = borehole->ParVal = -1;
@@ -189,26 +198,46 @@ void TfrmMain::dx_btnWellfiedRunClick()
         // Every distance and line of sight comes from the objects' own
         // geometries; a distance that cannot be had refuses the run.
         const DrawdownGeometry geometry = WellfieldGeometry(gisMap->cs(), boreholes, noflows, rivers);
-        DrawdownResult result = WellfieldDrawdownRun(wells, geometry, steps, hours);
-
-        if (risk && !boreholes.empty()) {
-            const double recharge = UnitRecharge(node);
+        const bool rate = risk && !boreholes.empty();
+        double recharge = 0;
+        std::vector<RiskWell> riskWells;
+        if (rate) {
+            recharge = UnitRecharge(node);
             if (!tables)
                 tables = ReadRiskTables(FContext.dm);
-            std::vector<RiskWell> riskWells;
-            std::vector<const TValueSeriesArray*> heads;
-            for (std::size_t i = 0; i < boreholes.size(); ++i) {
-                riskWells.push_back(RiskWellOf(*boreholes[i]));
-                heads.push_back(&result.Head[i]);
+            for (const TObjectBorehole* b : boreholes)
+                riskWells.push_back(RiskWellOf(*b));
+        }
+
+        // Progress: each borehole once as an interference source, once more when rated.
+        run.Restart(static_cast<int>(boreholes.size() * (rate ? 2 : 1)));
+        WellfieldRunControl control;
+        control.Threads = RunThreads();
+        control.Wake = BackgroundRun::Waker();
+        DrawdownResult result;
+        OrderedWork work(1, 1, [&](std::size_t) {
+            result = WellfieldDrawdownRun(wells, geometry, steps, hours, &control);
+            if (rate) {
+                std::vector<const TValueSeriesArray*> heads;
+                for (const TValueSeriesArray& head : result.Head)
+                    heads.push_back(&head);
+                result.Risk = WellfieldRiskCalc(*wellfield, riskWells, heads, recharge, steps, hours, *tables->rules,
+                                                tables->inputs, {}, &control);
             }
-            cx_prbStatusProgress->setMaximum(static_cast<int>(boreholes.size()));
-            result.Risk = WellfieldRiskCalc(*wellfield, riskWells, heads, recharge, steps, hours, *tables->rules,
-                                            tables->inputs, [this](int position) {
-                                                cx_prbStatusProgress->setValue(position);
-                                                // Repaints only: a command started meanwhile
-                                                // would change the tree this run walks.
-                                                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                            });
+        }, BackgroundRun::Waker());
+        while (!work.finished(0)) {
+            run.Progress(control.Done);
+            if (run.StopRequested())
+                control.Stop = true;
+            run.WaitForEvents();
+        }
+        if (std::exception_ptr failure = work.failure(0)) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const WellfieldRunStopped&) {
+                stoppedAt = wellfield->ObjName;
+                return;
+            }
         }
         const auto count = static_cast<std::int32_t>(std::max(steps, 0) * kSubSteps + 1);
         for (std::size_t i = 0; i < boreholes.size(); ++i) {
@@ -217,6 +246,11 @@ void TfrmMain::dx_btnWellfiedRunClick()
             CopyInto(boreholes[i]->GetRiskArray(), result.Risk[i]);
         }
     });
+    if (!stoppedAt.empty()) {
+        memLogPri->appendPlainText(QStringLiteral("Well-field run stopped in well field \"%1\": its boreholes and "
+                                                  "those of the well fields after it keep their earlier values.")
+                                       .arg(QString::fromStdString(stoppedAt)));
+    }
 
     dx_cmbParamsSelectChange();
     if (Down(*this, "dx_btnEvalStandard"))
@@ -225,7 +259,9 @@ void TfrmMain::dx_btnWellfiedRunClick()
         dx_btnEvalRelativeClick();
     if (Down(*this, "dx_btnEvalValue"))
         dx_btnEvalValueClick();
-    pelGIS->LayerSetCurrent(boreholeLayer);
+    // The map could be used during the run: the layer is looked up again.
+    if (const int layer = pelGIS->LayerGetIndex(kBoreholeLayer); layer >= 0)
+        pelGIS->LayerSetCurrent(layer);
     // The run's results are the boreholes' values on the map.
     cx_pctMain->setCurrentWidget(cx_tshSpatial);
 }

@@ -23,6 +23,8 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -257,6 +259,57 @@ TEST(WellfieldTab, RunRefusesWhatItCannotMeasure)
         QStringLiteral("A coordinate system must first be specified for the model to run!"));
     w.run();
     EXPECT_TRUE(w.folder.dialogs->allAnswered());
+}
+
+TEST(WellfieldTab, EscStopsTheRunAndEveryBoreholeKeepsItsEarlierCurves)
+{
+    WellfieldWindow w;
+    tree::Node* unit = w.add(w.add(w.root(), okScenario, "S1"), okUnit, "U1");
+    // A long schedule, so the run is still under way when Esc comes.
+    tree::Node* wf1 = w.wellfield(unit, "WF1", 1000, 24);
+    tree::Node* wf2 = w.wellfield(unit, "WF2", 2, 24);
+    std::vector<TObjectBorehole*> boreholes = {&w.borehole(wf1, "B1", 0, 0, 1, 0.01),
+                                               &w.borehole(wf1, "B2", 0.001, 0, 1, 0.01),
+                                               &w.borehole(wf1, "B3", 0, 0.001, 1, 0.01),
+                                               &w.borehole(wf2, "B4", 0.01, 0.01, 1, 0)};
+    TObjectBorehole& off = w.borehole(wf2, "Off", 0.02, 0.01, 1, 0, false);
+    boreholes.push_back(&off);
+    for (TObjectBorehole* b : boreholes) {
+        b->SetPumpStep(5);
+        for (TValueSeries& e : b->GetHeadArray())
+            e = {1, 7};
+    }
+    w.set("dx_btnParamsRisk", true);
+    bool escSent = false;
+    QMetaObject::Connection hook = QObject::connect(w.window.cx_prbStatusProgress, &QProgressBar::valueChanged,
+                                                    [&](int value) {
+        if (value < 1 || escSent)
+            return;
+        escSent = true;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.window.gisMap, &esc);
+    });
+    w.run();
+    QObject::disconnect(hook);
+    ASSERT_TRUE(escSent);
+
+    // Stopped in the first well field: no borehole was written, not even the
+    // unticked one a finished walk would have emptied.
+    for (TObjectBorehole* b : boreholes) {
+        ASSERT_EQ(b->GetHeadArray().size(), 5u) << b->ObjName;
+        EXPECT_EQ(b->GetHeadArray()[4].y, 7) << b->ObjName;
+    }
+    EXPECT_TRUE(w.window.memLogPri->toPlainText().endsWith(
+        QStringLiteral("Well-field run stopped in well field \"WF1\": its boreholes and those of the well fields "
+                       "after it keep their earlier values.")));
+    EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
+
+    // Run again without a stop: every curve is new.
+    WellfieldWindow::as<TObjectWellfield>(wf1).PumpSteps = 2;
+    w.run();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(boreholes[static_cast<std::size_t>(i)]->GetHeadArray().size(), 121u) << i;
+    EXPECT_TRUE(off.GetHeadArray().empty());
 }
 
 TEST(WellfieldTab, RiskCurveWithTheBundledRules)

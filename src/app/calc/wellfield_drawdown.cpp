@@ -1,7 +1,9 @@
 #include "app/calc/wellfield_drawdown.h"
 
+#include "app/calc/ordered_work.h"
 #include "model/object_borehole.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,21 +25,100 @@ double cooperJacobLog(double rho, double tau, double T, double S)
     return std::log10(2.25 * T * tau / (rho * rho * S));
 }
 
-// Adds term(tau) to every entry from step p on, tau counted from that step's
-// start as a running sum; x is rewritten on the way (the pass p = l leaves
-// each entry's final x).
-template <class Term>
-void superpose(TValueSeriesArray& head, int p, int steps, double delta, Term term)
+int threadsOf(const WellfieldRunControl* control) { return control ? control->Threads : 1; }
+
+void checkStop(const WellfieldRunControl* control)
 {
-    double tau = 0;
-    for (int l = p; l < steps; ++l) {
-        for (int m = 0; m < kSubSteps; ++m) {
-            tau += delta;
-            TValueSeries& entry = head[static_cast<std::size_t>(kSubSteps * l + m + 1)];
-            entry.x = (kSubSteps * l * delta + tau) * 24;
-            entry.y += term(tau);
+    if (control)
+        control->CheckStop();
+}
+
+// The sub-step times and the logarithm of one distance, shared by every
+// step's increment. A step's time runs from its own start as a running sum of
+// δ, so the k-th sub-step after any step's start has the same time tau[k];
+// the terms are therefore the same numbers, step after step, as when each
+// pass evaluated them afresh.
+struct Superposition {
+    int steps = 0;
+    double delta = 0;
+    std::vector<double> tau;          // [k], k = 0 ... steps × 60
+    std::vector<double> logTimesLn;   // [k]: log10(...) × 2.3, 0 where the logarithm is negative
+    std::vector<unsigned char> acts;  // [k]: the logarithm is not negative
+    std::vector<double> y;            // the curve's drawdowns while terms are added
+
+    Superposition(int steps_, double stepHours) : steps(steps_), delta(subStepDays(stepHours))
+    {
+        const std::size_t count = entryCount(steps);
+        tau.resize(count);
+        double t = 0;
+        for (std::size_t k = 1; k < count; ++k) {
+            t += delta;
+            tau[k] = t;
+        }
+        logTimesLn.resize(count);
+        acts.resize(count);
+        y.resize(count);
+    }
+
+    void atDistance(double rho, double T, double S)
+    {
+        for (std::size_t k = 1; k < tau.size(); ++k) {
+            const double L = cooperJacobLog(rho, tau[k], T, S);
+            acts[k] = !(L < 0);
+            logTimesLn[k] = acts[k] ? L * kLn10 : 0.0;
         }
     }
+
+    // Each entry's hours since pumping began, as the pass of its own step writes it.
+    void writeTimes(TValueSeriesArray& head) const
+    {
+        for (int l = 0; l < steps; ++l)
+            for (int m = 0; m < kSubSteps; ++m)
+                head[static_cast<std::size_t>(kSubSteps * l + m + 1)].x = (kSubSteps * l * delta + tau[m + 1]) * 24;
+    }
+
+    // Adds sign × (logTimesLn[k] × rate(p) × scale / divisor) to entry 60 p + k
+    // for every step p, in step order (so each entry sums its terms in the
+    // same order), for the sub-steps whose logarithm is not negative. A
+    // drawdown is never -0, so adding a zero term changes nothing: with a
+    // finite rate the terms of the other sub-steps are added as zeros, which
+    // lets the loop run without a branch.
+    template <class Rate>
+    void add(TValueSeriesArray& head, Rate rate, double scale, double divisor, double sign, bool skipZeroRates)
+    {
+        for (std::size_t n = 0; n < head.size(); ++n)
+            y[n] = head[n].y;
+        for (int p = 0; p < steps; ++p) {
+            const double r = rate(p);
+            if (skipZeroRates && r == 0)
+                continue;
+            double* entries = y.data() + static_cast<std::size_t>(kSubSteps * p);
+            const double* logs = logTimesLn.data();
+            const std::size_t last = static_cast<std::size_t>(kSubSteps * (steps - p));
+            if (std::isfinite(r)) {
+                for (std::size_t k = 1; k <= last; ++k)
+                    entries[k] += sign * (logs[k] * r * scale / divisor);
+            } else {
+                for (std::size_t k = 1; k <= last; ++k)
+                    if (acts[k])
+                        entries[k] += sign * (logs[k] * r * scale / divisor);
+            }
+        }
+        for (std::size_t n = 0; n < head.size(); ++n)
+            head[n].y = y[n];
+    }
+};
+
+// Adds the terms of the well's rate increments at distance rho; increments
+// of 0 add nothing.
+void addRateTerms(Superposition& s, TValueSeriesArray& head, const DrawdownWell& well, double rho, double sign)
+{
+    s.writeTimes(head);
+    if (well.Q == 0 && (well.QInc == 0 || s.steps < 2))
+        return;
+    s.atDistance(rho, well.T, well.S);
+    s.add(head, [&](int p) { return p == 0 ? well.Q : well.QInc; }, kLitresPerSecondToCubicMetresPerDay,
+          kFourPi * well.T, sign, true);
 }
 
 // A boundary by its name, else by its position in the list.
@@ -74,28 +155,30 @@ void checkArrays(const std::vector<DrawdownWell>& wells, const DrawdownResult& r
 
 void imagePass(const std::vector<DrawdownWell>& wells, const std::vector<std::string>& names,
                const std::vector<std::vector<std::optional<double>>>& distances, const char* kind, double sign,
-               DrawdownResult& result, int steps, double stepHours)
+               DrawdownResult& result, int steps, double stepHours, WellfieldRunControl* control)
 {
     checkArrays(wells, result, steps);
     if (wells.empty() || distances.empty())
         return;
-    const double delta = subStepDays(stepHours);
-    for (std::size_t b = 0; b < distances.size(); ++b) {
-        for (std::size_t i = 0; i < wells.size(); ++i) {
-            const DrawdownWell& well = wells[i];
-            if (!pumps(well))
-                continue;
-            const double d = neededDistance(distances, b, i,
-                                            "borehole \"" + well.ObjName + "\" and the " + kind + " "
-                                                + nameAt(names, b));
-            for (int p = 0; p < steps; ++p) {
-                const double dQ = p == 0 ? well.Q : well.QInc;
-                superpose(result.Head[i], p, steps, delta, [&](double tau) {
-                    return sign * CooperJacobTerm(dQ, 2 * d, tau, well.T, well.S);
-                });
-            }
-        }
-    }
+    // Every distance first, boundary by boundary, so a refusal names the
+    // first one missing and nothing has been written.
+    std::vector<std::vector<double>> d(distances.size(), std::vector<double>(wells.size()));
+    for (std::size_t b = 0; b < distances.size(); ++b)
+        for (std::size_t i = 0; i < wells.size(); ++i)
+            if (pumps(wells[i]))
+                d[b][i] = neededDistance(distances, b, i,
+                                         "borehole \"" + wells[i].ObjName + "\" and the " + kind + " "
+                                             + nameAt(names, b));
+    // A borehole's image wells go onto its own curve alone, boundary by boundary.
+    ParallelFor(wells.size(), threadsOf(control), [&](std::size_t i) {
+        checkStop(control);
+        const DrawdownWell& well = wells[i];
+        if (!pumps(well))
+            return;
+        Superposition s(steps, stepHours);
+        for (std::size_t b = 0; b < distances.size(); ++b)
+            addRateTerms(s, result.Head[i], well, 2 * d[b][i], sign);
+    });
 }
 
 } // namespace
@@ -131,44 +214,49 @@ double CooperJacobTerm(double dQ, double rho, double tau, double T, double S)
 }
 
 void WellfieldDrawdownPumping(const std::vector<DrawdownWell>& wells, DrawdownResult& result, int steps,
-                              double stepHours)
+                              double stepHours, WellfieldRunControl* control)
 {
     checkArrays(wells, result, steps);
-    const double delta = subStepDays(stepHours);
-    for (std::size_t i = 0; i < wells.size(); ++i) {
+    for (const DrawdownWell& well : wells)
+        if (pumps(well) && !(well.r > 0 && std::isfinite(well.r)))
+            throw WellfieldRunError("Borehole \"" + well.ObjName + "\" has no effective radius.");
+    ParallelFor(wells.size(), threadsOf(control), [&](std::size_t i) {
+        checkStop(control);
         const DrawdownWell& well = wells[i];
         for (TValueSeries& e : result.Head[i])
             e = {};
         for (TValueSeries& e : result.Risk[i])
             e = {};
-        if (pumps(well) && !(well.r > 0 && std::isfinite(well.r)))
-            throw WellfieldRunError("Borehole \"" + well.ObjName + "\" has no effective radius.");
-        for (int p = 0; p < steps; ++p) {
-            const double dQ = p == 0 ? well.Q : well.QInc;
-            superpose(result.Head[i], p, steps, delta,
-                      [&](double tau) { return CooperJacobTerm(dQ, well.r, tau, well.T, well.S); });
-        }
-    }
+        Superposition s(steps, stepHours);
+        addRateTerms(s, result.Head[i], well, well.r, 1.0);
+    });
 }
 
 void WellfieldDrawdownNoflow(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                             DrawdownResult& result, int steps, double stepHours)
+                             DrawdownResult& result, int steps, double stepHours, WellfieldRunControl* control)
 {
     imagePass(wells, geometry.NoflowNames, geometry.NoflowDistance, "no-flow boundary", 1.0, result, steps,
-              stepHours);
+              stepHours, control);
 }
 
 void WellfieldDrawdownRiver(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                            DrawdownResult& result, int steps, double stepHours)
+                            DrawdownResult& result, int steps, double stepHours, WellfieldRunControl* control)
 {
-    imagePass(wells, geometry.RiverNames, geometry.RiverDistance, "river", -1.0, result, steps, stepHours);
+    imagePass(wells, geometry.RiverNames, geometry.RiverDistance, "river", -1.0, result, steps, stepHours, control);
 }
 
 void WellfieldInterference(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                           DrawdownResult& result, int steps, double stepHours)
+                           DrawdownResult& result, int steps, double stepHours, WellfieldRunControl* control)
 {
     checkArrays(wells, result, steps);
-    const double delta = subStepDays(stepHours);
+    // The pairs that interfere, with their distances, and each source's
+    // step-length logarithm: all checked before anything is written.
+    struct Pair {
+        std::size_t target;
+        double d;
+    };
+    std::vector<std::vector<Pair>> pairs(wells.size());
+    std::vector<double> stepLogs(wells.size());
     for (std::size_t i = 0; i < wells.size(); ++i) {
         const DrawdownWell& source = wells[i];
         if (!pumps(source))
@@ -183,29 +271,48 @@ void WellfieldInterference(const std::vector<DrawdownWell>& wells, const Drawdow
                 continue;
             const double d = neededDistance(geometry.WellDistance, i, j,
                                             "boreholes \"" + source.ObjName + "\" and \"" + target.ObjName + "\"");
-            // The source's rate per step is read back from its own curve (with
-            // the interference it has received so far) at the step ends.
             const double stepLog = cooperJacobLog(source.r, stepHours / 24, source.T, source.S);
             if (stepLog == 0 || !std::isfinite(stepLog))
                 throw WellfieldRunError("Borehole \"" + source.ObjName
                                         + "\": the step length is too short for its effective radius to "
                                           "give an interference rate.");
+            stepLogs[i] = stepLog;
+            pairs[i].push_back({j, d});
+        }
+    }
+
+    std::vector<double> rates(static_cast<std::size_t>(std::max(steps, 0)));
+    for (std::size_t i = 0; i < wells.size(); ++i) {
+        checkStop(control);
+        const DrawdownWell& source = wells[i];
+        if (!pairs[i].empty()) {
+            // The source's rate per step is read back from its own curve (with
+            // the interference it has received so far) at the step ends; no
+            // target of this source is the source itself, so the curve holds
+            // still while its targets are written side by side.
             const TValueSeriesArray& y = result.Head[i];
             for (int p = 0; p < steps; ++p) {
                 const double rise = y[static_cast<std::size_t>(kSubSteps * (p + 1))].y
                     - y[static_cast<std::size_t>(kSubSteps * p)].y;
-                const double Qeff = kFourPi * source.T * rise / (kLn10 * stepLog);
-                superpose(result.Head[j], p, steps, delta, [&](double tau) {
-                    const double L = cooperJacobLog(d, tau, source.T, source.S);
-                    return L < 0 ? 0.0 : L * kLn10 * Qeff / (kFourPi * source.T);
-                });
+                rates[static_cast<std::size_t>(p)] = kFourPi * source.T * rise / (kLn10 * stepLogs[i]);
             }
+            ParallelFor(pairs[i].size(), threadsOf(control), [&](std::size_t k) {
+                const Pair& pair = pairs[i][k];
+                TValueSeriesArray& head = result.Head[pair.target];
+                Superposition s(steps, stepHours);
+                s.writeTimes(head);
+                s.atDistance(pair.d, source.T, source.S);
+                s.add(head, [&](int p) { return rates[static_cast<std::size_t>(p)]; }, 1.0, kFourPi * source.T, 1.0,
+                      false);
+            });
         }
+        if (control)
+            control->Step();
     }
 }
 
 DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                                    int steps, double stepHours)
+                                    int steps, double stepHours, WellfieldRunControl* control)
 {
     if (steps < 0)
         throw WellfieldRunError("The number of pumping steps cannot be negative.");
@@ -219,9 +326,9 @@ DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, cons
     DrawdownResult result;
     result.Head.assign(wells.size(), TValueSeriesArray(entryCount(steps)));
     result.Risk.assign(wells.size(), TValueSeriesArray(entryCount(steps)));
-    WellfieldDrawdownPumping(wells, result, steps, stepHours);
-    WellfieldDrawdownNoflow(wells, geometry, result, steps, stepHours);
-    WellfieldDrawdownRiver(wells, geometry, result, steps, stepHours);
-    WellfieldInterference(wells, geometry, result, steps, stepHours);
+    WellfieldDrawdownPumping(wells, result, steps, stepHours, control);
+    WellfieldDrawdownNoflow(wells, geometry, result, steps, stepHours, control);
+    WellfieldDrawdownRiver(wells, geometry, result, steps, stepHours, control);
+    WellfieldInterference(wells, geometry, result, steps, stepHours, control);
     return result;
 }

@@ -7,6 +7,8 @@
 
 #include "model/series.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,36 @@ class TObjectBorehole;
 class WellfieldRunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The run was asked to stop; the boreholes keep what they held.
+class WellfieldRunStopped : public std::runtime_error {
+public:
+    WellfieldRunStopped() : std::runtime_error("The well-field run was stopped.") {}
+};
+
+// How a run shares out its work and reports it. Boreholes are computed on
+// Threads workers (1: on the calling thread); the results are the same
+// whatever the count. Done counts the interference sources and the rated
+// boreholes finished, and Wake is called from a worker after each (it must
+// be safe to call from any thread). Stop is looked at between boreholes.
+struct WellfieldRunControl {
+    int Threads = 1;
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Done{0};
+    std::function<void()> Wake;
+
+    void Step()
+    {
+        ++Done;
+        if (Wake)
+            Wake();
+    }
+    void CheckStop() const
+    {
+        if (Stop)
+            throw WellfieldRunStopped();
+    }
 };
 
 // The values of one taking-part borehole, with T, S and the effective radius
@@ -68,19 +100,27 @@ bool BoreholeTakesPart(const TObjectBorehole& borehole, double PumpHours);
 double CooperJacobTerm(double dQ, double rho, double tau, double T, double S);
 
 // The passes, in the order the run makes them. Each head array must already
-// hold steps × 60 + 1 entries.
+// hold steps × 60 + 1 entries. Each pass checks what it needs before it
+// writes anything. The pumping and image passes work borehole by borehole;
+// interference goes source by source in list order (a source's rate is read
+// from its own curve, which the earlier sources have changed), its targets
+// side by side.
 void WellfieldDrawdownPumping(const std::vector<DrawdownWell>& wells, DrawdownResult& result, int steps,
-                              double stepHours);
+                              double stepHours, WellfieldRunControl* control = nullptr);
 void WellfieldDrawdownNoflow(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                             DrawdownResult& result, int steps, double stepHours);
+                             DrawdownResult& result, int steps, double stepHours,
+                             WellfieldRunControl* control = nullptr);
 void WellfieldDrawdownRiver(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                            DrawdownResult& result, int steps, double stepHours);
+                            DrawdownResult& result, int steps, double stepHours,
+                            WellfieldRunControl* control = nullptr);
 void WellfieldInterference(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                           DrawdownResult& result, int steps, double stepHours);
+                           DrawdownResult& result, int steps, double stepHours,
+                           WellfieldRunControl* control = nullptr);
 
 // The four passes over fresh arrays. Throws WellfieldRunError (nothing is
 // returned, so the boreholes keep what they held) when a needed distance is
 // missing or zero, a pumping borehole has no effective radius, T, S or the
-// step length is not above 0, or a source's step-length logarithm is zero.
+// step length is not above 0, or a source's step-length logarithm is zero;
+// WellfieldRunStopped when control's Stop was set.
 DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
-                                    int steps, double stepHours);
+                                    int steps, double stepHours, WellfieldRunControl* control = nullptr);

@@ -1,5 +1,6 @@
 #include "app/calc/wellfield_risk.h"
 
+#include "app/calc/ordered_work.h"
 #include "app/calc/wellfield_drawdown.h"
 #include "model/fuzzy_logic.h"
 #include "model/object_borehole.h"
@@ -104,20 +105,44 @@ std::vector<TValueSeriesArray> WellfieldRiskCalc(const TObjectWellfield& wellfie
                                                  const std::vector<const TValueSeriesArray*>& heads,
                                                  double recharge, int steps, double stepHours,
                                                  const FuzzyRuleTable& rules, MemoryInputTable& inputs,
-                                                 const std::function<void(int)>& progress)
+                                                 const std::function<void(int)>& progress,
+                                                 WellfieldRunControl* control)
 {
     if (heads.size() != wells.size())
         throw std::invalid_argument("well-field risk: one head curve per borehole");
     ProgressReset reset{progress};
-    TFuzzyLogic fuzzy;
-    std::vector<TValueSeriesArray> curves;
-    curves.reserve(wells.size());
-    for (std::size_t i = 0; i < wells.size(); ++i) {
-        if (progress)
-            progress(static_cast<int>(i));
-        if (!heads[i])
+    for (const TValueSeriesArray* head : heads)
+        if (!head)
             throw std::invalid_argument("well-field risk: missing head curve");
-        curves.push_back(rateCurve(fuzzy, wellfield, wells[i], *heads[i], recharge, steps, stepHours, rules, inputs));
+    std::vector<TValueSeriesArray> curves;
+    if (!control || control->Threads <= 1) {
+        TFuzzyLogic fuzzy;
+        curves.reserve(wells.size());
+        for (std::size_t i = 0; i < wells.size(); ++i) {
+            if (control)
+                control->CheckStop();
+            if (progress)
+                progress(static_cast<int>(i));
+            curves.push_back(
+                rateCurve(fuzzy, wellfield, wells[i], *heads[i], recharge, steps, stepHours, rules, inputs));
+            if (control)
+                control->Step();
+        }
+        return curves;
     }
+    // Every input row a rating reads is written for its borehole first, so a
+    // copy of the rows per borehole rates exactly as the shared rows would.
+    curves.resize(wells.size());
+    MemoryInputTable last = inputs;
+    ParallelFor(wells.size(), control->Threads, [&](std::size_t i) {
+        control->CheckStop();
+        MemoryInputTable own = inputs;
+        TFuzzyLogic fuzzy;
+        curves[i] = rateCurve(fuzzy, wellfield, wells[i], *heads[i], recharge, steps, stepHours, rules, own);
+        if (i + 1 == wells.size())
+            last = std::move(own);
+        control->Step();
+    });
+    inputs = std::move(last);
     return curves;
 }

@@ -4,6 +4,7 @@
 // inputs. The input rows live in memory for the run; the reference table
 // they were loaded from is not written.
 
+#include "app/calc/wellfield_drawdown.h"
 #include "model/fuzzy_tables.h"
 #include "model/series.h"
 
@@ -45,10 +46,15 @@ TValueSeriesArray WellfieldRiskCurve(const TObjectWellfield& wellfield, const Ri
 
 // The risk curves of a well field's boreholes, in list order. progress is
 // told the borehole's position before each is rated (the caller lets window
-// messages through there) and 0 at the end, also on failure.
+// messages through there) and 0 at the end, also on failure. With control's
+// Threads above 1 the boreholes are rated side by side, each with its own
+// copy of the input rows (rules must then bear reading from several threads,
+// as MemoryRuleTable does), and progress hears only the final 0; the curves,
+// and the rows left behind (the last borehole's), are the same either way.
 std::vector<TValueSeriesArray> WellfieldRiskCalc(const TObjectWellfield& wellfield,
                                                  const std::vector<RiskWell>& wells,
                                                  const std::vector<const TValueSeriesArray*>& heads,
                                                  double recharge, int steps, double stepHours,
                                                  const FuzzyRuleTable& rules, MemoryInputTable& inputs,
-                                                 const std::function<void(int)>& progress = {});
+                                                 const std::function<void(int)>& progress = {},
+                                                 WellfieldRunControl* control = nullptr);
