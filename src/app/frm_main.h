@@ -196,15 +196,9 @@ public:
     void dx_btnGraphSteadyClick();
     void dx_btnGraphTransientClick();
     void dx_btnGraphYieldClick();
-    // The yield graph on the chart page and the unit it shows, so that a run
-    // draws it again with the new values; every chart reset forgets it.
-    enum class YieldGraph { None, Recharge, Ambient, Steady, Transient, FirmYield };
-    YieldGraph FYieldGraph = YieldGraph::None;
-    tree::Node* FYieldGraphNode = nullptr;
+    enum class YieldGraph { Recharge, Ambient, Steady, Transient, FirmYield };
     void YieldGraphDraw(YieldGraph graph, tree::Node* node);
     void YieldGraphShow(YieldGraph graph);
-    // After a run: the focused object's page and the open yield graph show the new values.
-    void YieldResultsFollow();
 
     // ---- the well-field run and the "Well Field" tab (frm_main_wellfield.cpp)
     void dx_btnWellfiedRunClick();
@@ -220,6 +214,8 @@ public:
     void dx_btnEvalRelativeClick();
     void dx_btnEvalValueClick();
     void dx_btnChartsLineClick();
+    // The drawdown and risk graph of the borehole of the node.
+    void BoreholeGraphDraw(tree::Node* node);
 
     // ---- the chart (frm_main_chart.cpp)
     // Detaches the reusable series and bands, frees every other series and
@@ -228,6 +224,13 @@ public:
     // The reset chart without any titles: a method without a graph leaves no
     // other object's graph to read as its own.
     void ChartBlank();
+    // The graph on the chart page drawn from one node's object, so that a run
+    // draws it again with the new values; every chart reset forgets it.
+    std::function<void(tree::Node*)> FGraphDraw;
+    tree::Node* FGraphNode = nullptr;
+    void GraphRemember(std::function<void(tree::Node*)> draw, tree::Node* node);
+    // After a run: the focused object's page and the open graph show the new values.
+    void RunResultsFollow();
 
     // ---- the object layers (frm_main_layers.cpp): rebuilt from the objects
     // of the tree, one feature per object, tagged with its node

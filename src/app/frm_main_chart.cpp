@@ -124,8 +124,8 @@ void TfrmMain::ChartReset()
         if (b && b->parentChart())
             b->parentChart()->detach(*b);
     Chart->reset();
-    FYieldGraph = YieldGraph::None;
-    FYieldGraphNode = nullptr;
+    FGraphDraw = nullptr;
+    FGraphNode = nullptr;
     if (FChartStack)
         FChartStack->setCurrentWidget(Chart);
 }

@@ -93,6 +93,23 @@ void WaterLevelGraph(TfrmMain& window, const QString& title, bool setup)
 
 }  // namespace
 
+void TfrmMain::GraphRemember(std::function<void(tree::Node*)> draw, tree::Node* node)
+{
+    // Called after the drawing's own reset, which forgets any earlier graph.
+    FGraphDraw = std::move(draw);
+    FGraphNode = node;
+}
+
+void TfrmMain::RunResultsFollow()
+{
+    FocusedObjectShowAgain();
+    if (FGraphDraw && FGraphNode) {
+        // The drawing resets the chart, which forgets the graph; it is remembered again.
+        const std::function<void(tree::Node*)> draw = FGraphDraw;
+        draw(FGraphNode);
+    }
+}
+
 void TfrmMain::ChartBlank()
 {
     ChartReset();

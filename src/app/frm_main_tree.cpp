@@ -134,8 +134,8 @@ void TfrmMain::TreeConnect()
         // Nothing may reach a removed node or its object afterwards.
         if (FNode == node)
             FNode = nullptr;
-        if (FYieldGraphNode == node)
-            FYieldGraphNode = nullptr;
+        if (FGraphNode == node)
+            FGraphNode = nullptr;
         if (node->object && nxtInspector->object() == node->object.get())
             nxtInspector->Clear();
     });

@@ -262,8 +262,10 @@ void TfrmMain::dx_btnWellfiedRunClick()
     // The map could be used during the run: the layer is looked up again.
     if (const int layer = pelGIS->LayerGetIndex(kBoreholeLayer); layer >= 0)
         pelGIS->LayerSetCurrent(layer);
-    // The run's results are the boreholes' values on the map.
-    cx_pctMain->setCurrentWidget(cx_tshSpatial);
+    RunResultsFollow();
+    // The run's results are the boreholes' values on the map; a stopped run's
+    // line is on the log.
+    cx_pctMain->setCurrentWidget(stoppedAt.empty() ? cx_tshSpatial : cx_tshLog);
 }
 
 // ------------------------------------------------------------------ parameters
@@ -404,9 +406,14 @@ void TfrmMain::dx_btnParamsLabelClick()
 
 void TfrmMain::dx_btnChartsLineClick()
 {
-    ChartReset();
+    BoreholeGraphDraw(FNode);
     cx_pctMain->setCurrentWidget(cx_tshChart);
-    const auto* b = ObjectOf<TObjectBorehole>(FNode, okBorehole);
+}
+
+void TfrmMain::BoreholeGraphDraw(tree::Node* node)
+{
+    ChartReset();
+    const auto* b = ObjectOf<TObjectBorehole>(node, okBorehole);
     if (!b)
         return;
     chart::ChartLook& look = Chart->look;
@@ -442,6 +449,7 @@ void TfrmMain::dx_btnChartsLineClick()
             riskLine->addXY(risk[k].x, risk[k].y);
     }
     Chart->update();
+    GraphRemember([this](tree::Node* n) { BoreholeGraphDraw(n); }, node);
 }
 
 void TfrmMain::dx_btnWellfieldExportClick()

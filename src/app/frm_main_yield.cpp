@@ -297,7 +297,7 @@ void TfrmMain::YieldModelRun()
     }
     if (!batch.Complete()) {
         log.Add(YieldStopLine(batch));
-        YieldResultsFollow();
+        RunResultsFollow();
         return;
     }
 
@@ -323,7 +323,7 @@ void TfrmMain::YieldModelRun()
         }
     }
     log.Add(kYieldRunComplete);
-    YieldResultsFollow();
+    RunResultsFollow();
 }
 
 // ------------------------------------------------------------------ export
@@ -413,25 +413,14 @@ void TfrmMain::YieldGraphDraw(YieldGraph graph, tree::Node* node)
     case YieldGraph::FirmYield:
         FirmYieldGraph(*Chart, *unit);
         break;
-    case YieldGraph::None:
-        return;
     }
-    // Remembered after the reset, which forgets any earlier one.
-    FYieldGraph = graph;
-    FYieldGraphNode = node;
+    GraphRemember([this, graph](tree::Node* n) { YieldGraphDraw(graph, n); }, node);
 }
 
 void TfrmMain::YieldGraphShow(YieldGraph graph)
 {
     YieldGraphDraw(graph, FNode);
     cx_pctMain->setCurrentWidget(cx_tshChart);
-}
-
-void TfrmMain::YieldResultsFollow()
-{
-    FocusedObjectShowAgain();
-    if (FYieldGraph != YieldGraph::None && FYieldGraphNode)
-        YieldGraphDraw(FYieldGraph, FYieldGraphNode);
 }
 
 void TfrmMain::dx_btnGraphRechargeClick() { YieldGraphShow(YieldGraph::Recharge); }

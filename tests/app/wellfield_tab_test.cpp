@@ -18,6 +18,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
+#include "platform/inspector/inspector_widget.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -485,4 +487,35 @@ TEST(WellfieldTab, ExportListsBoreholesUnderTheirScenarioAndWellField)
     EXPECT_EQ(lines[5], QStringLiteral("WELLFIELD: WF1"));
     EXPECT_EQ(lines[6], QStringLiteral("B1,1.50,0.25,5.00,50.00,5.00,12.35,0.001235,0.1,123.457,Drawdown (mbgl),"
                                        "3.14,-1.00,-1.00,-1.00,-1.00,-1.00,-1.00,-1.00,-1.00"));
+}
+
+TEST(WellfieldTab, RunShowsItsValuesOnTheFocusedPageTheOpenGraphAndTheMap)
+{
+    WellfieldWindow w;
+    tree::Node* wf = w.wellfield(w.add(w.add(w.root(), okScenario, "S1"), okUnit, "U1"), "WF1", 1, 24);
+    w.borehole(wf, "B1", 0, 0, 1, 0);
+    tree::Node* node = wf->children.back().get();
+    TfrmMain& m = w.window;
+    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
+    m.vstTreeNodeClick();
+    m.dx_btnChartsLineClick();
+    ASSERT_EQ(m.Chart->series().size(), 2u);
+    EXPECT_TRUE(static_cast<const chart::XYSeries*>(m.Chart->series()[0])->points().empty());
+    const platform::InspectorWidget& inspector = *m.nxtInspector;
+    const int maximum = inspector.findRow(QStringLiteral("Maximum"));
+    ASSERT_GE(maximum, 0);
+    const auto& b = WellfieldWindow::as<TObjectBorehole>(node);
+    EXPECT_EQ(inspector.valueText(maximum).toDouble(), b.ParMax);
+
+    w.run();
+    EXPECT_GT(b.ParMax, 0);
+    EXPECT_EQ(inspector.valueText(maximum).toDouble(), b.ParMax);
+    ASSERT_EQ(m.Chart->series().size(), 2u);
+    EXPECT_EQ(static_cast<const chart::XYSeries*>(m.Chart->series()[0])->points().size(), 61u);
+    EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshSpatial);
+
+    // The export writes the secondary log and shows it.
+    m.dx_btnWellfieldExportClick();
+    EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
+    EXPECT_FALSE(m.memLogSec->toPlainText().isEmpty());
 }
