@@ -1,13 +1,14 @@
 #include "app/background_run.h"
 
 #include "app/frm_main.h"
+#include "platform/inspector/inspector_widget.h"
+#include "platform/ribbon/ribbon.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTreeView>
-#include "platform/inspector/inspector_widget.h"
 
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ BackgroundRun::BackgroundRun(TfrmMain& window, int steps) : m_window(window)
     Restart(steps);
     window.cx_btnStatusStop->setVisible(true);
     window.cx_btnStatusStop->setEnabled(true);
+    window.Ribbon()->setEnabled(false);
     window.vstTree->setEnabled(false);
     window.nxtInspector->setEnabled(false);
     QCoreApplication::instance()->installEventFilter(this);
@@ -28,6 +30,7 @@ BackgroundRun::~BackgroundRun()
 {
     QCoreApplication::instance()->removeEventFilter(this);
     m_window.cx_btnStatusStop->setVisible(false);
+    m_window.Ribbon()->setEnabled(true);
     m_window.vstTree->setEnabled(true);
     m_window.nxtInspector->setEnabled(true);
     m_window.cx_prbStatusProgress->setValue(0);

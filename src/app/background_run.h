@@ -2,8 +2,8 @@
 // A run whose work goes on off the window's thread. Meanwhile the window
 // repaints and moves the status bar's progress bar, Esc or the status bar's
 // "Stop" button asks the run to stop, and every other command is refused
-// (it could change the objects the run is writing), and the tree and the
-// inspector are disabled for the same reason. One at a time.
+// (it could change the objects the run is writing), and the ribbon, the tree
+// and the inspector are disabled for the same reason. One at a time.
 
 #include <QObject>
 

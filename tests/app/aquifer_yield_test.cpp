@@ -212,7 +212,7 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
             w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
             exportRan = w.window.memLogSec->toPlainText() != QStringLiteral("kept");
             stopShown = !w.window.cx_btnStatusStop->isHidden();
-            treeEnabled = w.window.vstTree->isEnabled();
+            treeEnabled = w.window.vstTree->isEnabled() || w.window.Ribbon()->isEnabled();
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(w.window.memLogPri, &esc);
         });
@@ -241,9 +241,34 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     // The window is itself again: commands run, the tree takes clicks, the bar is reset.
     EXPECT_TRUE(w.window.cx_btnStatusStop->isHidden());
     EXPECT_TRUE(w.window.vstTree->isEnabled());
+    EXPECT_TRUE(w.window.Ribbon()->isEnabled());
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
     w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
     EXPECT_TRUE(w.window.memLogSec->toPlainText().startsWith(QStringLiteral("Scenario,Unit")));
+}
+
+TEST(AquiferYield, UnreadableReferenceRowsEndTheRunWhereTheyAreNeeded)
+{
+    YieldWindow w;
+    w.rows("WR_Rain", "TZ1", {2000, 2001}, 10);
+    w.folder.dm.adoMain.exec(QStringLiteral("DROP TABLE [WR_Flow]"));
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    for (const char* name : {"Q1", "Q2"}) {
+        TObjectUnit& unit = YieldWindow::unit(w.add(s1, okUnit, name));
+        SetHandUnit(unit, "TZ1");
+        unit.FirmYield = -7;
+    }
+    w.folder.dialogs->expectMessage(platform::MessageIcon::Error, QStringLiteral("db::Error: no such table: WR_Flow"));
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+
+    // As a run unit by unit: the lines up to the failing read, then the error.
+    const QString equals(48, QLatin1Char('='));
+    EXPECT_EQ(YieldWindow::lines(w.window.memLogPri),
+              (QStringList{QStringLiteral(" "), equals, QStringLiteral("SCENARIO: S1"), equals,
+                           QString(48, QLatin1Char('-')), QStringLiteral("Q1: Building rainfall record...OK"),
+                           QStringLiteral("Q1: Building flow record...")}));
+    EXPECT_EQ(YieldWindow::unit(s1->children[1].get()).FirmYield, -7);
+    EXPECT_EQ(w.window.FRun, nullptr);
 }
 
 TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
