@@ -282,6 +282,14 @@ void TfrmMain::dx_btnTreeBaseflowHeroldClick()
         return ReferenceRows(Reference(*this), "WR_Flow", "NAME", unit->Quat, "VAL_");
     });
     CalcFlow(flow, gauge);
+    if (!HoldsValues(flow)) {
+        // The object is still made (its values can be typed), but not in silence.
+        FContext.dialogs->showMessage(
+            platform::MessageIcon::Information,
+            QStringLiteral("The unit's quaternary \"%1\" has no natural flow record and no flow gauge is listed: "
+                           "the Herold object starts without flow.")
+                .arg(QString::fromStdString(unit->Quat)));
+    }
     AddUnderFocused(*this, Make<TObjectHerold>(okHerold, [&flow](TObjectHerold& herold) {
                         herold.PG = 0;
                         herold.QGmax = 0;

@@ -635,6 +635,20 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         EXPECT_EQ(rain[1].f, 77);
         EXPECT_NEAR(rain[2].f, q.asFloat(1) * 6, 1e-9);
     }
+    // A quaternary without rows and no flow gauge: Herold is made, and says why it has no flow.
+    {
+        UnitTree t(m);
+        t.unit->AAYM().Quat.TS_Rainfall.clear();
+        t.unit->AAYM().Quat.TS_NatFlow.clear();
+        w.dialogs().expectText(name, QStringLiteral("H"));
+        w.dialogs().expectMessage(MessageIcon::Information,
+                                  QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural flow "
+                                                 "record and no flow gauge is listed: the Herold object starts "
+                                                 "without flow."));
+        m.dx_btnTreeBaseflowHeroldClick();
+        ASSERT_EQ(t.node->children.size(), 1u);
+        EXPECT_TRUE(static_cast<TObjectHerold&>(*t.lastChild()).GetFlowArray().empty());
+    }
     // A zone without rows: March and May have no value at all, so no object.
     {
         UnitTree t(m);

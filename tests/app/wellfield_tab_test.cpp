@@ -304,6 +304,7 @@ TEST(WellfieldTab, EscStopsTheRunAndEveryBoreholeKeepsItsEarlierCurves)
     EXPECT_TRUE(w.window.memLogPri->toPlainText().endsWith(
         QStringLiteral("Well-field run stopped in well field \"WF1\": its boreholes and those of the well fields "
                        "after it keep their earlier values.")));
+    EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
 
     // Run again without a stop: every curve is new.
