@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -181,6 +183,42 @@ void imagePass(const std::vector<DrawdownWell>& wells, const std::vector<std::st
     });
 }
 
+// Which boreholes' interference rates are ready; waiting ends with a stop
+// when another task has failed.
+class RatesBoard {
+public:
+    explicit RatesBoard(std::size_t count) : m_ready(count, 0) {}
+    void publish(std::size_t i)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ready[i] = 1;
+        }
+        m_changed.notify_all();
+    }
+    void abort()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_aborted = true;
+        }
+        m_changed.notify_all();
+    }
+    void wait(std::size_t i)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready[i] || m_aborted; });
+        if (!m_ready[i])
+            throw WellfieldRunStopped();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<unsigned char> m_ready;
+    bool m_aborted = false;
+};
+
 } // namespace
 
 double BoreholeT(const TObjectBorehole& borehole) { return borehole.TSel == "Default" ? borehole.TDef : borehole.TCal; }
@@ -252,7 +290,7 @@ void WellfieldInterference(const std::vector<DrawdownWell>& wells, const Drawdow
     // The pairs that interfere, with their distances, and each source's
     // step-length logarithm: all checked before anything is written.
     struct Pair {
-        std::size_t target;
+        std::size_t other;  // the borehole at the pair's other end
         double d;
     };
     std::vector<std::vector<Pair>> pairs(wells.size());
@@ -281,34 +319,62 @@ void WellfieldInterference(const std::vector<DrawdownWell>& wells, const Drawdow
         }
     }
 
-    std::vector<double> rates(static_cast<std::size_t>(std::max(steps, 0)));
-    for (std::size_t i = 0; i < wells.size(); ++i) {
-        checkStop(control);
-        const DrawdownWell& source = wells[i];
-        if (!pairs[i].empty()) {
-            // The source's rate per step is read back from its own curve (with
-            // the interference it has received so far) at the step ends; no
-            // target of this source is the source itself, so the curve holds
-            // still while its targets are written side by side.
-            const TValueSeriesArray& y = result.Head[i];
-            for (int p = 0; p < steps; ++p) {
-                const double rise = y[static_cast<std::size_t>(kSubSteps * (p + 1))].y
-                    - y[static_cast<std::size_t>(kSubSteps * p)].y;
-                rates[static_cast<std::size_t>(p)] = kFourPi * source.T * rise / (kLn10 * stepLogs[i]);
-            }
-            ParallelFor(pairs[i].size(), threadsOf(control), [&](std::size_t k) {
-                const Pair& pair = pairs[i][k];
-                TValueSeriesArray& head = result.Head[pair.target];
-                Superposition s(steps, stepHours);
+    // Each target adds its sources' terms in list order. A source's rates
+    // need its own curve with the terms of every earlier source added, so
+    // each borehole has two tasks: the terms of the sources before it, after
+    // which its rates are read and published, and the terms of the sources
+    // after it. All first tasks are handed out before any second one, and a
+    // task waits only for rates of boreholes whose first task was handed out
+    // before it, so the work flows as a wavefront without waiting source by
+    // source for all targets.
+    const std::size_t n = wells.size();
+    std::vector<std::vector<Pair>> sources(n);  // per target: (source, distance), sources in list order
+    for (std::size_t i = 0; i < n; ++i)
+        for (const Pair& pair : pairs[i])
+            sources[pair.other].push_back({i, pair.d});
+    std::vector<std::vector<double>> rates(n);
+    RatesBoard board(n);
+    ParallelFor(2 * n, threadsOf(control), [&](std::size_t task) {
+        const bool before = task < n;
+        const std::size_t j = before ? task : task - n;
+        try {
+            checkStop(control);
+            if (!before)
+                board.wait(j);
+            TValueSeriesArray& head = result.Head[j];
+            Superposition s(steps, stepHours);
+            for (const Pair& from : sources[j]) {
+                const std::size_t i = from.other;
+                if (before ? i > j : i < j)
+                    continue;
+                board.wait(i);
+                const DrawdownWell& source = wells[i];
                 s.writeTimes(head);
-                s.atDistance(pair.d, source.T, source.S);
-                s.add(head, [&](int p) { return rates[static_cast<std::size_t>(p)]; }, 1.0, kFourPi * source.T, 1.0,
-                      false);
-            });
+                s.atDistance(from.d, source.T, source.S);
+                s.add(head, [&](int p) { return rates[i][static_cast<std::size_t>(p)]; }, 1.0, kFourPi * source.T,
+                      1.0, false);
+            }
+            if (before) {
+                if (!pairs[j].empty()) {
+                    // The source's rate per step, read back from its own curve at the step ends.
+                    const DrawdownWell& source = wells[j];
+                    rates[j].resize(static_cast<std::size_t>(std::max(steps, 0)));
+                    for (int p = 0; p < steps; ++p) {
+                        const double rise = head[static_cast<std::size_t>(kSubSteps * (p + 1))].y
+                            - head[static_cast<std::size_t>(kSubSteps * p)].y;
+                        rates[j][static_cast<std::size_t>(p)] =
+                            kFourPi * source.T * rise / (kLn10 * stepLogs[j]);
+                    }
+                }
+                board.publish(j);
+                if (control)
+                    control->Step();
+            }
+        } catch (...) {
+            board.abort();
+            throw;
         }
-        if (control)
-            control->Step();
-    }
+    });
 }
 
 DrawdownResult WellfieldDrawdownRun(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
