@@ -326,8 +326,11 @@ WorkbookImportReport CopyWorkbookSheets(workbook::Reader& reader, db::Connection
         report.sheets.back().sheet = reader.sheetNames()[sheet];
         SheetCopy(reader, connection, name, locale, control, done, total, report).run(sheet);
         done += reader.sheetSize(sheet);
-        if (control)
+        if (control) {
+            if (control->cancelled())
+                throw ImportCancelled();
             control->progress(done, total);
+        }
     }
     return report;
 }

@@ -11,10 +11,12 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
+#include "platform/workbook/workbook.h"
 #include "program_folder.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -422,3 +424,67 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
     q.next();
     EXPECT_EQ(q.asFloat(0), 26.5);
 }
+
+TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheSites)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("gaps.xlsx"));
+    {
+        using Kind = workbook::SheetColumn::Kind;
+        workbook::Writer writer(workbook);
+        writer.addSheet(QStringLiteral("Site Info"), {{"SiteName"}, {"AltName"}, {"Xcoord", Kind::Number},
+                                                       {"Ycoord", Kind::Number}, {"Zcoord", Kind::Number}, {"SiteType"}});
+        writer.addRow({"A ", "first", 25.0, -28.0, 1000.0, "P"});
+        writer.addRow({QVariant(), "a row without a name", 25.2, -28.0, 1000.0, "P"});
+        writer.addRow({"B", "no elevation", 25.1, -28.1, QVariant(), "B"});
+        writer.addRow({"C", "no position", QVariant(), -28.2, 990.0, "B"});
+        writer.addRow({"D", "after the gap", 25.3, -28.3, 980.0, "P"});
+        writer.addSheet(QStringLiteral("Meter Discharge"), {{"SiteName"}, {"DateTimeMeas", Kind::DateTime},
+                                                             {"MeterReading", Kind::Number},
+                                                             {"ConversionFactor", Kind::Number}});
+        const auto day = [](int m, int d) { return QDateTime(QDate(2015, m, d), QTime(0, 0), Qt::UTC); };
+        writer.addRow({"A", day(1, 15), 100.0, 2.0});
+        writer.addRow({"A", day(2, 10), 126.0, 1.0});
+        writer.addRow({"D", day(1, 1), 0.0, 1.0});
+        writer.addRow({"D", day(3, 1), 59.0, 1.0});
+        writer.close();
+    }
+    w.connect(workbook, kWorkbookEntry);
+    ASSERT_TRUE(w.dm().adoAccess.connected());
+
+    // The rebuild kept the site after the nameless row.
+    QStringList rebuilt;
+    db::Table& discharge = w.dm().tblTimeDisch;
+    for (discharge.first(); !discharge.eof(); discharge.next())
+        rebuilt << discharge.asString(QStringLiteral("SiteName"));
+    EXPECT_EQ(rebuilt, QStringList({"A", "D"}));
+
+    // On the map: every site with a position; a missing elevation is empty.
+    QStringList mapped;
+    for (int i = 0; i < w.dataVector()->shapeCount(); ++i)
+        mapped << QString::fromStdString(w.dataVector()->shapeAt(i).fieldText("SiteName"));
+    EXPECT_EQ(mapped, QStringList({"A", "B", "D"}));
+    EXPECT_EQ(w.attribute(QStringLiteral("B"), QStringLiteral("Z(mamsl)")), QString());
+    EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("Z(mamsl)")), QStringLiteral("980"));
+
+    // The Log page says what the import did and which sites are not placed.
+    const QString log = w.window->memLogPri->toPlainText();
+    for (const char* line : {"  \"Site Info\": 5 rows read, 5 imported, 0 skipped (empty)",
+                             "  \"Meter Discharge\": 4 rows read, 4 imported, 0 skipped (empty)",
+                             "  Sheets missing, tables left empty: \"Site Standard\", \"Time Chemistry\"",
+                             "  Site names trimmed of blanks: \"A\"",
+                             "  \"Site Info\" rows without a SiteName: 1 (not on the map, skipped by the site loops)",
+                             "Imported 9 rows from 2 sheets; 12 sheets missing.",
+                             "Site Info: row 2 has no SiteName; it is skipped",
+                             "Site Info: the site B has no number in Zcoord; its Z(mamsl) is empty",
+                             "Site Info: the site C has no number in Xcoord; it is not on the map"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+
+    // The evaluations pass over the site that is not on the map without complaint.
+    w.window->memLogPri->clear();
+    w.window->Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
+    w.window->dx_btnEvaluateValueClick();
+    EXPECT_TRUE(w.window->memLogPri->toPlainText().isEmpty()) << w.window->memLogPri->toPlainText().toStdString();
+    EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("SiteName")), QStringLiteral("D"));
+}
+

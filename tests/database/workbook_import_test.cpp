@@ -8,6 +8,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <map>
 
 using platform::MessageIcon;
 using Kind = workbook::SheetColumn::Kind;
@@ -231,6 +235,78 @@ TEST_F(WorkbookImport, TablesGoBackToAWorkbook)
     EXPECT_EQ(row.cells[1].kind, workbook::CellKind::Date);
     EXPECT_DOUBLE_EQ(row.cells[1].number, EncodeDate(2015, 3, 1) + 0.375);
     EXPECT_EQ(row.cells[2].number, 12.5);
+}
+
+// Every table's rows, in row order, as the database holds them.
+std::vector<QVariantList> TableRows(db::Connection& connection, const QString& table)
+{
+    std::vector<QVariantList> rows;
+    QSqlQuery q(connection.database());
+    EXPECT_TRUE(q.exec("SELECT * FROM [" + table + "] ORDER BY rowid"));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.append(q.value(i).isNull() ? QVariant() : q.value(i));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(WorkbookImport, ImportExportImportKeepsEveryTableTimesOfDayIncluded)
+{
+    const QString first = path("wells.xlsx");
+    std::vector<Sheet> sheets = GoodSheets();
+    sheets[1].rows.push_back({"BH2", kMarch1At9.addSecs(5 * 3600 + 17 * 60 + 42), 3.25, "B"});
+    WriteWorkbook(first, sheets);
+    dm.ImportWorkbook(first);
+    std::map<QString, std::vector<QVariantList>> before;
+    for (const schema::MonitoringTable& table : schema::MonitoringTables())
+        before[QString::fromStdString(table.name)] = TableRows(dm.adoAccess, QString::fromStdString(table.name));
+
+    const QString exported = path("exported.xlsx");
+    dm.DatabaseAccessToExcel(exported);
+    dm.ImportWorkbook(exported);
+    for (const auto& [table, rows] : before) {
+        SCOPED_TRACE(table.toStdString());
+        const std::vector<QVariantList> after = TableRows(dm.adoAccess, table);
+        ASSERT_EQ(after.size(), rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                if (rows[r][c].typeId() == QMetaType::Double)
+                    EXPECT_NEAR(after[r][c].toDouble(), rows[r][c].toDouble(), 1e-8) << r << "," << c;
+                else
+                    EXPECT_EQ(after[r][c].toString(), rows[r][c].toString()) << r << "," << c;
+            }
+    }
+    // 05:17:42 on the second day came back to the second.
+    EXPECT_NEAR(before["Time Waterlevel"][2][1].toDouble(),
+                EncodeDate(2015, 3, 1) + (14 * 3600 + 17 * 60 + 42) / 86400.0, 1e-9);
+}
+
+// Cancels as soon as the import first reports progress.
+struct CancelAtOnce : ImportControl {
+    bool asked = false;
+    void progress(qint64, qint64) override { asked = true; }
+    bool cancelled() const override { return asked; }
+};
+
+TEST_F(WorkbookImport, CancelLeavesTheOpenDatabaseAsItWas)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    const QString made = dm.ImportWorkbook(workbookPath);
+    const QByteArray before = Digest(made);
+
+    CancelAtOnce control;
+    EXPECT_THROW(dm.ImportWorkbook(workbookPath, &control), ImportCancelled);
+    EXPECT_TRUE(control.asked);
+    // Still connected to the old database, which is unchanged; no temporary file stays.
+    EXPECT_TRUE(dm.adoAccess.connected());
+    EXPECT_EQ(dm.adoAccess.path(), made);
+    EXPECT_EQ(column("Site Info", "SiteName"), QStringList({"BH1", "Dam's Well"}));
+    dm.DatabaseDisconnectAccess();
+    EXPECT_EQ(Digest(made), before);
+    EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
 }
 
 } // namespace

@@ -214,6 +214,9 @@ std::vector<std::string> SiteReadFromAttributes(const std::function<std::string(
     };
     std::vector<std::string> log;
     const auto read = [&](const NumberField& field) {
+        // A site without an elevation is built with an empty "Z(mamsl)": no fault.
+        if (field.member == &TSite::Zcoord && attribute(field.attribute).empty())
+            return;
         if (const auto value = ReadDecimalC(attribute(field.attribute)))
             ASite.*field.member = *value;
         else

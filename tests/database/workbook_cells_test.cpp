@@ -1,0 +1,238 @@
+// Cells as a spreadsheet program writes them, and the values the import stores.
+#include "database_fixtures.h"
+#include "raw_workbook.h"
+
+#include "database/import_cells.h"
+#include "model/day_count.h"
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include <map>
+
+using platform::MessageIcon;
+
+namespace {
+
+const double kNov16 = EncodeDate(2010, 11, 16);
+const double kNov16At1430 = kNov16 + (14 * 60 + 30) / 1440.0;
+
+QString Inline(const QString& ref, const QString& text)
+{
+    return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">%2</t></is></c>")
+        .arg(ref, text.toHtmlEscaped());
+}
+
+QString Number(const QString& ref, const QString& value, int style = 0)
+{
+    return QStringLiteral("<c r=\"%1\" s=\"%2\"><v>%3</v></c>").arg(ref).arg(style).arg(value);
+}
+
+QString Typed(const QString& ref, const QString& type, const QString& value)
+{
+    return QStringLiteral("<c r=\"%1\" t=\"%2\"><v>%3</v></c>").arg(ref, type, value);
+}
+
+// "Time Waterlevel" with a header whose "Flag " has a trailing blank.
+QString Header()
+{
+    return RawRow(1, {Typed("A1", "s", "0"), Typed("B1", "s", "1"), Inline("C1", "WaterLevel mbgl"),
+                      Inline("D1", "Flag "), Inline("E1", "Comment")});
+}
+
+// The styles: 0 General, 1 "d/m/yyyy h:mm", 2 "[h]:mm", 3 with AM/PM,
+// 4 letters only inside quotes and brackets (a number), 5 the built-in date 14.
+RawWorkbook Styled()
+{
+    RawWorkbook book;
+    book.shared = {"SiteName", "DateTimeMeas", "from the table"};
+    book.numFmts = "<numFmt numFmtId=\"164\" formatCode=\"d/m/yyyy h:mm\"/>"
+                   "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm\"/>"
+                   "<numFmt numFmtId=\"166\" formatCode=\"m/d/yyyy h:mm AM/PM\"/>"
+                   "<numFmt numFmtId=\"167\" formatCode=\"[Red]#,##0.0&quot; days&quot;\"/>";
+    book.cellFormats = {0, 164, 165, 166, 167, 14};
+    return book;
+}
+
+struct WorkbookCells : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<platform::ScriptedDialogs> dialogs = MakeScriptedDialogs();
+    TdmMain dm{*dialogs};
+
+    WorkbookCells() { dm.SetImportLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    QString write(const QString& name, const RawWorkbook& book)
+    {
+        const QString path = dir.filePath(name);
+        WriteRawWorkbook(path, book);
+        return path;
+    }
+
+    // The stored rows of "Time Waterlevel" by SiteName: date, level, flag, comment.
+    std::map<QString, QVariantList> rows()
+    {
+        std::map<QString, QVariantList> result;
+        QSqlQuery q(dm.adoAccess.database());
+        EXPECT_TRUE(q.exec("SELECT SiteName, DateTimeMeas, [WaterLevel mbgl], Flag, Comment FROM [Time Waterlevel]"));
+        while (q.next())
+            result[q.value(0).toString()] = {q.value(1), q.value(2), q.value(3), q.value(4)};
+        return result;
+    }
+};
+
+TEST_F(WorkbookCells, EachCellIsStoredAsItsTypeAndFormatSay)
+{
+    RawWorkbook book = Styled();
+    QString sheet = Header();
+    int r = 2;
+    const auto row = [&](const QString& label, const QStringList& cells) {
+        QStringList all{Inline(QStringLiteral("A%1").arg(r), label)};
+        for (const QString& cell : cells)
+            all << QString(cell).replace("#", QString::number(r));
+        sheet += RawRow(r++, all);
+    };
+    // DateTimeMeas is a mixed column: date cells of several formats and texts.
+    row("single h", {Number("B#", "40498.604166666664", 1), Inline("D#", "A")});
+    row("built-in date", {Number("B#", "40498", 5)});
+    row("AM/PM", {Number("B#", "40498.75", 3)});
+    row("ISO date cell", {Typed("B#", "d", "2010-11-16T14:30:00")});
+    row("regional text", {Inline("B#", "16/11/2010 14:30")});
+    row("regional date", {Inline("B#", "16/11/2010")});
+    row("ISO text", {Inline("B#", "2010-11-16 14:30")});
+    row("slashed text", {Inline("B#", "2010/11/16")});
+    row("duration", {Number("C#", "1.5", 2)});
+    row("quoted letters", {Number("E#", "12.5", 4)});
+    row("boolean", {Typed("C#", "b", "1"), Typed("E#", "b", "0")});
+    row("shared", {Typed("E#", "s", "2")});
+    row("rich inline", {"<c r=\"E#\" t=\"inlineStr\"><is><r><t>Hello </t></r><r><t>world</t></r>"
+                        "<rPh><t>phonetic</t></rPh></is></c>"});
+    row("  padded  ", {Inline("E#", "  two blanks  ")});
+    // A row whose cells hold no value, one of blanks only, one with only a stray cell far right.
+    sheet += RawRow(r, {QStringLiteral("<c r=\"A%1\" s=\"1\"/>").arg(r), Inline(QStringLiteral("E%1").arg(r), "   ")});
+    ++r;
+    sheet += RawRow(r, {Inline(QStringLiteral("XFD%1").arg(r), "stray")});
+    ++r;
+    row("stray right", {Inline("XFD#", "far away")});
+    book.sheets = {{"Time Waterlevel", sheet}};
+
+    dm.ImportWorkbook(write("cells.xlsx", book));
+    const auto stored = rows();
+    const struct {
+        const char* site;
+        int column; // 0 date, 1 level, 2 flag, 3 comment
+        QVariant value;
+    } cases[] = {
+        {"single h", 0, kNov16At1430},   {"single h", 2, "A"},
+        {"built-in date", 0, kNov16},    {"AM/PM", 0, kNov16 + 0.75},
+        {"ISO date cell", 0, kNov16At1430}, {"regional text", 0, kNov16At1430},
+        {"regional date", 0, kNov16},    {"ISO text", 0, kNov16At1430},
+        {"slashed text", 0, kNov16},     {"duration", 1, 1.5},
+        {"quoted letters", 3, "12.5"},   {"boolean", 1, 1.0},
+        {"boolean", 3, "FALSE"},         {"shared", 3, "from the table"},
+        {"rich inline", 3, "Hello world"}, {"padded", 3, "two blanks"},
+        {"stray right", 3, QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.site) + " column " + std::to_string(c.column));
+        ASSERT_EQ(stored.count(c.site), 1u);
+        const QVariant value = stored.at(c.site)[c.column];
+        if (!c.value.isValid())
+            EXPECT_TRUE(value.isNull());
+        else if (c.value.typeId() == QMetaType::Double)
+            EXPECT_NEAR(value.toDouble(), c.value.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(value, c.value);
+    }
+    // The date cell keeps its stored serial exactly.
+    EXPECT_EQ(stored.at("single h")[0].toDouble(), 40498.604166666664);
+    // Rows without a value for the table are not stored.
+    EXPECT_EQ(stored.size(), 15u);
+
+    const WorkbookImportReport& report = dm.LastImport();
+    ASSERT_EQ(report.sheets.size(), 1u);
+    const SheetImportReport& s = report.sheets[0];
+    EXPECT_EQ(s.read, 17);
+    EXPECT_EQ(s.imported, 15);
+    EXPECT_EQ(s.skipped, 2);
+    EXPECT_EQ(s.trimmedHeaders, QStringList({"Flag "}));
+    EXPECT_EQ(s.ignoredCells, 2);
+    EXPECT_EQ(s.lastIgnoredColumn, "XFD");
+    EXPECT_EQ(report.missingSheets.size(), 13);
+    const QStringList lines = report.lines("cells.xlsx");
+    EXPECT_EQ(lines.back(), "Imported 15 rows from 1 sheets; 2 empty rows skipped; 13 sheets missing.");
+}
+
+TEST_F(WorkbookCells, The1904DateSystemShiftsDatesButNotDurations)
+{
+    RawWorkbook book = Styled();
+    book.date1904 = true;
+    book.sheets = {{"Time Waterlevel",
+                    Header() + RawRow(2, {Inline("A2", "BH1"), Number("B2", "39036.604166666664", 1),
+                                          Number("C2", "1.5", 2)})}};
+    dm.ImportWorkbook(write("mac.xlsx", book));
+    const auto stored = rows();
+    EXPECT_NEAR(stored.at("BH1")[0].toDouble(), kNov16At1430, 1e-9);
+    EXPECT_EQ(stored.at("BH1")[1].toDouble(), 1.5);
+}
+
+TEST_F(WorkbookCells, RefusalsNameSheetRowColumnAndTheTextCutShort)
+{
+    const QString longText(300, QChar('x'));
+    const struct {
+        QString cell;
+        QString message;
+    } cases[] = {
+        {Typed("C2", "e", "#DIV/0!"), "column C: the cell holds the error #DIV/0!"},
+        {Inline("B2", "1e308"), "column B: \"1e308\" is not a date for the column [DateTimeMeas]"},
+        {Number("B2", "10000000"),
+         "column B: 10000000 is outside the dates 1800 to 2200 that the column [DateTimeMeas] takes"},
+        {Inline("B2", "1799-12-31"),
+         "column B: \"1799-12-31\" is outside the dates 1800 to 2200 that the column [DateTimeMeas] takes"},
+        {Inline("B2", "31/02/2010"), "column B: \"31/02/2010\" is not a date for the column [DateTimeMeas]"},
+        {Inline("E2", longText), "column E: \"" + QString(80, QChar('x')) +
+                                     "...\" is longer than the 255 characters of the column [Comment]"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        RawWorkbook book = Styled();
+        book.sheets = {{"Time Waterlevel", Header() + RawRow(2, {Inline("A2", "BH1"), c.cell})}};
+        const QString path = write(QStringLiteral("bad%1.xlsx").arg(n++), book);
+        dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Sheet \"Time Waterlevel\", row 2, " + c.message);
+        EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+    }
+    // Nothing is left behind but the workbooks.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".sqlite").size(), 0);
+}
+
+TEST(TextDates, TheFormsUsersTypeInTheirLocale)
+{
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const char* text;
+        const QLocale* locale;
+        double expected; // -1: refused
+    } cases[] = {
+        {"16/11/2010", &uk, kNov16},
+        {"16/11/2010 14:30", &uk, kNov16At1430},
+        {"16.11.10", &uk, kNov16},
+        {"11/16/2010", &us, kNov16},
+        {"2010-11-16T14:30", &us, kNov16At1430},
+        {"2010/11/16", &uk, kNov16},
+        {"11/16/2010", &uk, -1},
+        {"16/11/2010 24:00", &uk, -1},
+        {"40498", &uk, -1},
+        {"yesterday", &uk, -1},
+    };
+    for (const auto& c : cases) {
+        double day = 0;
+        const bool read = import_cells::ParseTextDate(c.text, *c.locale, day);
+        EXPECT_EQ(read, c.expected >= 0) << c.text;
+        if (read && c.expected >= 0)
+            EXPECT_NEAR(day, c.expected, 1e-9) << c.text;
+    }
+}
+
+} // namespace
