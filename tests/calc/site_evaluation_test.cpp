@@ -171,9 +171,10 @@ TEST(SiteEvaluation, UnreadableAttributesAreLoggedAndKeepTheRecord)
     EXPECT_EQ(s.AbsHi, 7);
     EXPECT_EQ(s.RecLo, -1);
 
-    // A site without a feature: every number is reported.
+    // A site without a feature: every number is reported but the elevation,
+    // which is empty for a site built without one.
     TSite missing;
-    EXPECT_EQ(SiteReadFromAttributes([](const std::string&) { return std::string(); }, "S2", missing).size(), 11u);
+    EXPECT_EQ(SiteReadFromAttributes([](const std::string&) { return std::string(); }, "S2", missing).size(), 10u);
 }
 
 // Answers the three threshold questions from fixed rows and records them.
