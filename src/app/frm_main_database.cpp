@@ -104,8 +104,16 @@ void TfrmMain::dx_btnDatabaseConnectClick()
         } else {
             FContext.dm->DatabaseConnectAccess(chosen);
         }
-        if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool())
-            DischargeRebuild();
+        if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool()) {
+            // A database on read-only media is still read; only the rebuild,
+            // which writes, is left out, and the log says so.
+            const db::Connection& connection = FContext.dm->adoAccess;
+            if (connection.readOnly())
+                memLogPri->appendPlainText(QStringLiteral("%1 is read-only (%2): the discharges are not rebuilt.")
+                                               .arg(connection.path(), connection.readOnlyReason()));
+            else
+                DischargeRebuild();
+        }
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
         // The grid keeps its table; its rows are read again from the new file.
         FDataPage->model->setTable(FDataPage->model->table());

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,10 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -113,13 +118,21 @@ sqlite3* Connection::handle() const
     return h;
 }
 
-void Connection::open(const QString& path)
+void Connection::open(const QString& path, Access access)
 {
     close();
     path_ = path;
+    readOnly_ = access == Access::ReadOnly;
+    readOnlyReason_ = readOnly_ ? QStringLiteral("opened read-only") : QString();
+    // Asked first, so that SQLite never tries to write beside such a file.
+    if (!readOnly_ && ::access(QFile::encodeName(path).constData(), W_OK) != 0 &&
+        (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        readOnly_ = true;
+        readOnlyReason_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
     QSqlDatabase database = this->database();
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    database.setDatabaseName(UriFor(path, QStringLiteral("rw")));
+    database.setDatabaseName(UriFor(path, readOnly_ ? QStringLiteral("ro") : QStringLiteral("rw")));
     if (!database.open())
         throw Error(QStringLiteral("%1: %2").arg(path, ErrorText(database.lastError())));
     QString failure;
@@ -134,6 +147,19 @@ void Connection::open(const QString& path)
     }
     connected_ = true;
     ++generation_;
+    // SQLite opens a file it may not write read-only on its own.
+    if (!readOnly_ && sqlite3_db_readonly(handle(), "main") == 1) {
+        readOnly_ = true;
+        readOnlyReason_ = QStringLiteral("the file cannot be written");
+    }
+}
+
+void Connection::requireWritable() const
+{
+    requireConnected();
+    if (readOnly_)
+        throw Error(QStringLiteral("The database %1 is read-only (%2): changes cannot be saved")
+                        .arg(QDir::toNativeSeparators(path_), readOnlyReason_));
 }
 
 void Connection::close()
@@ -211,7 +237,7 @@ void Connection::exec(const QString& sql)
 
 void Connection::beginTransaction()
 {
-    requireConnected();
+    requireWritable();
     if (!database().transaction())
         throw Error(ErrorText(database().lastError()));
 }

@@ -41,8 +41,16 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Closes first, then opens the existing database file at path.
-    void open(const QString& path);
+    // Closes first, then opens the existing database file at path. A file
+    // that cannot be written (read-only media, no permission) opens read-only;
+    // ReadOnly asks for that whatever the file allows.
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString& path, Access access = Access::ReadWrite);
+    // True when the open database takes no changes; readOnlyReason says why.
+    bool readOnly() const { return connected_ && readOnly_; }
+    QString readOnlyReason() const { return readOnlyReason_; }
+    // Throws db::Error naming the database and the reason when it is read-only.
+    void requireWritable() const;
     // Closes every table and query on the connection, then the connection.
     // Closing a closed connection does nothing.
     void close();
@@ -77,6 +85,8 @@ private:
     QString name_;
     QString path_;
     bool connected_ = false;
+    bool readOnly_ = false;
+    QString readOnlyReason_;
     int generation_ = 0;
     std::vector<Dataset*> datasets_;
 };

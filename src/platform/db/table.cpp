@@ -374,6 +374,7 @@ void Table::setFiltered(bool filtered)
 void Table::edit()
 {
     requireActive();
+    connection()->requireWritable();
     if (state_ != State::Browse)
         return;
     if (position_ < 0)
@@ -387,6 +388,7 @@ void Table::edit()
 void Table::insert()
 {
     requireActive();
+    connection()->requireWritable();
     if (state_ != State::Browse)
         cancel();
     buffer_ = QVariantList();
