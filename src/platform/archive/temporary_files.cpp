@@ -19,8 +19,30 @@ namespace archive {
 
 namespace {
 
-// Taken when the program's libraries are loaded, before any file is written.
-const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
+// When this process started, from the system's own record (so a forked
+// process has its own start): the seconds since boot at its start, against
+// the seconds since boot now. Precise to the system's clock tick.
+QDateTime ProcessStart()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (stat.open(QIODevice::ReadOnly) && uptime.open(QIODevice::ReadOnly) && ticks > 0) {
+        // The fields after the command name, which may hold blanks and brackets;
+        // the start is field 22 of the line, the 20th after the name.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        bool startRead = false;
+        bool uptimeRead = false;
+        const double started = fields.value(19).toDouble(&startRead) / static_cast<double>(ticks);
+        const double upNow = uptime.readAll().split(' ').value(0).toDouble(&uptimeRead);
+        if (startRead && uptimeRead && upNow >= started)
+            return now.addMSecs(-static_cast<qint64>((upNow - started) * 1000.0));
+    }
+    static const QDateTime loaded = now;
+    return loaded;
+}
 
 const QRegularExpression& TemporaryPattern()
 {
@@ -67,6 +89,7 @@ bool IsTemporaryName(const QString& fileName, qint64* pid)
 QStringList RemoveLeftovers(const QString& folder)
 {
     QStringList removed;
+    const QDateTime start = ProcessStart();
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
@@ -75,7 +98,7 @@ QStringList RemoveLeftovers(const QString& folder)
             continue;
         if (pid == QCoreApplication::applicationPid() || ProcessRunning(pid))
             continue;
-        if (entry.lastModified().toUTC() >= kProcessStart)
+        if (entry.lastModified().toUTC() >= start)
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
             removed << entry.absoluteFilePath();

@@ -1,0 +1,181 @@
+// Killing the program in the middle of a project save or a workbook import:
+// a child process saves (or imports) over and over and is killed with
+// SIGKILL at a random moment. The file it was replacing must be whole, and
+// the temporary files it left must be gone after the next start.
+#include "app/frm_main.h"
+#include "platform/archive/temporary_files.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/tree/object_tree.h"
+#include "program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRounds = 20;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void KillSelf(int) { ::kill(::getpid(), SIGKILL); }
+
+// Runs work in a child until a timer kills it after the given microseconds;
+// answers whether the child died by SIGKILL (and not by its own failure).
+bool RunUntilKilled(long microseconds, const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGALRM, KillSelf);
+        itimerval timer{};
+        timer.it_value.tv_sec = microseconds / 1000000;
+        timer.it_value.tv_usec = microseconds % 1000000;
+        ::setitimer(ITIMER_REAL, &timer, nullptr);
+        try {
+            for (;;)
+                work();
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The next start, in a process of its own (it is newer than the leftovers).
+void NextStart(const std::function<void()>& start)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        start();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(KillFault, ProjectSaveLeavesTheOldFileWholeAndNoLeftover)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    window.FormShow();
+    QTemporaryDir work;
+    const QString project = work.filePath(QStringLiteral("p.kvn"));
+    tree::Node* root = window.FTree->topLevel().front().get();
+
+    // The two versions the child alternates between.
+    folder.dialogs->expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    root->object->ObjName = "Version B";
+    window.ProjectSave();
+    const QByteArray versionB = fileBytes(project);
+    root->object->ObjName = "Version A";
+    window.ProjectSave();
+    const QByteArray versionA = fileBytes(project);
+    const QByteArray twin = fileBytes(work.filePath(QStringLiteral("p.ttkgp")));
+    ASSERT_NE(versionA, versionB);
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(1, 4000);
+    for (int round = 0; round < kRounds; ++round) {
+        const long microseconds = delay(random);
+        SCOPED_TRACE(microseconds);
+        int saves = 0;
+        ASSERT_TRUE(RunUntilKilled(microseconds, [&] {
+            root->object->ObjName = ++saves % 2 ? "Version B" : "Version A";
+            window.ProjectSave();
+        }));
+        const QByteArray now = fileBytes(project);
+        EXPECT_TRUE(now == versionA || now == versionB);
+        EXPECT_EQ(fileBytes(work.filePath(QStringLiteral("p.ttkgp"))), twin);
+    }
+    // The project's folder is a recent one: the next start clears it.
+    // What the killed rounds left behind (recorded for the benchmark notes).
+    const int leftovers = static_cast<int>(Entries(work.path()).size()) - 2;
+    RecordProperty("leftovers_before_next_start", leftovers);
+    NextStart([&] { window.RemoveLeftoverFiles(); });
+    EXPECT_EQ(Entries(work.path()), (QStringList{"p.kvn", "p.ttkgp"})) << leftovers << " leftovers were seen";
+}
+
+TEST(KillFault, ImportLeavesTheOldDatabaseWholeAndNoLeftover)
+{
+    QTemporaryDir work;
+    const QString workbook = work.filePath(QStringLiteral("wells.xlsx"));
+    std::vector<QVariantList> levels;
+    for (int i = 0; i < 2000; ++i)
+        levels.push_back({QStringLiteral("BH%1").arg(i % 7), 42000.0 + i, 10.0 + i % 13});
+    WriteWorkbook(workbook, {{"Site Info", {{"SiteName"}}, {{"BH0"}}},
+                             {"Time Waterlevel",
+                              {{"SiteName"},
+                               {"DateTimeMeas", workbook::SheetColumn::Kind::Number},
+                               {"WaterLevel mbgl", workbook::SheetColumn::Kind::Number}},
+                              levels}});
+    const QString database = work.filePath(QStringLiteral("wells.sqlite"));
+    {
+        auto dialogs = MakeScriptedDialogs();
+        TdmMain dm(*dialogs);
+        ASSERT_EQ(dm.ImportWorkbook(workbook), database);
+    }
+    const auto whole = [&] {
+        db::Connection c;
+        c.open(database);
+        db::Query check(&c);
+        check.addLine(QStringLiteral("PRAGMA integrity_check"));
+        check.open();
+        const QString integrity = check.value(0).toString();
+        check.close();
+        db::Query count(&c);
+        count.addLine(QStringLiteral("SELECT count(*) FROM [Time Waterlevel]"));
+        count.open();
+        return integrity == QLatin1String("ok") && count.asFloat(0) == 2000;
+    };
+    ASSERT_TRUE(whole());
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(1, 80000);
+    for (int round = 0; round < kRounds; ++round) {
+        const long microseconds = delay(random);
+        SCOPED_TRACE(microseconds);
+        ASSERT_TRUE(RunUntilKilled(microseconds, [&] {
+            auto dialogs = MakeScriptedDialogs();
+            TdmMain dm(*dialogs);
+            dm.ImportWorkbook(workbook);
+        }));
+        EXPECT_TRUE(db::IsOwnDatabaseFile(database));
+        EXPECT_TRUE(whole());
+    }
+    // What the killed rounds left behind (recorded for the benchmark notes).
+    const int leftovers = static_cast<int>(Entries(work.path()).size()) - 2;
+    RecordProperty("leftovers_before_next_start", leftovers);
+    // The next import clears what the killed ones left, then leaves nothing.
+    NextStart([&] {
+        auto dialogs = MakeScriptedDialogs();
+        TdmMain dm(*dialogs);
+        dm.ImportWorkbook(workbook);
+    });
+    EXPECT_EQ(Entries(work.path()), (QStringList{"wells.sqlite", "wells.xlsx"})) << leftovers << " leftovers were seen";
+    EXPECT_TRUE(whole());
+}
