@@ -67,9 +67,7 @@ QString DateText(double dayCount)
 
 bool IsPlausibleDate(double dayCount)
 {
-    static const double first = EncodeDate(1800, 1, 1);
-    static const double end = EncodeDate(2201, 1, 1);
-    return dayCount >= first && dayCount < end;
+    return IsRecordDate(dayCount);
 }
 
 bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
