@@ -3,6 +3,7 @@
 #include "map/pel_tatuk_gis_plugin.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
 #include "platform/gis/viewer.h"
@@ -13,14 +14,6 @@ namespace {
 
 const QString kSaveLayerFilter =
     QStringLiteral("GeoPackage (*.gpkg);;ArcView Shape File (*.shp);;GeoJSON (*.geojson)");
-
-// The extension of the chosen filter entry ("GeoPackage (*.gpkg)" gives "gpkg").
-QString FilterExtension(const QString& entry)
-{
-    const qsizetype star = entry.indexOf(QStringLiteral("*."));
-    const qsizetype end = entry.indexOf(QLatin1Char(')'), star);
-    return star >= 0 && end > star ? entry.mid(star + 2, end - star - 2) : QStringLiteral("gpkg");
-}
 
 }  // namespace
 
@@ -46,14 +39,13 @@ bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
         // written back: the user names a file.
         if (!dialogs)
             return false;
-        QString filter;
-        target = dialogs->saveFileName(QStringLiteral("Save layer ") + QString::fromStdString(layer.name()) +
-                                           QStringLiteral(" as..."),
-                                       kSaveLayerFilter, &filter);
+        // A name without extension takes the chosen entry's, asking before it replaces a file.
+        target = platform::AskSaveFileName(*dialogs,
+                                           QStringLiteral("Save layer ") + QString::fromStdString(layer.name()) +
+                                               QStringLiteral(" as..."),
+                                           kSaveLayerFilter);
         if (target.isEmpty())
             return false;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += QLatin1Char('.') + FilterExtension(filter.isEmpty() ? kSaveLayerFilter : filter);
         if (gis::WriterForPath(target.toStdString()).empty()) {
             dialogs->showMessage(platform::MessageIcon::Warning, QStringLiteral("Unrecognized file extension!"));
             return false;

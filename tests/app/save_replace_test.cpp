@@ -3,6 +3,7 @@
 // closed: No leaves the file as it was, Yes replaces it.
 #include "app/frm_export.h"
 #include "app/frm_main.h"
+#include "map/pel_tatuk_gis_plugin.h"
 #include "platform/chart/chart_export.h"
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
@@ -82,6 +83,13 @@ TEST(SaveReplace, EverySavePathAsksBeforeReplacingAnExistingFile)
              QWidget chart;
              chart.resize(60, 40);
              chart::ExportChart(chart, *w.folder.dialogs);
+         }},
+        {"edited layer made in memory", QStringLiteral("Save layer wells as..."), QStringLiteral("wells"),
+         QStringLiteral("wells.gpkg"),
+         [](SaveWindow& w) {
+             gis::Layer* layer = w.window.gisMap->layer("wells");
+             layer->setUnsavedEdits(true);
+             w.window.pelGIS->LayerSaveEdits(*layer);
          }},
         {"converter output", QString(), QStringLiteral("points"), QStringLiteral("points.txt"),
          [](SaveWindow& w) {
