@@ -327,6 +327,10 @@ public:
     void pelGISSelectEvent();
     void gisLegendClick();
     void gisLegendMouseDown(Qt::MouseButton button, const QPoint& globalPosition);
+    // The layer properties dialog for the layer (not for the sites and boreholes layers).
+    void gisLegendShowDialog(gis::Layer* layer);
+    // The legend menu's "Properties..." for the legend's current layer.
+    void dx_btnLayerPropertiesClick();
     // The print and export dialogs, made with the window.
     TfrmPrint* frmPrint = nullptr;
     TfrmExport* frmExport = nullptr;

@@ -9,6 +9,7 @@
 #include "app/cs_picker.h"
 #include "app/frm_export.h"
 #include "app/frm_print.h"
+#include "app/layer_properties.h"
 #include "database/dm_main.h"
 #include "map/map_controls.h"
 #include "map/pel_tatuk_gis_plugin.h"
@@ -16,6 +17,8 @@
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/layer_look.h"
+#include "map/map_status_bar.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
@@ -130,6 +133,8 @@ void TfrmMain::SpatialCreate()
     // The field lists follow the current layer however it changes.
     connect(gisLegend, &gismap::Legend::currentLayerChanged, this,
             [this] { RunCommand([this] { gisLegendClick(); }); });
+    connect(gisLegend, &gismap::Legend::propertiesRequested, this,
+            [this](gis::Layer* layer) { RunCommand([this, layer] { gisLegendShowDialog(layer); }); });
     connect(gisLegend, &gismap::Legend::currentFieldsChanged, this, [this] {
         RunCommand([this] {
             FSelectLayer.reset();
@@ -244,6 +249,37 @@ void TfrmMain::gisLegendMouseDown(Qt::MouseButton button, const QPoint& globalPo
         return;
     if (QMenu* menu = FRibbon->popup(QStringLiteral("dx_popLegend")))
         menu->popup(globalPosition);
+}
+
+void TfrmMain::dx_btnLayerPropertiesClick()
+{
+    gisLegendShowDialog(gisLegend->currentLayer());
+}
+
+void TfrmMain::gisLegendShowDialog(gis::Layer* layer)
+{
+    // The sites' and boreholes' symbols change only through their own commands.
+    if (!layer || gisMap->layerIndex(layer) < 0 || layer->name() == "[DATA]" || layer->name() == "[BOREHOLE]")
+        return;
+    TfrmLayerProperties dialog(*layer, this);
+    const int result = ShowModal(dialog);
+    // The dialog's commands may have run meanwhile: the layer must still be there.
+    if (gisMap->layerIndex(layer) < 0)
+        return;
+    if (result == QDialog::Accepted) {
+        dialog.look().applyTo(*layer);
+        gisMap->updateMap();
+        gisLegend->refresh();
+        // Kept beside the layer's file too; the project's twin keeps it in any case.
+        try {
+            gis::WriteLayerConfig(*layer);
+        } catch (const std::exception& e) {
+            FContext.dialogs->showMessage(MessageIcon::Warning,
+                                          QStringLiteral("The layer's configuration could not be written\r") +
+                                              QString::fromUtf8(e.what()));
+        }
+    }
+    gismap::SetStatusPanelText(dx_stbMap, 3, QString::fromStdString(layer->cs().name()));
 }
 
 // ------------------------------------------------------------------ map events

@@ -384,6 +384,8 @@ std::vector<RibbonRow> build()
     t.popup("dx_popLegend");
     t.button("dx_btnLayerExport", "Export Layer", "dx_btnLayerExportClick");
     t.on(&TfrmMain::dx_btnLayerExportClick);
+    t.button("dx_btnLayerProperties", "Properties...", "dx_btnLayerPropertiesClick");
+    t.on(&TfrmMain::dx_btnLayerPropertiesClick);
 
     // ---------------------------------------------------- page toolbars
     t.toolbar("Chart Toolbar", "dx_barChartToolbar");

@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/layer_look.h"
 #include "platform/gis/query_text.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/topology.h"
@@ -366,9 +367,9 @@ void TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig
         const QString name = QFileInfo(layerPath).completeBaseName();
         std::unique_ptr<gis::Layer> layer = gis::OpenLayer(Std(layerPath));
         layer->setName(Std(name));
-        // The stand-in keeps no per-layer configuration files, so a layer
-        // opened with its configuration reads nothing more.
-        (void)useConfig;
+        // The layer's look from its configuration file beside it, when it has one.
+        if (useConfig)
+            gis::ReadLayerConfig(*layer);
         gis::Layer& added = gisMap->addLayer(std::move(layer));
         if (gisLegend) {
             gisLegend->refresh();

@@ -1,9 +1,11 @@
 // The legend's current layer however it becomes current, and the shapes a
 // user draws or moves on a layer: written to the layer's own file with the
 // project, and asked about before anything would drop them.
+#include "app/layer_properties.h"
 #include "map/map_status_bar.h"
 #include "map_window.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/layer_look.h"
 #include "platform/gis/shape.h"
 #include "platform/ribbon/ribbon.h"
 
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QSpinBox>
 #include <QFile>
 
 #include <array>
@@ -312,6 +316,74 @@ TEST_F(MapLayers, ARectangleSelectionReportsEverySelectedFeature)
     gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
     EXPECT_EQ(window.gisAttributes->rowCount(), 0);
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
+}
+
+TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
+{
+    const QString path = WritePoints(QStringLiteral("wells.gpkg"));
+    gis::LayerVector& layer = OpenUserLayer(path);
+    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+    gis::LayerLook wanted = gis::LayerLook::Of(layer);
+    wanted.transparency = 30;
+    wanted.params.marker.style = gis::MarkerStyle::Circle;
+    wanted.params.marker.size = -14;
+    wanted.params.marker.color = QColor(220, 0, 0);
+    wanted.params.labels.field = "Name";
+    wanted.params.labels.fontSize = 10;
+    wanted.params.labels.color = QColor(0, 0, 200);
+    // The user sets the look in the dialog and presses OK.
+    window.ShowModal = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmLayerProperties&>(dialog);
+        EXPECT_EQ(form.look(), gis::LayerLook::Of(layer));
+        form.setLook(wanted);
+        return int(QDialog::Accepted);
+    };
+    gismap::SetStatusPanelText(window.dx_stbMap, 3, QString());
+    window.Ribbon()->action(QStringLiteral("dx_btnLayerProperties"))->trigger();
+    EXPECT_EQ(gis::LayerLook::Of(layer), wanted);
+    EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 3), QString::fromStdString(layer.cs().name()));
+    EXPECT_TRUE(QFile::exists(gis::LayerConfigPath(path)));
+    // The map draws the new marker: red at the point, 70 % of it over white.
+    const QImage picture = window.gisMap->grab().toImage();
+    const QColor drawn = picture.pixelColor(window.gisMap->mapToScreen({1, 1}).toPoint());
+    EXPECT_GT(drawn.red(), 200);
+    EXPECT_LT(drawn.green(), 120);
+
+    // Opened again with its configuration it looks the same; without, as new.
+    window.gisMap->clearLayers();
+    window.pelGIS->LayerAdd(path);
+    ASSERT_NE(window.gisMap->layer("wells"), nullptr);
+    EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), wanted);
+    window.gisMap->clearLayers();
+    window.pelGIS->LayerOpen(path, false, true);
+    EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), gis::LayerLook());
+
+    // The project's twin keeps the look even without the configuration file.
+    wanted.applyTo(*window.gisMap->layer("wells"));
+    const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    ASSERT_TRUE(QFile::remove(gis::LayerConfigPath(path)));
+    window.gisMap->clearLayers();
+    window.MapProjectOpen(window.ProjectTwinName(project));
+    ASSERT_NE(window.gisMap->layer("wells"), nullptr);
+    EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), wanted);
+
+    // Cancel changes nothing; the sites and boreholes layers open no dialog.
+    window.ShowModal = [](QDialog& dialog) {
+        dynamic_cast<TfrmLayerProperties&>(dialog).spnTransparency->setValue(90);
+        return int(QDialog::Rejected);
+    };
+    window.gisLegendShowDialog(window.gisMap->layer("wells"));
+    EXPECT_EQ(window.gisMap->layer("wells")->transparency(), 30);
+    window.ShowModal = [](QDialog&) {
+        ADD_FAILURE() << "no dialog for the program's sites and boreholes";
+        return int(QDialog::Rejected);
+    };
+    for (const char* name : {"[DATA]", "[BOREHOLE]"}) {
+        window.pelGIS->LayerNewVector(QString::fromLatin1(name), false);
+        window.gisLegendShowDialog(window.gisLegend->currentLayer());
+    }
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ const Expected kInventory[] = {
     {"dx_popTree", "Delete", "dx_btnTreeDeleteSelected", "Delete Selected"},
     {"dx_popTree", "Delete", "dx_btnTreeDeleteAll", "Delete All"},
     {"dx_popLegend", "", "dx_btnLayerExport", "Export Layer"},
+    {"dx_popLegend", "", "dx_btnLayerProperties", "Properties..."},
     {"Chart Toolbar", "", "dx_btnChartOffice", "New Button"},
     {"Log Toolbar", "Primary", "dx_btnLogPriClearClick", "Clear primary log"},
     {"Log Toolbar", "Primary", "dx_btnLogPriSaveClick", "Save primary log"},

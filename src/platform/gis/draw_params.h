@@ -37,7 +37,9 @@ struct AreaParams {
 };
 
 struct LabelParams {
-    std::string value;  // empty: no label
+    std::string value;  // empty: no label, unless a field is named
+    std::string field;  // the label is this field's value when `value` is empty
+    int fontSize = 0;   // points; 0: the default size
     QColor color{0, 0, 0};
     bool visible = true;
     bool operator==(const LabelParams&) const = default;

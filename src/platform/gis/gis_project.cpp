@@ -3,6 +3,7 @@
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/layer_look.h"
 #include "platform/gis/viewer.h"
 
 #include <QDir>
@@ -21,12 +22,12 @@ struct Section {
 
 QStringList SectionLines(const Layer& layer, const QDir& folder)
 {
-    return {
-        QStringLiteral("Name=") + QString::fromStdString(layer.name()),
-        QStringLiteral("Path=") + folder.relativeFilePath(QString::fromStdString(layer.path())),
-        QStringLiteral("Active=") + (layer.isActive() ? QStringLiteral("1") : QStringLiteral("0")),
-        QStringLiteral("Transparency=") + QString::number(layer.transparency()),
-    };
+    // Drawn or not, transparency and the layer's drawing parameters follow.
+    return QStringList{
+               QStringLiteral("Name=") + QString::fromStdString(layer.name()),
+               QStringLiteral("Path=") + folder.relativeFilePath(QString::fromStdString(layer.path())),
+           } +
+           LayerLook::Of(layer).toLines();
 }
 
 std::vector<Section> ReadSections(const QString& text)
@@ -117,6 +118,7 @@ OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& pr
                 layer->setName(s.name.toStdString());
             layer->setActive(s.active);
             layer->setTransparency(s.transparency);
+            LayerLook::FromLines(s.lines, LayerLook::Of(*layer)).applyTo(*layer);
             result.layers.push_back(std::move(layer));
         } catch (const std::exception& e) {
             result.kept.push_back({s.lines, position});

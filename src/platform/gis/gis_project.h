@@ -7,6 +7,7 @@
 //   Path=<its file, relative to the project's folder>
 //   Active=1
 //   Transparency=0
+//   Area.Color=#c0c0c0 ...   (the rest of the layer's look, layer_look.h)
 //
 // Layers made in memory (no file) are not written: the program builds them.
 // A section whose layer cannot be opened is kept as it stands, so that

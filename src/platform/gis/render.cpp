@@ -442,16 +442,27 @@ void drawChart(QPainter& painter, QPointF c, const ChartParams& chart, double dp
     }
 }
 
-QFont labelFont(double dpi)
+QFont labelFont(double dpi, int points = 0)
 {
     QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(11 * dpi / 96.0))));
+    const double pixels = points > 0 ? points * dpi / 72.0 : 11 * dpi / 96.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     return font;
 }
 
-void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const LabelParams& label, double dpi)
+// The label's text: its own value, else the value of the field it names.
+QString labelText(const Shape& shape, const LabelParams& label)
 {
-    const QString text = QString::fromStdString(label.value);
+    if (!label.value.empty())
+        return QString::fromStdString(label.value);
+    if (label.field.empty() || shape.layer().fieldIndex(label.field) < 0)
+        return {};
+    return QString::fromStdString(shape.fieldText(label.field));
+}
+
+void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const QString& text, const LabelParams& label,
+               double dpi)
+{
     const QFontMetricsF metrics(painter.font());
     const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
     QRectF box;
@@ -568,14 +579,21 @@ void drawVector(QPainter& painter, const LayerVector& layer, const Projector& pr
         if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
             drawChart(painter, c, chart, dpi);
     }
-    painter.setFont(labelFont(dpi));
+    int fontPoints = -1;
     for (const DrawnShape& d : drawn) {
         const LabelParams& label = d.shape->params().labels;
-        if (!label.visible || label.value.empty())
+        if (!label.visible)
             continue;
+        const QString text = labelText(*d.shape, label);
+        if (text.isEmpty())
+            continue;
+        if (label.fontSize != fontPoints) {
+            fontPoints = label.fontSize;
+            painter.setFont(labelFont(dpi, fontPoints));
+        }
         QPointF c;
         if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
-            drawLabel(painter, *d.shape, c, label, dpi);
+            drawLabel(painter, *d.shape, c, text, label, dpi);
     }
 }
 
