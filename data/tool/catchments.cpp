@@ -161,6 +161,9 @@ void WriteCatchmentLayer(const std::vector<Catchment>& catchments, const CsvTabl
     srs.SetWellKnownGeogCS("WGS84");
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     char** options = CSLSetNameValue(nullptr, "ENCODING", "UTF-8");
+    // The .dbf header holds a date; a fixed one keeps every build's layer the
+    // same, byte for byte, whatever the day.
+    options = CSLSetNameValue(options, "DBF_DATE_LAST_UPDATE", "2026-01-01");
     OGRLayer* layer = ds->CreateLayer("[QUAT]", &srs, wkbPolygon, options);
     CSLDestroy(options);
     if (!layer)
