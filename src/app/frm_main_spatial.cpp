@@ -13,6 +13,7 @@
 #include "database/dm_main.h"
 #include "map/map_controls.h"
 #include "map/pel_tatuk_gis_plugin.h"
+#include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
@@ -35,7 +36,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -439,16 +439,10 @@ void TfrmMain::dx_btnConverterConversionClick()
         });
 
     // Written under a temporary name and renamed when complete.
-    QSaveFile file(target);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const std::string& line : converted) {
-            file.write(line.data(), static_cast<qint64>(line.size()));
-            file.write("\n", 1);
-        }
-        if (file.commit())
-            return;
-    }
-    throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()).toStdString());
+    QByteArray bytes;
+    for (const std::string& line : converted)
+        bytes.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
+    archive::WriteFileWhole(target, bytes);
 }
 
 // ------------------------------------------------------------------ clipboard, printer, export

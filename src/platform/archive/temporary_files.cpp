@@ -48,7 +48,7 @@ const QRegularExpression& TemporaryPattern()
 {
     // The older import name ".<name>.import-<pid>-<n>" is the program's too.
     static const QRegularExpression pattern(
-        QStringLiteral("^\\..+\\.(?:karvelin-(\\d+)-\\d+\\.tmp|import-(\\d+)-\\d+)(?:-journal|-wal|-shm)?$"));
+        QStringLiteral("^\\..+\\.(?:karvelin-(\\d+)-\\d+\\.tmp(?:\\.[A-Za-z0-9]+)?|import-(\\d+)-\\d+)(?:-journal|-wal|-shm)?$"));
     return pattern;
 }
 
@@ -62,15 +62,18 @@ bool ProcessRunning(qint64 pid)
 
 }  // namespace
 
-QString TemporaryPathFor(const QString& target)
+QString TemporaryPathFor(const QString& target, const QString& suffix)
 {
+    // With a suffix the target's own extension goes, since a writer may look
+    // for the first one in the name (GDAL's archive paths do).
     static QAtomicInt counter;
     const QFileInfo info(target);
     for (;;) {
-        const QString candidate = info.dir().filePath(QStringLiteral(".%1.karvelin-%2-%3.tmp")
-                                                          .arg(info.fileName())
+        const QString candidate = info.dir().filePath(QStringLiteral(".%1.karvelin-%2-%3.tmp%4")
+                                                          .arg(suffix.isEmpty() ? info.fileName() : info.completeBaseName())
                                                           .arg(QCoreApplication::applicationPid())
-                                                          .arg(counter.fetchAndAddRelaxed(1)));
+                                                          .arg(counter.fetchAndAddRelaxed(1))
+                                                          .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -91,7 +94,7 @@ QStringList RemoveLeftovers(const QString& folder)
     QStringList removed;
     const QDateTime start = ProcessStart();
     const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         qint64 pid = 0;
         if (!IsTemporaryName(entry.fileName(), &pid))
@@ -100,7 +103,10 @@ QStringList RemoveLeftovers(const QString& folder)
             continue;
         if (entry.lastModified().toUTC() >= start)
             continue;
-        if (QFile::remove(entry.absoluteFilePath()))
+        // A layer is staged in a folder of its own (its companion files with it).
+        const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                                              : QFile::remove(entry.absoluteFilePath());
+        if (gone)
             removed << entry.absoluteFilePath();
     }
     return removed;

@@ -1,8 +1,11 @@
 #include "platform/gis/layer_io.h"
 
+#include "platform/archive/temporary_files.h"
 #include "platform/gdal_init.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/topology.h"
+
+#include <QFile>
 
 #include <gdal_priv.h>
 #include <ogr_feature.h>
@@ -223,13 +226,12 @@ std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info)
 
 fs::path TemporaryFolderBeside(const fs::path& target)
 {
-    std::random_device random;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target.filename().string();
-        name.insert(name.begin(), '.');
-        name.append(".tmp").append(std::to_string(random()));
-        const fs::path candidate = folder / name;
+        // The program's temporary name, so that a killed run's folder is found later.
+        const fs::path candidate = QFile::encodeName(archive::TemporaryPathFor(
+                                                         QFile::decodeName((folder / target.filename()).c_str())))
+                                       .toStdString();
         std::error_code ec;
         if (fs::create_directory(candidate, ec))
             return candidate;

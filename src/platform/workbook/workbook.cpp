@@ -1,5 +1,6 @@
 #include "platform/workbook/workbook.h"
 
+#include "platform/archive/temporary_files.h"
 #include "platform/gdal_init.h"
 #include "platform/workbook/xls_book.h"
 #include "platform/workbook/xlsx_book.h"
@@ -124,8 +125,8 @@ Writer::Writer(const QString& path) : path_(path)
     if (!driver)
         throw Error(QStringLiteral("The XLSX driver is not available"));
     const QFileInfo info(path);
-    tempPath_ = info.dir().filePath(QStringLiteral(".%1.%2.tmp.xlsx").arg(info.completeBaseName()).arg(QCoreApplication::applicationPid()));
-    QFile::remove(tempPath_);
+    // The driver goes by the extension, so the temporary name keeps it.
+    tempPath_ = archive::TemporaryPathFor(path, QStringLiteral("xlsx"));
     CPLErrorReset();
     dataset_ = driver->Create(QFile::encodeName(tempPath_).constData(), 0, 0, 0, GDT_Unknown, nullptr);
     if (!dataset_)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +53,9 @@ TEST(TemporaryFiles, LeftoversOfEndedProcessesGoEverythingElseStays)
         {QStringLiteral(".out.zip.karvelin-%1-1.tmp").arg(running), before, false},
         {QStringLiteral(".p.kvn.karvelin-%1-5.tmp").arg(ended), after, false},  // newer than this process
         {QStringLiteral("p.kvn.karvelin-%1-0.tmp").arg(ended), before, false},  // not hidden: not ours
-        {QStringLiteral(".p.kvn.karvelin-%1-0.tmp.bak").arg(ended), before, false},
+        {QStringLiteral(".p.kvn.karvelin-%1-0.tmp~").arg(ended), before, false},
         {QStringLiteral("p.kvn"), before, false},
+        {QStringLiteral(".w.xlsx.karvelin-%1-3.tmp.xlsx").arg(ended), before, true},
     };
     for (const auto& c : cases) {
         QFile f(dir.filePath(c.name));
@@ -60,7 +64,16 @@ TEST(TemporaryFiles, LeftoversOfEndedProcessesGoEverythingElseStays)
         f.flush();  // a later flush would set the time again
         ASSERT_TRUE(f.setFileTime(c.modified, QFileDevice::FileModificationTime));
     }
+    // A layer staged with its companion files in a folder of its own.
+    const QString staged = dir.filePath(QStringLiteral(".roads.shp.karvelin-%1-4.tmp").arg(ended));
+    QDir().mkpath(staged);
+    QFile companion(staged + QStringLiteral("/roads.dbf"));
+    ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+    companion.close();
+    std::filesystem::last_write_time(QFile::encodeName(staged).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     const QStringList removed = archive::RemoveLeftovers(dir.path());
+    EXPECT_FALSE(QFileInfo::exists(staged));
     for (const auto& c : cases) {
         EXPECT_EQ(QFile::exists(dir.filePath(c.name)), !c.removed) << c.name.toStdString();
         EXPECT_EQ(removed.contains(dir.filePath(c.name)), c.removed) << c.name.toStdString();
