@@ -35,6 +35,10 @@ BackgroundRun::~BackgroundRun()
     m_window.nxtInspector->setEnabled(true);
     m_window.cx_prbStatusProgress->setValue(0);
     m_window.FRun = nullptr;
+    if (m_window.FCloseAfterRun) {
+        m_window.FCloseAfterRun = false;
+        QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void BackgroundRun::Progress(int done) { m_window.cx_prbStatusProgress->setValue(done); }

@@ -420,6 +420,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     if (FRun) {
         // The run's objects are still being written: stop it, and close once it has ended.
         FRun->RequestStop();
+        FCloseAfterRun = true;
         event->ignore();
         return;
     }

@@ -290,6 +290,8 @@ public:
     QAbstractButton* cx_btnStatusStop = nullptr;
     // The run under way off the window's thread, if any: other commands wait.
     BackgroundRun* FRun = nullptr;
+    // The window was asked to close during a run: it closes when the run has ended.
+    bool FCloseAfterRun = false;
     // The threads a run uses: the "Threads" option, 0 meaning every core.
     int RunThreads() const;
     chart::ChartView* Chart = nullptr;

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -245,6 +246,38 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
     w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
     EXPECT_TRUE(w.window.memLogSec->toPlainText().startsWith(QStringLiteral("Scenario,Unit")));
+}
+
+TEST(AquiferYield, ClosingDuringARunStopsItFirstAndClosesAfterwards)
+{
+    YieldWindow w;
+    w.rows("WR_Rain", "TZ1", {2000, 2001}, 10);
+    w.rows("WR_Flow", "T10A", {2000, 2001}, 0.002);
+    w.window.Ribbon()->setValue(QStringLiteral("cx_sedConfigThreads"), 1);
+    tree::Node* s1 = w.add(w.root(), okScenario, "S1");
+    for (const char* name : {"Q1", "Slow", "Q3"}) {
+        TObjectUnit& unit = YieldWindow::unit(w.add(s1, okUnit, name));
+        SetHandUnit(unit, "TZ1");
+        if (std::string(name) == "Slow")
+            unit.DSL = 1e12;
+    }
+    bool connectedWhileRunning = false;
+    QMetaObject::Connection hook =
+        QObject::connect(w.window.cx_prbStatusProgress, &QProgressBar::valueChanged, [&](int value) {
+            if (value != 1)
+                return;
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&w.window, &close);
+            connectedWhileRunning = w.folder.dm.adoMain.connected();
+        });
+    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    QObject::disconnect(hook);
+    // The databases stayed with the run until it had stopped; then the window closes.
+    EXPECT_TRUE(connectedWhileRunning);
+    EXPECT_TRUE(YieldWindow::lines(w.window.memLogPri).back().startsWith(QStringLiteral("Run stopped before unit")));
+    EXPECT_TRUE(w.folder.dm.adoMain.connected());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.folder.dm.adoMain.connected());
 }
 
 TEST(AquiferYield, UnreadableReferenceRowsEndTheRunWhereTheyAreNeeded)
