@@ -393,6 +393,7 @@ void TfrmMain::dx_btnParamsLabelClick()
         if (label) {
             params.value = value ? FormatFixedC(b->ParVal, 1) : b->ObjName;
             params.color = QColor(255, 255, 255);
+            params.halo = gis::ContrastHalo(params.color);
             params.visible = true;
         } else {
             params.visible = false;

@@ -31,4 +31,9 @@ bool ParseChartValues(const std::string& text, ChartValues& out)
     return true;
 }
 
+QColor ContrastHalo(const QColor& text)
+{
+    return text.lightnessF() > 0.5 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
+
 }  // namespace gis

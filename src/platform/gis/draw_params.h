@@ -42,6 +42,10 @@ struct LabelParams {
     int fontSize = 0;   // points; 0: the default size
     QColor color{0, 0, 0};
     bool visible = true;
+    // A band of this colour around the letters keeps the text readable on any
+    // background; an invalid colour draws none. Its width in the sign rule.
+    QColor halo;
+    int haloWidth = -2;
     bool operator==(const LabelParams&) const = default;
 };
 
@@ -71,5 +75,9 @@ struct ChartValues {
     std::vector<double> values;
 };
 bool ParseChartValues(const std::string& text, ChartValues& out);
+
+// The halo that sets off text of the given colour: black behind light text,
+// white behind dark text.
+QColor ContrastHalo(const QColor& text);
 
 }  // namespace gis

@@ -473,6 +473,19 @@ void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const QString& 
     } else {
         box = QRectF(QPointF(c.x() - size.width() / 2, c.y() - size.height() / 2), size);
     }
+    const double halo = label.halo.isValid() ? SizeToPixels(label.haloWidth, dpi) : 0.0;
+    if (halo > 0) {
+        // The text's outline stroked wide in the halo colour, then the letters filled over it.
+        QPainterPath path;
+        const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+        path.addText(QPointF(box.left(), baseline), painter.font(), text);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.strokePath(path, QPen(label.halo, 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, label.color);
+        painter.restore();
+        return;
+    }
     painter.setPen(label.color);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }

@@ -230,6 +230,36 @@ TEST_F(RenderTest, LabelIsWrittenBesideItsMarkerInItsColour)
     EXPECT_EQ(redPixels({30, 20}, -60, 80), 0);
 }
 
+TEST_F(RenderTest, HaloSetsWhiteLabelOffFromALightBackground)
+{
+    LayerVector& layer = addVector("sites");
+    addSquare(layer, 0, 0, 100, 75, QColor(220, 220, 220));
+    Shape& withHalo = addPoint(layer, {20, 50});
+    Shape& without = addPoint(layer, {20, 20});
+    for (Shape* site : {&withHalo, &without}) {
+        site->editParams().marker.size = 0;
+        site->editParams().labels.value = "BH12 WWW";
+        site->editParams().labels.color = kWhite;
+    }
+    withHalo.editParams().labels.halo = ContrastHalo(kWhite);
+
+    const QImage image = draw();
+    auto count = [&](Point anchor, const QColor& colour) {
+        const QPointF c = viewer.mapToScreen(anchor);
+        int n = 0;
+        for (int x = static_cast<int>(c.x()); x < static_cast<int>(c.x()) + 90; ++x)
+            for (int y = static_cast<int>(c.y()) - 10; y <= static_cast<int>(c.y()) + 10; ++y)
+                if (nearColor(image.pixelColor(x, y), colour, 40))
+                    ++n;
+        return n;
+    };
+    // The letters stay white inside a dark band; without a halo there is no dark band.
+    EXPECT_GT(count({20, 50}, Qt::black), 40);
+    EXPECT_GT(count({20, 50}, kWhite), 10);
+    EXPECT_EQ(count({20, 20}, Qt::black), 0);
+    EXPECT_EQ(ContrastHalo(QColor(0, 0, 128)), kWhite);
+}
+
 TEST_F(RenderTest, PieSlicesRunClockwiseFromTwelveAndBarsRiseToTheirShare)
 {
     LayerVector& layer = addVector("sites");
