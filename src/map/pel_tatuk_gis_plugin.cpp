@@ -603,6 +603,10 @@ gis::Shape* TpelTatukGISPlugin::FindByKey(int layerIndex, const QString& fieldNa
     if (!layer)
         return nullptr;
     try {
+        // Text keys (site and object names) through the layer's table, in constant time.
+        const int field = layer->fieldIndex(Std(fieldName));
+        if (field >= 0 && layer->fields()[static_cast<std::size_t>(field)].type == gis::FieldType::String)
+            return layer->findFirst(Std(fieldName), Std(fieldValue));
         const gis::ShapeId id = layer->queryFirst(gis::CompareQuery(Std(fieldName), "=", Std(fieldValue)));
         return id != 0 ? layer->shape(id) : nullptr;
     } catch (const gis::GisError&) {
@@ -764,6 +768,7 @@ void TpelTatukGISPlugin::FeatureSetLabel(int layerIndex, const QString& fieldNam
         return;
     gis::LabelParams& labels = shape->editParams().labels;
     labels.color = color;
+    labels.halo = gis::ContrastHalo(color);
     labels.value = Std(label);
 }
 
@@ -877,13 +882,10 @@ QString TpelTatukGISPlugin::QueryGetFieldValue(int layerIndex, const QString& so
     const gis::LayerVector* layer = VectorAt(layerIndex);
     if (!layer || layer->fieldIndex(Std(sourceField)) < 0)
         return {};
-    const std::string wanted = Std(sourceValue);
-    for (int i = 0; i < layer->shapeCount(); ++i) {
-        const gis::Shape& shape = layer->shapeAt(i);
-        if (shape.fieldText(Std(sourceField)) == wanted)
-            return layer->fieldIndex(Std(targetField)) >= 0 ? Qs(shape.fieldText(Std(targetField))) : QString();
-    }
-    return {};
+    const gis::Shape* shape = layer->findFirst(Std(sourceField), Std(sourceValue));
+    if (!shape || layer->fieldIndex(Std(targetField)) < 0)
+        return {};
+    return Qs(shape->fieldText(Std(targetField)));
 }
 
 void TpelTatukGISPlugin::QueryUpdateFieldValue(int layerIndex, const QString& sourceField,
@@ -893,14 +895,8 @@ void TpelTatukGISPlugin::QueryUpdateFieldValue(int layerIndex, const QString& so
     gis::LayerVector* layer = VectorAt(layerIndex);
     if (!layer || layer->fieldIndex(Std(sourceField)) < 0)
         return;
-    const std::string wanted = Std(sourceValue);
-    for (int i = 0; i < layer->shapeCount(); ++i) {
-        gis::Shape& shape = layer->shapeAt(i);
-        if (shape.fieldText(Std(sourceField)) == wanted) {
-            shape.setField(Std(targetField), Std(targetValue));
-            return;
-        }
-    }
+    if (gis::Shape* shape = layer->findFirst(Std(sourceField), Std(sourceValue)))
+        shape->setField(Std(targetField), Std(targetValue));
 }
 
 void TpelTatukGISPlugin::QueryExecute(int layerIndex, const QString& resultField, const QString& query, bool select)

@@ -277,12 +277,14 @@ LayerVector::~LayerVector()
     for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it)
         detail::AnnounceShapeRemoved(**it);
     shapes_.clear();
+    keysInvalidate();
     if (defn_)
         defn_->Release();
 }
 
 void LayerVector::rebuildDefinition()
 {
+    keysInvalidate();
     auto* defn = new OGRFeatureDefn(name().c_str());
     defn->Reference();
     defn->SetGeomType(wkbNone);
@@ -390,6 +392,7 @@ bool LayerVector::removeShape(ShapeId id)
     Shape* s = shape(id);
     if (!s)
         return false;
+    keysInvalidate();
     detail::AnnounceShapeRemoved(*s);
     const auto position = static_cast<std::size_t>(s->index());
     shapes_.erase(shapes_.begin() + static_cast<long>(position));
@@ -404,8 +407,55 @@ void LayerVector::clearShapes()
     for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it)
         detail::AnnounceShapeRemoved(**it);
     shapes_.clear();
+    keysInvalidate();
     shapeGeometryChanged();
 }
+
+Shape* LayerVector::findFirst(std::string_view field, std::string_view text) const
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw GisError("The layer \"" + name() + "\" has no field \"" + std::string(field) + "\"");
+    if (text.empty() || fields_[static_cast<std::size_t>(column)].type != FieldType::String) {
+        // Empty and non-text values are rare keys: a walk serves them.
+        for (const auto& s : shapes_)
+            if (s->fieldText(field) == text)
+                return s.get();
+        return nullptr;
+    }
+    auto table = keys_.find(column);
+    if (table == keys_.end()) {
+        table = keys_.emplace(column, std::unordered_map<std::string, Shape*>{}).first;
+        table->second.reserve(shapes_.size());
+        for (const auto& s : shapes_)
+            if (s->feature_->IsFieldSetAndNotNull(column))
+                table->second.emplace(s->feature_->GetFieldAsString(column), s.get());
+    }
+    const auto found = table->second.find(std::string(text));
+    return found == table->second.end() ? nullptr : found->second;
+}
+
+void LayerVector::shapeKeyChanged(Shape& shape, int field, const std::string& before, const std::string& after)
+{
+    const auto table = keys_.find(field);
+    if (table == keys_.end() || before == after)
+        return;
+    auto& first = table->second;
+    if (!before.empty()) {
+        const auto old = first.find(before);
+        if (old != first.end() && old->second == &shape) {
+            keys_.erase(table);  // the next holder of the old text is not known here
+            return;
+        }
+    }
+    if (after.empty())
+        return;
+    const auto [slot, added] = first.emplace(after, &shape);
+    if (!added && shape.index() < slot->second->index())
+        slot->second = &shape;
+}
+
+void LayerVector::keysInvalidate() { keys_.clear(); }
 
 void LayerVector::shapeGeometryChanged()
 {

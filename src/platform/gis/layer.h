@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class OGRFeatureDefn;
@@ -158,6 +159,10 @@ public:
     ShapeId queryFirst(std::string_view where, const Extent& extent = Extent::WholeWorld()) const;
     // Shapes in the given relation to the geometry (attributes not looked at).
     std::vector<ShapeId> queryRelated(const OGRGeometry& geometry, Relation relation) const;
+    // The first shape (in the layer's order) whose text field holds exactly this
+    // text, or null. Kept in a table per field, so a lookup takes constant time
+    // whatever the number of shapes; throws GisError for a field the layer lacks.
+    Shape* findFirst(std::string_view field, std::string_view text) const;
     // Ids of the selected shapes.
     std::vector<ShapeId> selectedIds() const;
     void deselectAll();
@@ -171,6 +176,9 @@ private:
     struct SpatialIndex;
     void shapeGeometryChanged();
     void shapeFlagsChanged() { touch(); }
+    // A text field of the shape changed from one value to another.
+    void shapeKeyChanged(Shape& shape, int field, const std::string& before, const std::string& after);
+    void keysInvalidate();
     void rebuildDefinition();
     void forEachMatch(std::string_view where, const Extent& extent,
                       const std::function<bool(const Shape&)>& visit) const;
@@ -183,6 +191,9 @@ private:
     OGRFeatureDefn* defn_ = nullptr;  // fields_ plus the hidden "GIS_SELECTED"
     std::vector<std::unique_ptr<Shape>> shapes_;
     mutable std::unique_ptr<SpatialIndex> index_;
+    // findFirst's tables: field index -> (text -> first shape); a field's
+    // table is dropped when a change cannot be applied in place.
+    mutable std::unordered_map<int, std::unordered_map<std::string, Shape*>> keys_;
 };
 
 // A raster read through GDAL; the value under a point comes from its first band.

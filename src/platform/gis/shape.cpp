@@ -323,9 +323,13 @@ void Shape::setField(std::string_view field, std::string_view text)
     const int index = fieldIndexOrThrow(field);
     const FieldInfo& info = layer_->fields()[static_cast<std::size_t>(index)];
     switch (info.type) {
-    case FieldType::String:
+    case FieldType::String: {
+        const std::string before =
+            feature_->IsFieldSetAndNotNull(index) ? std::string(feature_->GetFieldAsString(index)) : std::string();
         feature_->SetField(index, std::string(text).c_str());
+        layer_->shapeKeyChanged(*this, index, before, feature_->GetFieldAsString(index));
         break;
+    }
     case FieldType::Number:
     case FieldType::Float: {
         const std::string trimmed = Trimmed(text);
@@ -385,12 +389,16 @@ void Shape::setFieldNumber(std::string_view field, double value)
 
 void Shape::setFieldNull(std::string_view field)
 {
-    feature_->SetFieldNull(fieldIndexOrThrow(field));
+    const int index = fieldIndexOrThrow(field);
+    if (feature_->IsFieldSetAndNotNull(index))
+        layer_->shapeKeyChanged(*this, index, feature_->GetFieldAsString(index), std::string());
+    feature_->SetFieldNull(index);
     layer_->shapeFlagsChanged();
 }
 
 void Shape::copyFieldsFrom(const OGRFeature& source, const std::vector<int>& fieldMap)
 {
+    layer_->keysInvalidate();
     const int count = std::min(source.GetFieldCount(), static_cast<int>(fieldMap.size()));
     for (int i = 0; i < count; ++i) {
         const int target = fieldMap[static_cast<std::size_t>(i)];

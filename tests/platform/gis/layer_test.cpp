@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <ogr_geometry.h>
 
 namespace {
@@ -110,6 +112,36 @@ TEST(GisLayer, QueriesReturnSnapshotsInLayerOrder)
 
     // Within an extent.
     EXPECT_EQ(layer->query("", Extent(28.15, -25.25, 28.25, -25.15)), std::vector<ShapeId>{ids[1]});
+}
+
+TEST(GisLayer, FindFirstByTextFollowsEveryChangeOfTheKeys)
+{
+    auto layer = SitesLayer();
+    const auto name = [](const Shape* s) { return s ? s->fieldText("SiteName") + "@" + std::to_string(s->index()) : "none"; };
+    // Each step changes the layer after the table is in use; the lookup must agree with a walk.
+    struct Step {
+        const char* what;
+        std::function<void(LayerVector&)> change;
+        const char* key;
+        const char* expected;
+    } steps[] = {
+        {"found", [](LayerVector&) {}, "O'Brien", "O'Brien@1"},
+        {"exact text, letter case counts", [](LayerVector&) {}, "bh1", "none"},
+        {"a later duplicate leaves the first", [](LayerVector& l) { l.createShape(ShapeType::Point).setField("SiteName", "BH1"); }, "BH1", "BH1@0"},
+        {"renaming the first finds the duplicate", [](LayerVector& l) { l.shapeAt(0).setField("SiteName", "BH0"); }, "BH1", "BH1@3"},
+        {"an earlier shape taking the name wins", [](LayerVector& l) { l.shapeAt(2).setField("SiteName", "BH1"); }, "BH1", "BH1@2"},
+        {"the new name is found", [](LayerVector&) {}, "BH0", "BH0@0"},
+        {"cleared to null", [](LayerVector& l) { l.shapeAt(2).setFieldNull("SiteName"); }, "BH1", "BH1@3"},
+        {"removal shifts the order", [](LayerVector& l) { l.removeShape(l.shapeAt(0).id()); }, "BH1", "BH1@2"},
+        {"removed name", [](LayerVector&) {}, "BH0", "none"},
+        {"a shape with no name is found by the empty text", [](LayerVector&) {}, "", "@1"},
+        {"all gone", [](LayerVector& l) { l.clearShapes(); }, "BH1", "none"},
+    };
+    for (const Step& step : steps) {
+        step.change(*layer);
+        EXPECT_EQ(name(layer->findFirst("SiteName", step.key)), step.expected) << step.what;
+    }
+    EXPECT_THROW(layer->findFirst("Nope", "BH1"), GisError);
 }
 
 TEST(GisLayer, LocateFindsNearestVisibleShapeAndPart)
