@@ -4,6 +4,7 @@
 #include "app/calc/site_evaluation.h"
 #include "app/frm_main.h"
 #include "database/dm_main.h"
+#include "database/site_statistics.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "model/day_count.h"
 #include "platform/db/error.h"
@@ -16,11 +17,16 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <QHash>
+
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -43,9 +49,28 @@ constexpr DataField kDataFields[] = {
     {"Abs(High)", 2, 0, 2},  {"Rec(High)", 2, 0, 2},   {"Rec(Low)", 2, 0, 2},   {"Abs(Low)", 2, 0, 2},
 };
 
-// Lets paint and timer events through between sites; user input waits, so
-// no second command starts inside a pass.
-void LetMessagesThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// Moves the progress bar one site on and, every few hundredths of a second,
+// lets paint and timer events through; user input waits, so no second command
+// starts inside a pass. Letting them through after every site would cost
+// more than the site's own work.
+class PassProgress {
+public:
+    explicit PassProgress(QProgressBar& bar) : bar_(bar) { clock_.start(); }
+    void step()
+    {
+        ++done_;
+        if (clock_.elapsed() < 40)
+            return;
+        bar_.setValue(done_);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock_.restart();
+    }
+
+private:
+    QProgressBar& bar_;
+    QElapsedTimer clock_;
+    int done_ = 0;
+};
 
 // A number of [Site Info]; nothing when the cell is empty.
 std::optional<double> SiteNumber(db::Table& table, const QString& field)
@@ -57,61 +82,88 @@ std::optional<double> SiteNumber(db::Table& table, const QString& field)
 }
 
 // The threshold questions asked of the monitoring and reference databases,
-// with the names in brackets and the values bound.
+// with the names in brackets and the values bound. Each table is read once
+// per pass and kept by key, so a pass asks three questions, not three per site.
 class DatabaseStandards final : public StandardSource {
 public:
     explicit DatabaseStandards(TdmMain& dm) : dm_(dm) {}
 
     std::string siteStandardName(const std::string& siteName) override
     {
-        db::Query query(&dm_.adoAccess);
-        query.addLine(QStringLiteral("SELECT Standard"));
-        query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Site Info")));
-        query.addLine(QStringLiteral("WHERE ") + db::Bracket(QStringLiteral("SiteName")) + QStringLiteral("=:Site"));
-        query.setParameter(QStringLiteral("Site"), QString::fromStdString(siteName));
-        query.open();
-        return query.eof() ? std::string() : query.value(0).toString().toStdString();
+        if (!siteStandards_) {
+            siteStandards_.emplace();
+            db::Query query(&dm_.adoAccess);
+            query.addLine(QStringLiteral("SELECT ") + db::Bracket(QStringLiteral("SiteName")) +
+                          QStringLiteral(", Standard"));
+            query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Site Info")));
+            query.addLine(QStringLiteral("ORDER BY rowid"));
+            query.open();
+            for (; !query.eof(); query.next()) {
+                const QString key = SiteStatistics::SiteKey(query.value(0).toString());
+                if (!siteStandards_->contains(key))  // the first row of a name answers
+                    siteStandards_->insert(key, query.value(1).toString().toStdString());
+            }
+        }
+        return siteStandards_->value(SiteStatistics::SiteKey(QString::fromStdString(siteName)));
     }
 
     std::optional<StandardValues> siteStandard(const std::string& parameter, const std::string& standard) override
     {
-        db::Query query(&dm_.adoAccess);
-        query.addLine(QStringLiteral("SELECT AbsLow,RecLow,RecHigh,AbsHigh"));
-        query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Site Standard")));
-        query.addLine(QStringLiteral("WHERE ") + db::Bracket(QStringLiteral("Parameter")) +
-                      QStringLiteral("=:Parameter"));
-        query.addLine(QStringLiteral("AND ") + db::Bracket(QStringLiteral("Standard")) + QStringLiteral("=:Standard"));
-        query.setParameter(QStringLiteral("Parameter"), QString::fromStdString(parameter));
-        query.setParameter(QStringLiteral("Standard"), QString::fromStdString(standard));
-        return firstRow(query);
+        if (parameter != standardsParameter_ || !standards_) {
+            standards_.emplace();
+            standardsParameter_ = parameter;
+            db::Query query(&dm_.adoAccess);
+            query.addLine(QStringLiteral("SELECT Standard,AbsLow,RecLow,RecHigh,AbsHigh"));
+            query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Site Standard")));
+            query.addLine(QStringLiteral("WHERE ") + db::Bracket(QStringLiteral("Parameter")) +
+                          QStringLiteral("=:Parameter"));
+            query.addLine(QStringLiteral("ORDER BY rowid"));
+            query.setParameter(QStringLiteral("Parameter"), QString::fromStdString(parameter));
+            query.open();
+            for (; !query.eof(); query.next()) {
+                const QString key = SiteStatistics::SiteKey(query.value(0).toString());
+                if (!standards_->contains(key))
+                    standards_->insert(key, valuesAt(query, 1));
+            }
+        }
+        const auto found = standards_->constFind(SiteStatistics::SiteKey(QString::fromStdString(standard)));
+        return found == standards_->constEnd() ? std::nullopt : std::optional<StandardValues>(*found);
     }
 
     std::optional<StandardValues> referenceStandard(const std::string& key) override
     {
+        if (const auto known = reference_.find(key); known != reference_.end())
+            return known->second;
         db::Query query(&dm_.adoMain);
         query.addLine(QStringLiteral("SELECT AbsLow,RecLow,RecHigh,AbsHigh"));
         query.addLine(QStringLiteral("FROM ") + db::Bracket(QStringLiteral("Standard")));
         query.addLine(QStringLiteral("WHERE ") + db::Bracket(QStringLiteral("Parameter")) +
                       QStringLiteral("=:Parameter"));
         query.setParameter(QStringLiteral("Parameter"), QString::fromStdString(key));
-        return firstRow(query);
+        query.open();
+        std::optional<StandardValues> values;
+        if (!query.eof())
+            values = valuesAt(query, 0);
+        reference_[key] = values;
+        return values;
     }
 
 private:
-    static std::optional<StandardValues> firstRow(db::Query& query)
+    static StandardValues valuesAt(db::Query& query, int first)
     {
-        query.open();
-        if (query.eof())
-            return std::nullopt;
         StandardValues values;
-        values.AbsLow = query.asFloat(0);
-        values.RecLow = query.asFloat(1);
-        values.RecHigh = query.asFloat(2);
-        values.AbsHigh = query.asFloat(3);
+        values.AbsLow = query.asFloat(first);
+        values.RecLow = query.asFloat(first + 1);
+        values.RecHigh = query.asFloat(first + 2);
+        values.AbsHigh = query.asFloat(first + 3);
         return values;
     }
 
     TdmMain& dm_;
+    std::optional<QHash<QString, std::string>> siteStandards_;
+    std::string standardsParameter_;
+    std::optional<QHash<QString, StandardValues>> standards_;
+    std::map<std::string, std::optional<StandardValues>> reference_;
 };
 
 } // namespace
@@ -197,6 +249,7 @@ void TfrmMain::DataLayerBuild()
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
     cx_prbStatusProgress->setMaximum(count);
+    PassProgress progress(*cx_prbStatusProgress);
     const int minPoint = FRibbon->value(QStringLiteral("cx_sedMapPointMin")).toInt();
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
@@ -233,8 +286,7 @@ void TfrmMain::DataLayerBuild()
         pelGIS->FeatureSetColor(index, kSiteName, name, kWhite);
         pelGIS->FeatureSetOutlineWidth(index, kSiteName, name, 1);
         pelGIS->FeatureSetOutlineColor(index, kSiteName, name, kBlack);
-        cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
-        LetMessagesThrough();
+        progress.step();
     }
 }
 
@@ -259,7 +311,11 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
     cx_prbStatusProgress->setMaximum(count);
-    SiteStatistics& statistics = Statistics();
+    PassProgress progress(*cx_prbStatusProgress);
+    // Every site's statistics from one grouped pass and the standards from
+    // one read of each table: the pass grows with the sites, not their square.
+    const QHash<QString, SiteStatistics::SiteValues> values = Statistics().DataSiteValues(ATable, AField, AWindow);
+    DatabaseStandards standards(*FContext.dm);
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
         const QString name = sites.asString(kSiteName);
@@ -268,16 +324,16 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
         TSite site;
         ::SiteInit(name.toStdString(), sites.asString(QStringLiteral("AltName")).toStdString(),
                    sites.asString(QStringLiteral("SiteType")).toStdString(), AField.toStdString(), site);
-        site.Min = statistics.DataMinValue(ATable, AField, name, AWindow);
-        site.Max = statistics.DataMaxValue(ATable, AField, name, AWindow);
-        site.Avg = statistics.DataAvgValue(ATable, AField, name, AWindow);
-        site.Last = statistics.DataLastValue(ATable, AField, name, AWindow);
-        SiteStandardLoad(AField, name, site);
+        const SiteStatistics::SiteValues statistics = values.value(SiteStatistics::SiteKey(name));
+        site.Min = statistics.Min;
+        site.Max = statistics.Max;
+        site.Avg = statistics.Avg;
+        site.Last = statistics.Last;
+        ::SiteStandardLoad(AField.toStdString(), name.toStdString(), site, standards);
         for (const auto& [field, value] : DataLayerRefreshValues(site))
             pelGIS->QueryUpdateFieldValue(index, kSiteName, name, QString::fromStdString(field),
                                           QString::fromStdString(value));
-        cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
-        LetMessagesThrough();
+        progress.step();
     }
 }
 
@@ -356,6 +412,7 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
     cx_prbStatusProgress->setMaximum(count);
+    PassProgress progress(*cx_prbStatusProgress);
     double low = 0;
     double high = 0;
     if (AKind == SiteEvaluation::Relative) {
@@ -381,8 +438,7 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
             SiteEvaluateValue(index, site, valueDown ? AStat : 0);
             break;
         }
-        cx_prbStatusProgress->setValue(cx_prbStatusProgress->value() + 1);
-        LetMessagesThrough();
+        progress.step();
     }
 }
 

@@ -152,6 +152,53 @@ double SiteStatistics::DataLastValue(const QString& ATable, const QString& APara
     return valueQuery(QString(), QString(), ATable, AParam, ASite, AWindow);
 }
 
+QString SiteStatistics::SiteKey(const QString& ASite)
+{
+    QString key = ASite;
+    for (QChar& c : key)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return key;
+}
+
+QHash<QString, SiteStatistics::SiteValues> SiteStatistics::DataSiteValues(const QString& ATable,
+                                                                          const QString& AParam,
+                                                                          const DateWindow& AWindow)
+{
+    QString t;
+    const QStringList columns = checkedTable(ATable, t);
+    const QString p = checkedColumn(ATable, columns, AParam);
+    const QString site = checkedColumn(ATable, columns, QStringLiteral("SiteName"));
+    const QString date = checkedColumn(ATable, columns, QStringLiteral("DateTimeMeas"));
+    // Grouped through the (site, date) index; the last row in row order is the
+    // group's largest rowid, read back by its key.
+    db::Query& query = statement({
+        QStringLiteral("SELECT g.Site, g.MinVal, g.MaxVal, g.AvgVal, r.") + p,
+        QStringLiteral("FROM (SELECT v.") + site + QStringLiteral(" AS Site, MIN(v.") + p +
+            QStringLiteral(") AS MinVal, MAX(v.") + p + QStringLiteral(") AS MaxVal, AVG(v.") + p +
+            QStringLiteral(") AS AvgVal, MAX(v.rowid) AS LastRow"),
+        QStringLiteral("FROM ") + t + QStringLiteral(" AS v"),
+        QStringLiteral("WHERE v.") + p + QStringLiteral(" > -1"),
+        QStringLiteral("AND v.") + date + QStringLiteral(" BETWEEN :StartDate AND :StopDate"),
+        QStringLiteral("GROUP BY v.") + site + QStringLiteral(") AS g"),
+        QStringLiteral("JOIN ") + t + QStringLiteral(" AS r ON r.rowid = g.LastRow"),
+    });
+    query.setParameter(QStringLiteral("StartDate"), AWindow.StartDate);
+    query.setParameter(QStringLiteral("StopDate"), AWindow.StopDate);
+    query.open();
+    QHash<QString, SiteValues> values;
+    for (; !query.eof(); query.next()) {
+        SiteValues v;
+        v.Min = query.asFloat(1);
+        v.Max = query.asFloat(2);
+        v.Avg = query.asFloat(3);
+        v.Last = query.asFloat(4);
+        values.insert(SiteKey(query.value(0).toString()), v);
+    }
+    query.close();
+    return values;
+}
+
 double SiteStatistics::DataTrendValue(const QString&, const QString&, const QString&) { return -1.0; }
 
 void SiteStatistics::DataSeriesOpen(const QString& ASite, const QString& ATable, const QString& AParam,

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <map>
 #include <memory>
 
@@ -34,6 +36,18 @@ public:
     double DataAvgValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);
     // The value of the last qualifying row in row order.
     double DataLastValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);
+    // The four statistics of every site at once, from one pass over the table;
+    // keyed by SiteKey. A site without a qualifying value is absent (its
+    // statistics are 0, as the per-site questions give).
+    struct SiteValues {
+        double Min = 0;
+        double Max = 0;
+        double Avg = 0;
+        double Last = 0;
+    };
+    QHash<QString, SiteValues> DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow& AWindow);
+    // A site name as the database compares names: ASCII letters without case.
+    static QString SiteKey(const QString& ASite);
     static double DataTrendValue(const QString& ATable, const QString& AParam, const QString& ASite);
     // Leaves AQuery open on the site's dated values inside the window, in date order.
     void DataSeriesOpen(const QString& ASite, const QString& ATable, const QString& AParam, db::Query& AQuery,

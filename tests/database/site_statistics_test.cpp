@@ -63,12 +63,22 @@ TEST_F(SiteStatisticsTest, ValuesInsideTheWindow)
     };
     const QString t = "Time Waterlevel";
     const QString p = "WaterLevel mbgl";
+    // The one grouped pass answers every site as its own questions do.
+    const QHash<QString, SiteStatistics::SiteValues> all = stats.DataSiteValues(t, p, kMarch);
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(stats.DataMinValue(t, p, c.site, kMarch), c.min) << c.site;
         EXPECT_DOUBLE_EQ(stats.DataMaxValue(t, p, c.site, kMarch), c.max) << c.site;
         EXPECT_DOUBLE_EQ(stats.DataAvgValue(t, p, c.site, kMarch), c.avg) << c.site;
         EXPECT_DOUBLE_EQ(stats.DataLastValue(t, p, c.site, kMarch), c.last) << c.site;
+        if (*c.site == 0)
+            continue;
+        const SiteStatistics::SiteValues grouped = all.value(SiteStatistics::SiteKey(c.site));
+        EXPECT_DOUBLE_EQ(grouped.Min, c.min) << c.site;
+        EXPECT_DOUBLE_EQ(grouped.Max, c.max) << c.site;
+        EXPECT_DOUBLE_EQ(grouped.Avg, c.avg) << c.site;
+        EXPECT_DOUBLE_EQ(grouped.Last, c.last) << c.site;
     }
+    EXPECT_EQ(all.size(), 3);  // sites without a qualifying value are left out
     // The late 31 March reading counts once the window reaches past it.
     EXPECT_EQ(stats.DataLastValue(t, p, "BH1", {kMarch1, kMarch31 + 1}), 99.0);
     EXPECT_EQ(stats.DataMaxValue(t, p, "BH1", {kMarch1 - 1, kMarch1 - 1}), 50.0);
