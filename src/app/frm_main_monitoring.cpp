@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QDate>
-#include <QDateEdit>
 #include <QTabWidget>
 
 #include <stdexcept>
@@ -74,10 +73,8 @@ void TfrmMain::DataLayerRefresh(bool AFiltered)
         // The window becomes the primary table's whole span, shown in both combos.
         const QDate first = DateOf(Statistics().DataMinDate(FPriTable));
         const QDate last = DateOf(Statistics().DataMaxDate(FPriTable));
-        for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"}) {
-            if (auto* combo = qobject_cast<QDateEdit*>(FRibbon->editor(QString::fromLatin1(key))))
-                combo->setDateRange(first, last);
-        }
+        for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
+            FRibbon->setDateRange(QString::fromLatin1(key), first, last);
         FRibbon->setValue(QStringLiteral("dx_cmbDateStart"), first);
         FRibbon->setValue(QStringLiteral("dx_cmbDateStop"), last);
     }

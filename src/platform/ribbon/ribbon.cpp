@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopedValueRollback>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -185,6 +186,9 @@ QWidget* Ribbon::makeEditor(const ItemSpec& spec)
     case Kind::DateCombo: {
         auto* date = new QDateEdit;
         date->setCalendarPopup(true);
+        // A typed date counts once, when it is complete (Enter or leaving the
+        // box); a calendar pick or an arrow step counts at once.
+        date->setKeyboardTracking(false);
         date->setMinimumDate(kNoDate);
         date->setSpecialValueText(QStringLiteral(" "));
         date->setDate(kNoDate);
@@ -321,10 +325,14 @@ void Ribbon::connectHandler(const ItemSpec& spec, QAction* action, QWidget* edit
         connect(static_cast<QSpinBox*>(editor), &QSpinBox::valueChanged, this, call);
         break;
     case Kind::DateCombo:
+        // Every new date the user sets, however set; not the program's own.
+        connect(static_cast<QDateEdit*>(editor), &QDateEdit::dateChanged, this, [this, handler] {
+            if (!m_programChange)
+                handler();
+        });
+        break;
     case Kind::TextEdit:
-        if (auto* date = qobject_cast<QDateEdit*>(editor))
-            connect(date, &QDateEdit::editingFinished, this, call);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
             connect(edit, &QLineEdit::editingFinished, this, call);
         break;
     default:
@@ -437,12 +445,22 @@ QVariant Ribbon::value(const QString& key) const
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         return spin->value();
     if (auto* date = qobject_cast<QDateEdit*>(w))
-        return date->date() == kNoDate ? QDate() : date->date();
+        return !date->specialValueText().isEmpty() && date->date() == date->minimumDate() ? QDate() : date->date();
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         return edit->text();
     if (auto* combo = qobject_cast<QComboBox*>(w))
         return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
     return {};
+}
+
+void Ribbon::setDateRange(const QString& key, const QDate& first, const QDate& last)
+{
+    auto* date = qobject_cast<QDateEdit*>(editor(key));
+    if (!date)
+        return;
+    const QScopedValueRollback<bool> program(m_programChange, true);
+    date->setSpecialValueText(QString());
+    date->setDateRange(first, last);
 }
 
 void Ribbon::setValue(const QString& key, const QVariant& value)
@@ -457,8 +475,16 @@ void Ribbon::setValue(const QString& key, const QVariant& value)
         colour->setColour(value.value<QColor>());
     else if (auto* spin = qobject_cast<QSpinBox*>(w))
         spin->setValue(value.toInt());
-    else if (auto* date = qobject_cast<QDateEdit*>(w))
-        date->setDate(value.toDate().isValid() ? value.toDate() : kNoDate);
+    else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        const QScopedValueRollback<bool> program(m_programChange, true);
+        if (value.toDate().isValid()) {
+            date->setDate(value.toDate());
+        } else {
+            date->setSpecialValueText(QStringLiteral(" "));
+            date->setMinimumDate(kNoDate);
+            date->setDate(kNoDate);
+        }
+    }
     else if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->setText(value.toString());
     else if (auto* combo = qobject_cast<QComboBox*>(w)) {

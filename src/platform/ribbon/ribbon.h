@@ -8,6 +8,7 @@
 
 #include "platform/ribbon/ribbon_item.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -72,6 +73,9 @@ public:
     // QColor for colours, QDate (null when empty) for dates, text for texts.
     QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
+    // Limits a date editor to the span and leaves its empty state, so the
+    // first day of the span shows as a date like any other.
+    void setDateRange(const QString& key, const QDate& first, const QDate& last);
 
     QMenu* applicationMenu() const { return m_appMenu; }
     ExtraPane* extraPane() const { return m_extraPane; }
@@ -117,6 +121,8 @@ private:
     QStackedWidget* m_pages = nullptr;
     QStringList m_tabCaptions;
     QString m_lastPopupGroup;
+    // Set while the program itself changes an editor: handlers answer the user only.
+    bool m_programChange = false;
 };
 
 } // namespace ribbon

@@ -4,10 +4,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using ribbon::ItemSpec;
@@ -95,4 +100,66 @@ TEST(Ribbon, TableErrorsAreRefused)
     orphan.parent = QStringLiteral("missing");
     ribbon::Ribbon r;
     EXPECT_THROW(r.build({{orphan, {}}}), std::logic_error);
+}
+
+namespace {
+void Key(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+} // namespace
+
+TEST(Ribbon, DateEditorAnswersEachUserChangeOnceAndShowsTheDateInForce)
+{
+    int calls = 0;
+    ribbon::Ribbon r;
+    r.build({{spec("T", "stop", "Stop", Kind::DateCombo), [&calls] { ++calls; }}});
+    auto* edit = qobject_cast<QDateEdit*>(r.editor("stop"));
+    ASSERT_NE(edit, nullptr);
+    edit->setDisplayFormat("yyyy-MM-dd");
+    EXPECT_FALSE(r.value("stop").toDate().isValid()); // empty at first
+
+    // The program's own changes call nothing; the span's first day shows as a date.
+    r.setDateRange("stop", QDate(2010, 1, 1), QDate(2016, 12, 31));
+    r.setValue("stop", QDate(2010, 1, 1));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(r.value("stop").toDate(), QDate(2010, 1, 1));
+    EXPECT_EQ(edit->text(), "2010-01-01");
+
+    struct Gesture {
+        const char* what;
+        std::function<void()> act;
+        QDate expected;
+        int callsAfter;
+    } gestures[] = {
+        {"calendar pick",
+         [&] { emit edit->calendarWidget()->clicked(QDate(2014, 6, 30)); }, QDate(2014, 6, 30), 1},
+        {"typing a year, not yet confirmed",
+         [&] {
+             edit->setSelectedSection(QDateTimeEdit::YearSection);
+             for (QChar c : QStringLiteral("2012"))
+                 Key(edit, Qt::Key_0 + c.digitValue(), QString(c));
+         },
+         QDate(2014, 6, 30), 1},
+        {"typed year confirmed with Enter", [&] { Key(edit, Qt::Key_Return); }, QDate(2012, 6, 30), 2},
+        {"arrow key steps the year",
+         [&] {
+             edit->setSelectedSection(QDateTimeEdit::YearSection);
+             Key(edit, Qt::Key_Up);
+         },
+         QDate(2013, 6, 30), 3},
+    };
+    for (const Gesture& g : gestures) {
+        g.act();
+        EXPECT_EQ(r.value("stop").toDate(), g.expected) << g.what;
+        EXPECT_EQ(calls, g.callsAfter) << g.what;
+    }
+
+    // Emptied by the program: blank again and no call.
+    r.setValue("stop", QDate());
+    EXPECT_FALSE(r.value("stop").toDate().isValid());
+    EXPECT_EQ(calls, 3);
 }
