@@ -17,8 +17,7 @@ std::optional<gis::CoordinateSystem> PickCoordinateSystem(platform::Dialogs& dia
                                                           const gis::CoordinateSystem& current)
 {
     const std::optional<QString> answer =
-        dialogs.askText(QStringLiteral("Coordinate System"), QStringLiteral("EPSG code, WKT or PROJ text:"),
-                        CoordinateSystemText(current));
+        dialogs.askCoordinateSystem(QStringLiteral("Coordinate System"), CoordinateSystemText(current));
     if (!answer)
         return std::nullopt;
     QString text = answer->trimmed();

@@ -1,7 +1,7 @@
 #pragma once
-// The coordinate system chooser: a system is given by its EPSG code ("EPSG:4326"
-// or just 4326), WKT or PROJ text. Text that describes no system is reported
-// and changes nothing.
+// The coordinate system chooser: a system picked from PROJ's list, or given by
+// its EPSG code ("EPSG:4326" or just 4326), WKT or PROJ text. Text that
+// describes no system is reported and changes nothing.
 
 #include "platform/gis/coordinate_system.h"
 

@@ -99,7 +99,7 @@ TEST_F(ExportDialogTest, PickedSystemHoldsUntilAnotherLayerIsChosen)
     AddVector("bottom", 4326);
     AddVector("top", 32734);
     form.FormShow();
-    const QString prompt = QStringLiteral("EPSG code, WKT or PROJ text:");
+    const QString chooser = QStringLiteral("Coordinate System");
 
     // Cancelled, or text that is no system (reported with the reason): nothing changes.
     QString reason;
@@ -109,14 +109,14 @@ TEST_F(ExportDialogTest, PickedSystemHoldsUntilAnotherLayerIsChosen)
         reason = QString::fromStdString(error.what());
     }
     ASSERT_FALSE(reason.isEmpty());
-    dialogs.expectText(prompt, std::nullopt)
-        .expectText(prompt, QStringLiteral("no such system"))
+    dialogs.expectCoordinateSystem(chooser, std::nullopt)
+        .expectCoordinateSystem(chooser, QStringLiteral("no such system"))
         .expectMessage(platform::MessageIcon::Error, QStringLiteral("Unknown coordinate system: ") + reason);
     form.btnCSClick();
     form.btnCSClick();
     EXPECT_EQ(form.FCS.epsg(), 32734);
 
-    dialogs.expectText(prompt, QStringLiteral("3857"));
+    dialogs.expectCoordinateSystem(chooser, QStringLiteral("3857"));
     form.btnCSClick();
     EXPECT_EQ(form.FCS.epsg(), 3857);
     EXPECT_EQ(form.edtCS->text(), QString::fromStdString(form.FCS.name()));

@@ -341,7 +341,7 @@ TEST_F(SpatialCommands, LayerExportByExtentAndExtension)
 
 TEST_F(SpatialCommands, CoordAndMapClick)
 {
-    folder.dialogs->expectText(QStringLiteral("EPSG code, WKT or PROJ text:"), QStringLiteral("32735"));
+    folder.dialogs->expectCoordinateSystem(QStringLiteral("Coordinate System"), QStringLiteral("32735"));
     Action("dx_btnSystemCoord")->trigger();
     EXPECT_EQ(window.gisMap->cs().epsg(), 32735);
     EXPECT_FALSE(window.gisMap->isLocked());

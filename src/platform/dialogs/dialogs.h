@@ -40,6 +40,13 @@ public:
         const QString one = openFileName(caption, filter, selectedFilter);
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
+    // The coordinate system chooser, opened on `current` (a code such as
+    // "EPSG:4326", or WKT or PROJ text): the definition chosen or typed, nullopt
+    // when cancelled.
+    virtual std::optional<QString> askCoordinateSystem(const QString& caption, const QString& current)
+    {
+        return askText(caption, QStringLiteral("EPSG code, WKT or PROJ text:"), current);
+    }
     // A question with Save, Discard and Cancel.
     virtual SaveChoice askSaveDiscardCancel(const QString& text)
     {

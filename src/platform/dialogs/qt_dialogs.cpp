@@ -1,5 +1,6 @@
 #include "platform/dialogs/qt_dialogs.h"
 
+#include "platform/dialogs/coordinate_system_dialog.h"
 #include "platform/dialogs/save_file_name.h"
 
 #include <QApplication>
@@ -51,6 +52,14 @@ SaveChoice QtDialogs::askSaveDiscardCancel(const QString& text)
     case QMessageBox::Discard: return SaveChoice::Discard;
     default: return SaveChoice::Cancel;
     }
+}
+
+std::optional<QString> QtDialogs::askCoordinateSystem(const QString& caption, const QString& current)
+{
+    CoordinateSystemDialog dialog(caption, current, gis::CoordinateSystemCatalog(), parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.definition();
 }
 
 QStringList QtDialogs::openFileNames(const QString& caption, const QString& filter, QString* selectedFilter)

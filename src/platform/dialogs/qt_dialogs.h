@@ -24,6 +24,7 @@ public:
     QStringList openFileNames(const QString& caption, const QString& filter,
                               QString* selectedFilter) override;
     SaveChoice askSaveDiscardCancel(const QString& text) override;
+    std::optional<QString> askCoordinateSystem(const QString& caption, const QString& current) override;
 
 private:
     QPointer<QWidget> parent_;

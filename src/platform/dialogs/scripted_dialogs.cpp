@@ -73,6 +73,12 @@ ScriptedDialogs& ScriptedDialogs::expectSaveDiscardCancel(const QString& text, S
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectCoordinateSystem(const QString& caption, std::optional<QString> answer)
+{
+    expected_.push_back({QStringLiteral("coordinate system"), caption, std::move(answer), {}});
+    return *this;
+}
+
 const ScriptedDialogs::Expected* ScriptedDialogs::take(const QString& kind, const QString& text)
 {
     shown_.append(kind + ": " + text);
@@ -148,6 +154,14 @@ SaveChoice ScriptedDialogs::askSaveDiscardCancel(const QString& text)
     if (e && e->answer == QStringLiteral("Discard"))
         return SaveChoice::Discard;
     return SaveChoice::Cancel;
+}
+
+std::optional<QString> ScriptedDialogs::askCoordinateSystem(const QString& caption, const QString&)
+{
+    const Expected* e = take(QStringLiteral("coordinate system"), caption);
+    if (!e)
+        return std::nullopt;
+    return e->answer;
 }
 
 } // namespace platform

@@ -34,6 +34,8 @@ public:
     ScriptedDialogs& expectOpenFiles(const QString& caption, const QStringList& answer,
                                      const QString& selectedFilter = {});
     ScriptedDialogs& expectSaveDiscardCancel(const QString& text, SaveChoice answer);
+    // The coordinate system chooser of that caption; nullopt cancels.
+    ScriptedDialogs& expectCoordinateSystem(const QString& caption, std::optional<QString> answer);
 
     // Every prompt shown so far, as "kind: text" lines.
     const QStringList& shown() const { return shown_; }
@@ -50,6 +52,7 @@ public:
     QStringList openFileNames(const QString& caption, const QString& filter,
                               QString* selectedFilter) override;
     SaveChoice askSaveDiscardCancel(const QString& text) override;
+    std::optional<QString> askCoordinateSystem(const QString& caption, const QString& current) override;
 
 private:
     struct Expected {
