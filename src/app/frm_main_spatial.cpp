@@ -22,6 +22,7 @@
 #include "map/map_status_bar.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
+#include "platform/ribbon/file_picker.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 
@@ -127,6 +128,13 @@ void TfrmMain::SpatialCreate()
                             "dx_cmbConverterFileFormat", "cx_edtConverterOutputFile"})
         if (QWidget* editor = FRibbon->editor(QString::fromLatin1(key)))
             editor->setEnabled(true);
+
+    // The converter's input picker browses through the window's dialogs.
+    if (auto* input = qobject_cast<ribbon::FilePicker*>(FRibbon->editor(QStringLiteral("cx_cmbConverterInputFile"))))
+        input->setChooser([this](const QString&) {
+            return FContext.dialogs->openFileName(QStringLiteral("Input"),
+                                                  QStringLiteral("Text files (*.txt *.csv);;All files (*)"));
+        });
 
     new MapEvents(this, gisMap, gisLegend->viewport());
     pelGIS->SetOnSelectEvent([this](QObject*) { RunCommand([this] { pelGISSelectEvent(); }); });

@@ -11,6 +11,7 @@
 #include "platform/gis/shape.h"
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/viewer.h"
+#include "platform/ribbon/file_picker.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
@@ -18,12 +19,15 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -222,6 +226,58 @@ TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
     EXPECT_NEAR(fields[1].toDouble(), utm.y, 1e-6);
     EXPECT_GT(utm.x, 100000);
     EXPECT_EQ(fields.mid(2), QStringList({"7", "BH1"}));
+}
+
+TEST_F(SpatialCommands, ConverterInputLoadsWhenChosenOrTyped)
+{
+    auto* picker = qobject_cast<ribbon::FilePicker*>(window.Ribbon()->editor(QStringLiteral("cx_cmbConverterInputFile")));
+    ASSERT_NE(picker, nullptr);
+    const QString first = WriteFile(QStringLiteral("first.txt"), "1,2\n");
+    const QString second = WriteFile(QStringLiteral("second.txt"), "3,4\n");
+    const QString third = WriteFile(QStringLiteral("third.txt"), "5,6\n");
+    const auto press = [picker](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(picker->field(), &down);
+    };
+    const auto leave = [picker] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(picker->field(), &out);
+    };
+
+    // Chosen through the "..." button.
+    folder.dialogs->expectOpenFile(QStringLiteral("Input"), first);
+    picker->browseButton()->click();
+    EXPECT_EQ(picker->fileName(), first);
+    EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("1,2"));
+
+    // Typed, then Enter: read at once; leaving the field afterwards reads nothing again.
+    picker->field()->setText(second);
+    press(Qt::Key_Return);
+    EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("3,4"));
+    window.memLogPri->clear();
+    leave();
+    EXPECT_TRUE(window.memLogPri->toPlainText().isEmpty());
+
+    // Typed, then the field left: read, so the conversion has its lines.
+    picker->field()->setText(third);
+    leave();
+    EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("5,6"));
+    window.FSourceCS = gis::CoordinateSystem::FromEpsg(4326);
+    window.FTargetCS = window.FSourceCS;
+    SetText("cx_edtConverterOutputFile", folder.file(QStringLiteral("points")));
+    Action("dx_btnConverterConversion")->trigger();
+    EXPECT_EQ(Read(folder.file(QStringLiteral("points.txt"))), QByteArray("5,6\n"));
+
+    // The chooser cancelled on an empty field says so; on a named one it reads that name again.
+    picker->setFileName(QString());
+    folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString())
+        .expectMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
+    picker->browse();
+    picker->setFileName(first);
+    folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString());
+    picker->browse();
+    EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("1,2"));
+    EXPECT_TRUE(folder.dialogs->allAnswered());
 }
 
 TEST_F(SpatialCommands, ConverterRefusals)

@@ -1,6 +1,7 @@
 #include "platform/ribbon/ribbon.h"
 
 #include "platform/ribbon/colour_combo.h"
+#include "platform/ribbon/file_picker.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -169,10 +170,9 @@ QWidget* Ribbon::makeEditor(const ItemSpec& spec)
         break;
     }
     case Kind::FilePicker: {
-        auto* combo = new QComboBox;
-        combo->setEditable(true);
-        connect(combo, &QComboBox::currentTextChanged, this, [this, key = spec.key()] { emit valueChanged(key); });
-        w = combo;
+        auto* picker = new FilePicker;
+        connect(picker, &FilePicker::textChanged, this, [this, key = spec.key()] { emit valueChanged(key); });
+        w = picker;
         break;
     }
     case Kind::SpinEdit: {
@@ -315,8 +315,10 @@ void Ribbon::connectHandler(const ItemSpec& spec, QAction* action, QWidget* edit
         connect(action, &QAction::toggled, this, call);
         break;
     case Kind::List:
-    case Kind::FilePicker:
         connect(static_cast<QComboBox*>(editor), &QComboBox::activated, this, call);
+        break;
+    case Kind::FilePicker:
+        connect(static_cast<FilePicker*>(editor), &FilePicker::chosen, this, call);
         break;
     case Kind::ColourCombo:
         connect(static_cast<ColourCombo*>(editor), &ColourCombo::colourChanged, this, call);
@@ -444,6 +446,8 @@ QVariant Ribbon::value(const QString& key) const
         return colour->colour();
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         return spin->value();
+    if (auto* picker = qobject_cast<FilePicker*>(w))
+        return picker->fileName();
     if (auto* date = qobject_cast<QDateEdit*>(w))
         return !date->specialValueText().isEmpty() && date->date() == date->minimumDate() ? QDate() : date->date();
     if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -475,6 +479,8 @@ void Ribbon::setValue(const QString& key, const QVariant& value)
         colour->setColour(value.value<QColor>());
     else if (auto* spin = qobject_cast<QSpinBox*>(w))
         spin->setValue(value.toInt());
+    else if (auto* picker = qobject_cast<FilePicker*>(w))
+        picker->setFileName(value.toString());
     else if (auto* date = qobject_cast<QDateEdit*>(w)) {
         const QScopedValueRollback<bool> program(m_programChange, true);
         if (value.toDate().isValid()) {
