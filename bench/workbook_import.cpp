@@ -1,6 +1,9 @@
-// Importing a workbook whose "Time Waterlevel" sheet has 1,000,000 rows.
-// The workbook is written by a child process first, so the peak memory
-// reported (the process's maximum resident size) is the import's own.
+// Importing a workbook laid out as a user's (every "Site Info" column, so the
+// same file also connects in the window) whose "Time Waterlevel" sheet has
+// 1,000,000 rows. The workbook is written by a child process first, so the
+// peak memory reported (the process's maximum resident size) is the import's
+// own. For comparison the same file also goes through ogr2ogr, when it is
+// installed, in a child process timed and measured the same way.
 #include "database/dm_main.h"
 #include "model/day_count.h"
 #include "platform/dialogs/scripted_dialogs.h"
@@ -9,12 +12,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +33,12 @@ void WriteBigWorkbook(const QString& path)
 {
     using Kind = workbook::SheetColumn::Kind;
     workbook::Writer writer(path);
-    writer.addSheet("Site Info", {{"SiteName"}, {"Xcoord", Kind::Number}, {"Ycoord", Kind::Number}});
+    writer.addSheet("Site Info", {{"SiteName"}, {"AltName"}, {"Xcoord", Kind::Number}, {"Ycoord", Kind::Number},
+                                  {"Zcoord", Kind::Number}, {"SiteType"}, {"Standard"}, {"Comment"}});
+    const char* types[] = {"B", "P", "S", "R", "G"};
     for (int s = 0; s < 2000; ++s)
-        writer.addRow({QString("BH%1").arg(s), 18.0 + s * 0.001, -33.0 - s * 0.001});
+        writer.addRow({QString("BH%1").arg(s), QString("Borehole %1").arg(s), 18.0 + s * 0.001, -33.0 - s * 0.001,
+                       1200.0 + s % 300, types[s % 5], "Default", s % 7 == 0 ? QVariant("checked in the field") : QVariant()});
     writer.addSheet("Time Waterlevel",
                     {{"SiteName"}, {"DateTimeMeas", Kind::DateTime}, {"WaterLevel mbgl", Kind::Number}, {"Flag"}});
     const QDateTime start(QDate(2010, 1, 1), QTime(9, 0), Qt::UTC);
@@ -64,22 +73,60 @@ void BM_ImportMillionRowWorkbook(benchmark::State& state)
     state.counters["peak_MB"] = static_cast<double>(PeakMegabytes());
 }
 
+// The same file through GDAL's own converter, for comparison: wall time and
+// the child's peak resident size.
+void BM_Ogr2ogrSameWorkbook(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable("ogr2ogr");
+    if (program.isEmpty()) {
+        state.SkipWithError("ogr2ogr is not installed (Debian package gdal-bin)");
+        return;
+    }
+    const QString output = gWorkbook + ".ogr2ogr.sqlite";
+    long peak = 0;
+    for (auto _ : state) {
+        QFile::remove(output);
+        const QByteArray exe = QFile::encodeName(program);
+        const QByteArray out = QFile::encodeName(output);
+        const QByteArray in = QFile::encodeName(gWorkbook);
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(exe.constData(), "ogr2ogr", "-f", "SQLite", out.constData(), in.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        peak = usage.ru_maxrss / 1024;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("ogr2ogr failed");
+    }
+    QFile::remove(output);
+    state.counters["peak_MB"] = static_cast<double>(peak);
+}
+
 } // namespace
 
-BENCHMARK(BM_ImportMillionRowWorkbook)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportMillionRowWorkbook)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Ogr2ogrSameWorkbook)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
     gWorkbook = dir.filePath("big.xlsx");
-    const pid_t child = fork();
+    // KARVELIN_BENCH_WORKBOOK keeps the workbook at that path between runs,
+    // so the import alone can be profiled.
+    if (const char* kept = std::getenv("KARVELIN_BENCH_WORKBOOK"))
+        gWorkbook = QString::fromLocal8Bit(kept);
+    const pid_t child = QFile::exists(gWorkbook) ? -1 : fork();
     if (child == 0) {
         QCoreApplication app(argc, argv);
         WriteBigWorkbook(gWorkbook);
         _exit(0);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    if (child > 0)
+        waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !QFile::exists(gWorkbook)) {
         std::fprintf(stderr, "could not write the workbook\n");
         return 1;

@@ -2,6 +2,7 @@
 
 #include "model/day_count.h"
 #include "platform/workbook/number_format.h"
+#include "platform/workbook/sheet_scanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <zip.h>
 
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -105,16 +107,16 @@ QString RichText(QXmlStreamReader& xml)
 }
 
 // The zero-based column of a reference such as "AB12"; -1 when it has none.
-int ColumnOf(QStringView reference)
+int ColumnOf(std::string_view reference)
 {
     int column = 0;
-    qsizetype i = 0;
+    size_t i = 0;
     for (; i < reference.size(); ++i) {
-        const char16_t c = reference[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c - u'A' + 1);
-        else if (c >= u'a' && c <= u'z')
-            column = column * 26 + (c - u'a' + 1);
+        const char c = reference[i];
+        if (c >= 'A' && c <= 'Z')
+            column = column * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            column = column * 26 + (c - 'a' + 1);
         else
             break;
         if (column > 16384)
@@ -189,10 +191,9 @@ QString ColumnLetters(int column)
 
 class XlsxBook::Sheet final : public SheetRows {
 public:
-    Sheet(const XlsxBook& book, zip_uint64_t entry, const QString& name)
-        : book_(book), device_(book.archive_, entry), name_(name)
+    Sheet(const XlsxBook& book, zip_file_t* file, const QString& name)
+        : book_(book), file_(file, &zip_fclose), scanner_(file), name_(name)
     {
-        xml_.setDevice(&device_);
     }
 
     bool next(Row& row, int width) override
@@ -200,95 +201,111 @@ public:
         row.clear();
         if (width >= 0 && static_cast<int>(row.cells.size()) != width)
             row.cells.resize(static_cast<size_t>(width));
-        for (;;) {
-            if (!readRow(row, width))
-                return false;
-            if (!row.isEmpty() || row.ignoredCells > 0)
-                return true;
-            row.clear();
+        try {
+            for (;;) {
+                if (!readRow(row, width))
+                    return false;
+                if (!row.isEmpty() || row.ignoredCells > 0)
+                    return true;
+                row.clear();
+            }
+        } catch (const Error& failure) {
+            throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
+                            .arg(name_, book_.path(), failure.message()));
         }
     }
 
-    qint64 position() const override { return device_.consumed(); }
+    qint64 position() const override { return scanner_.consumed(); }
 
 private:
-    [[noreturn]] void fail(const QString& what) const
-    {
-        throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
-                        .arg(name_, book_.path(), what));
-    }
-
     bool readRow(Row& row, int width)
     {
-        while (!xml_.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                if (xml_.name() == u"row") {
-                    const QStringView r = xml_.attributes().value(QLatin1String("r"));
-                    row.number = r.isEmpty() ? lastRow_ + 1 : r.toInt();
-                    lastRow_ = row.number;
+        for (;;) {
+            switch (scanner_.next()) {
+            case SheetScanner::Kind::End:
+                return false;
+            case SheetScanner::Kind::EndTag:
+                if (scanner_.name() == "sheetData")
+                    return false;
+                break;
+            case SheetScanner::Kind::StartTag:
+                if (scanner_.name() == "row") {
+                    const std::string_view r = scanner_.attribute("r");
+                    int number = 0;
+                    if (r.empty() || std::from_chars(r.data(), r.data() + r.size(), number).ec != std::errc())
+                        number = lastRow_ + 1;
+                    row.number = lastRow_ = number;
                     column_ = -1;
-                    readCells(row, width);
+                    if (!scanner_.selfClosing())
+                        readCells(row, width);
                     return true;
                 }
-            } else if (token == QXmlStreamReader::EndElement && xml_.name() == u"sheetData") {
-                return false;
+                break;
             }
         }
-        if (xml_.hasError())
-            fail(xml_.errorString());
-        return false;
     }
 
     void readCells(Row& row, int width)
     {
-        while (!xml_.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (token == QXmlStreamReader::StartElement && xml_.name() == u"c") {
-                readCell(row, width);
-            } else if (token == QXmlStreamReader::EndElement && xml_.name() == u"row") {
-                return;
+        for (;;) {
+            switch (scanner_.next()) {
+            case SheetScanner::Kind::End:
+                throw Error(QStringLiteral("the row %1 is not closed").arg(row.number));
+            case SheetScanner::Kind::EndTag:
+                if (scanner_.name() == "row")
+                    return;
+                break;
+            case SheetScanner::Kind::StartTag:
+                if (scanner_.name() == "c")
+                    readCell(row, width);
+                else
+                    scanner_.skipElement();
+                break;
             }
         }
-        if (xml_.hasError())
-            fail(xml_.errorString());
     }
 
     void readCell(Row& row, int width)
     {
-        const QXmlStreamAttributes attributes = xml_.attributes();
-        const QStringView reference = attributes.value(QLatin1String("r"));
-        const int column = reference.isEmpty() ? column_ + 1 : ColumnOf(reference);
+        // The attributes are views into the scanner's buffer: take them first.
+        const std::string_view reference = scanner_.attribute("r");
+        const int column = reference.empty() ? column_ + 1 : ColumnOf(reference);
         if (column < 0)
-            fail(QStringLiteral("row %1 has a cell without a column (\"%2\")").arg(row.number).arg(reference));
+            throw Error(QStringLiteral("row %1 has a cell without a column (\"%2\")")
+                            .arg(row.number)
+                            .arg(QString::fromUtf8(reference.data(), static_cast<qsizetype>(reference.size()))));
         column_ = column;
-        const QStringView type = attributes.value(QLatin1String("t"));
-        const QStringView style = attributes.value(QLatin1String("s"));
-        const int styleIndex = style.isEmpty() ? 0 : style.toInt();
+        const std::string type(scanner_.attribute("t"));
+        int styleIndex = 0;
+        if (const std::string_view style = scanner_.attribute("s"); !style.empty())
+            std::from_chars(style.data(), style.data() + style.size(), styleIndex);
+        if (scanner_.selfClosing())
+            return;
 
-        QString value;
-        QString inlineText;
+        std::string value;
+        std::string inlineText;
         bool hasValue = false;
         bool hasInline = false;
-        int depth = 1;
-        while (depth > 0 && !xml_.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                if (xml_.name() == u"v") {
-                    value = xml_.readElementText();
+        for (bool open = true; open;) {
+            switch (scanner_.next()) {
+            case SheetScanner::Kind::End:
+                throw Error(QStringLiteral("the cell %1%2 is not closed").arg(ColumnLetters(column)).arg(row.number));
+            case SheetScanner::Kind::EndTag:
+                open = scanner_.name() != "c";
+                break;
+            case SheetScanner::Kind::StartTag:
+                if (scanner_.name() == "v" && !scanner_.selfClosing()) {
+                    value = scanner_.text();
                     hasValue = true;
-                } else if (xml_.name() == u"is") {
-                    inlineText = RichText(xml_);
+                } else if (scanner_.name() == "is" && !scanner_.selfClosing()) {
+                    inlineText = InlineText();
                     hasInline = true;
                 } else {
-                    xml_.skipCurrentElement(); // formulas and extensions
+                    scanner_.skipElement(); // formulas and extensions
                 }
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
+                break;
             }
         }
-        if (xml_.hasError())
-            fail(xml_.errorString());
         if (!hasValue && !hasInline)
             return;
         if (width >= 0 && column >= width) {
@@ -298,46 +315,96 @@ private:
         }
         if (column >= static_cast<int>(row.cells.size()))
             row.cells.resize(static_cast<size_t>(column) + 1);
-        Cell& cell = row.cells[static_cast<size_t>(column)];
-        setCell(cell, type, styleIndex, value, inlineText, hasInline, row.number, column);
+        setCell(row.cells[static_cast<size_t>(column)], type, styleIndex, value, inlineText, hasInline, row.number,
+                column);
     }
 
-    void setCell(Cell& cell, QStringView type, int styleIndex, const QString& value, const QString& inlineText,
-                 bool hasInline, int rowNumber, int column) const
+    // The <t> texts of an <is> element, phonetic runs left out.
+    std::string InlineText()
+    {
+        std::string text;
+        for (int depth = 1; depth > 0;) {
+            switch (scanner_.next()) {
+            case SheetScanner::Kind::End:
+                throw Error(QStringLiteral("an inline text is not closed"));
+            case SheetScanner::Kind::EndTag:
+                --depth;
+                break;
+            case SheetScanner::Kind::StartTag: {
+                // Decided before reading on: the name is a view the reading moves.
+                const bool phonetic = scanner_.name() == "rPh";
+                const bool opens = !scanner_.selfClosing();
+                const bool isText = scanner_.name() == "t";
+                if (phonetic) {
+                    scanner_.skipElement();
+                    break;
+                }
+                if (opens)
+                    ++depth; // its end tag comes and closes it
+                if (isText && opens)
+                    text += scanner_.text();
+                break;
+            }
+            }
+        }
+        return text;
+    }
+
+    static QString Utf8(const std::string& text)
+    {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+    void setCell(Cell& cell, const std::string& type, int styleIndex, const std::string& value,
+                 const std::string& inlineText, bool hasInline, int rowNumber, int column) const
     {
         const auto badValue = [&] {
-            fail(QStringLiteral("the cell %1%2 holds \"%3\", which its type \"%4\" cannot be")
-                     .arg(ColumnLetters(column))
-                     .arg(rowNumber)
-                     .arg(value.left(80), type.toString()));
+            throw Error(QStringLiteral("the cell %1%2 holds \"%3\", which its type \"%4\" cannot be")
+                            .arg(ColumnLetters(column))
+                            .arg(rowNumber)
+                            .arg(Utf8(value).left(80), QString::fromStdString(type)));
         };
-        if (type == u"s") {
-            bool ok = false;
-            const QString* text = book_.sharedString(value.toLongLong(&ok));
-            if (!ok || !text)
+        const auto trimmed = [&] {
+            std::string_view v(value);
+            while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+                v.remove_prefix(1);
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+                v.remove_suffix(1);
+            return v;
+        };
+        if (type == "s") {
+            const std::string_view v = trimmed();
+            qlonglong index = -1;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), index);
+            const QString* text = ec == std::errc() && end == v.data() + v.size() ? book_.sharedString(index) : nullptr;
+            if (!text)
                 badValue();
             cell.kind = CellKind::Text;
             cell.text = *text;
-        } else if (type == u"inlineStr" || hasInline) {
+        } else if (type == "inlineStr" || hasInline) {
             cell.kind = CellKind::Text;
-            cell.text = hasInline ? inlineText : value;
-        } else if (type == u"str") {
+            cell.text = Unescape(Utf8(hasInline ? inlineText : value));
+        } else if (type == "str") {
             cell.kind = CellKind::Text;
-            cell.text = Unescape(value);
-        } else if (type == u"b") {
+            cell.text = Unescape(Utf8(value));
+        } else if (type == "b") {
+            const std::string_view v = trimmed();
             cell.kind = CellKind::Boolean;
-            cell.number = value.trimmed() == u"1" || value.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
-        } else if (type == u"e") {
+            cell.number = v == "1" || v == "true" || v == "TRUE";
+        } else if (type == "e") {
             cell.kind = CellKind::Error;
-            cell.text = value;
-        } else if (type == u"d") {
-            if (!IsoDayCount(QStringView(value).trimmed(), cell.number))
+            cell.text = Utf8(value);
+        } else if (type == "d") {
+            if (!IsoDayCount(Utf8(std::string(trimmed())), cell.number))
                 badValue();
             cell.kind = CellKind::Date;
         } else {
-            bool ok = false;
-            const double number = QStringView(value).trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(number))
+            std::string_view v = trimmed();
+            if (!v.empty() && v.front() == '+')
+                v.remove_prefix(1);
+            double number = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(number))
                 badValue();
             cell.number = number;
             switch (book_.style(styleIndex)) {
@@ -357,8 +424,9 @@ private:
     }
 
     const XlsxBook& book_;
-    EntryDevice device_;
-    QXmlStreamReader xml_;
+    // Declared before the scanner: closed only after its inflating thread has stopped.
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file_;
+    SheetScanner scanner_;
     QString name_;
     int lastRow_ = 0;
     int column_ = -1;
@@ -396,12 +464,7 @@ XlsxBook::~XlsxBook()
 
 qint64 XlsxBook::sheetSize(int sheet) const
 {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (sheet < 0 || sheet >= parts_.size() ||
-        zip_stat(archive_, parts_[sheet].toUtf8().constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        return 0;
-    return static_cast<qint64>(stat.size);
+    return sheet >= 0 && sheet < static_cast<int>(sizes_.size()) ? sizes_[static_cast<size_t>(sheet)] : 0;
 }
 
 std::unique_ptr<SheetRows> XlsxBook::open(int sheet)
@@ -411,8 +474,11 @@ std::unique_ptr<SheetRows> XlsxBook::open(int sheet)
     const zip_int64_t entry = zip_name_locate(archive_, parts_[sheet].toUtf8().constData(), 0);
     if (entry < 0)
         throw Error(QStringLiteral("The sheet \"%1\" is missing from the workbook %2").arg(names_[sheet], path_));
-    auto rows = std::make_unique<Sheet>(*this, static_cast<zip_uint64_t>(entry), names_[sheet]);
-    return rows;
+    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(entry), 0);
+    if (!file)
+        throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
+                        .arg(names_[sheet], path_, QString::fromUtf8(zip_strerror(archive_))));
+    return std::make_unique<Sheet>(*this, file, names_[sheet]);
 }
 
 QByteArray XlsxBook::readPart(const QString& name) const
@@ -475,6 +541,14 @@ void XlsxBook::readWorkbook(const QString& part)
         throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls): %2").arg(path_, xml.errorString()));
     readSharedStrings(stringsPart);
     readStyles(stylesPart);
+    // Taken now: while a sheet is read, its entry is inflated on another
+    // thread, and the archive is then asked nothing else.
+    for (const QString& sheetPart : parts_) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const bool known = zip_stat(archive_, sheetPart.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        sizes_.push_back(known ? static_cast<qint64>(stat.size) : 0);
+    }
 }
 
 void XlsxBook::readSharedStrings(const QString& part)

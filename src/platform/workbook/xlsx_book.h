@@ -18,6 +18,7 @@ namespace workbook {
 class XlsxBook final : public Book {
 public:
     // Throws workbook::Error naming the file when it is no .xlsx workbook.
+    // One sheet is read at a time: open() the next only after the last is gone.
     explicit XlsxBook(const QString& path);
     ~XlsxBook() override;
     XlsxBook(const XlsxBook&) = delete;
@@ -57,6 +58,7 @@ private:
     bool date1904_ = false;
     std::vector<QString> strings_;
     std::vector<Style> styles_;
+    std::vector<qint64> sizes_; // each sheet's inflated size
 };
 
 } // namespace workbook
