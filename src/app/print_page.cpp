@@ -2,13 +2,18 @@
 
 #include "map/map_controls.h"
 #include "platform/gis/layer.h"
+#include "platform/gis/markers.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +47,75 @@ QFont PointFont(double points)
     QFont font;
     font.setPointSizeF(points);
     return font;
+}
+
+// The colour as drawn with the layer's transparency over white paper.
+QColor OverPaper(const QColor& colour, int transparency)
+{
+    const double keep = 1 - std::clamp(transparency, 0, 100) / 100.0;
+    const auto mix = [keep](int c) { return static_cast<int>(std::lround(c * keep + 255 * (1 - keep))); };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+// A legend swatch drawn as the map draws the layer: the drawing parameters of
+// its first shape (its own, or the layer's) and its kind of shape.
+void DrawLegendSwatch(QPainter& painter, const gis::Layer* layer, const QRectF& mark, double dpi)
+{
+    const gis::LayerVector* vector = layer ? layer->asVector() : nullptr;
+    const int transparency = layer ? layer->transparency() : 0;
+    if (!vector) {
+        painter.fillRect(mark, OverPaper(Qt::gray, transparency));
+        painter.drawRect(mark);
+        return;
+    }
+    const gis::Shape* first = nullptr;
+    for (int i = 0; i < vector->shapeCount() && !first; ++i)
+        if (!vector->shapeAt(i).isHidden() && vector->shapeAt(i).params().visible)
+            first = &vector->shapeAt(i);
+    const gis::DrawParams& p = first ? first->params() : vector->params();
+    gis::ShapeType type = first ? first->type() : gis::ShapeType::Polygon;
+    if (!first && vector->supportedShapes().size() == 1)
+        type = *vector->supportedShapes().begin();
+    painter.save();
+    const double pixel = std::max(1.0, dpi / 96);
+    switch (type) {
+    case gis::ShapeType::Point:
+    case gis::ShapeType::MultiPoint:
+        gis::DrawMarker(painter, mark.center(), p.marker.style, mark.width(), OverPaper(p.marker.color, transparency),
+                        OverPaper(p.marker.outlineColor, transparency), pixel);
+        break;
+    case gis::ShapeType::Arc:
+        painter.setPen(QPen(OverPaper(p.line.color, transparency), 2 * pixel));
+        painter.drawLine(QPointF(mark.left(), mark.center().y()), QPointF(mark.right(), mark.center().y()));
+        break;
+    default:
+        if (p.area.pattern != gis::AreaPattern::Clear)
+            painter.fillRect(mark, OverPaper(p.area.color, transparency));
+        painter.setPen(QPen(OverPaper(p.area.outlineColor, transparency), pixel));
+        painter.drawRect(mark);
+        break;
+    }
+    painter.restore();
+}
+
+// A north arrow filling the box: a black and a white half-arrow under an "N".
+void DrawNorthArrow(QPainter& painter, const QRectF& box, double dpi)
+{
+    const double size = std::min(box.width(), box.height() * 0.75);
+    const QPointF top(box.center().x(), box.bottom() - size * 1.2);
+    const QPointF bottom(box.center().x(), box.bottom());
+    const double half = size * 0.35;
+    const QPointF notch(box.center().x(), box.bottom() - size * 0.25);
+    painter.save();
+    painter.setPen(QPen(Qt::black, std::max(1.0, dpi / 96)));
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygonF({top, QPointF(top.x() - half, bottom.y()), notch}));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({top, QPointF(top.x() + half, bottom.y()), notch}));
+    painter.setFont(PointFont(std::max(6.0, size * 0.3 * 72 / dpi)));
+    painter.drawText(QRectF(box.left(), box.top(), box.width(), top.y() - box.top()), Qt::AlignCenter,
+                     QStringLiteral("N"));
+    painter.restore();
 }
 
 }  // namespace
@@ -168,20 +242,18 @@ void TemplatePrint::draw(QPainter& painter, const QRectF& area, double dpi) cons
             for (const QString& name : legend.layerNames()) {
                 if (y + row > box.bottom())
                     break;
-                QColor colour = Qt::gray;
-                if (legend.viewer())
-                    if (const gis::Layer* layer = legend.viewer()->layer(name.toStdString()))
-                        if (const gis::LayerVector* vector = layer->asVector())
-                            colour = vector->params().area.color;
+                const gis::Layer* layer = legend.viewer() ? legend.viewer()->layer(name.toStdString()) : nullptr;
                 const QRectF mark(box.left(), y + (row - swatch) / 2, swatch, swatch);
-                painter.fillRect(mark, colour);
-                painter.drawRect(mark);
+                DrawLegendSwatch(painter, layer, mark, dpi);
                 painter.drawText(QRectF(mark.right() + swatch / 2, y, box.width(), row),
                                  Qt::AlignLeft | Qt::AlignVCenter, name);
                 y += row;
             }
             break;
         }
+        case PrintTemplateItem::Kind::NorthArrow:
+            DrawNorthArrow(painter, box, dpi);
+            break;
         case PrintTemplateItem::Kind::Scale: {
             const auto found = GIS_Scale.find(item.slot);
             if (found == GIS_Scale.end() || !found->second)
@@ -265,11 +337,23 @@ void PagePreview::preview()
 
 void PagePreview::preview(const TemplatePrint& print)
 {
-    draw([&print](QPainter& painter, const QRectF& area, double dpi) { print.draw(painter, area, dpi); });
+    // A copy: the page is drawn again at every new size, after the caller's print is gone.
+    auto copy = std::make_shared<TemplatePrint>(print);
+    draw([copy](QPainter& painter, const QRectF& area, double dpi) { copy->draw(painter, area, dpi); });
+}
+
+void PagePreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The sheet follows the window: the first layout of a dialog shown after
+    // its preview was made gives it its real size.
+    if (drawer_)
+        draw(drawer_);
 }
 
 void PagePreview::draw(const PageDrawer& drawer)
 {
+    drawer_ = drawer;
     // The sheet as large as fits the window with a small border.
     const QRectF sheet = layout_.fullRect(QPageLayout::Inch);
     const double room = 0.92;
@@ -302,7 +386,12 @@ PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)
         printer.setPageLayout(DefaultPageLayout());
         QPrintPreviewDialog window(&printer);
         window.setWindowTitle(QStringLiteral("Print Preview"));
+        // Opened over the screen's free area with the page fitted to it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window.resize(screen->availableGeometry().size() * 0.9);
         window.setWindowState(Qt::WindowMaximized);
+        if (auto* pages = window.findChild<QPrintPreviewWidget*>())
+            pages->setZoomMode(QPrintPreviewWidget::FitInView);
         QObject::connect(&window, &QPrintPreviewDialog::paintRequested,
                          [&drawer](QPrinter* target) { PrintPage(*target, drawer); });
         window.exec();

@@ -94,6 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void draw(const PageDrawer& drawer);
@@ -102,6 +103,7 @@ private:
     QPageLayout layout_ = DefaultPageLayout();
     QImage page_;
     double dpi_ = 0;
+    PageDrawer drawer_;  // the last page, drawn again when the size changes
 };
 
 // The separate preview window (caption "Print Preview", maximised) from which

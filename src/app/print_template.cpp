@@ -22,6 +22,7 @@ constexpr KindName kKinds[] = {
     {PrintTemplateItem::Kind::Map, "map"},
     {PrintTemplateItem::Kind::Legend, "legend"},
     {PrintTemplateItem::Kind::Scale, "scale"},
+    {PrintTemplateItem::Kind::NorthArrow, "arrow"},
 };
 
 struct AlignName {

@@ -8,6 +8,7 @@
 //   map     1     0    14  100   70
 //   legend  1     0    86  60    14
 //   scale   1     62   90  38    8
+//   arrow   1     90   86  10    12    (the north arrow; its slot is not used)
 //
 // The first line that is neither blank nor a comment is the header. Each item
 // line names its kind, the number of the slot it shows (text n, viewer extent
@@ -26,7 +27,7 @@ public:
 };
 
 struct PrintTemplateItem {
-    enum class Kind { Text, Map, Legend, Scale };
+    enum class Kind { Text, Map, Legend, Scale, NorthArrow };
     Kind kind = Kind::Text;
     int slot = 1;
     // Percent of the printable area's width and height.

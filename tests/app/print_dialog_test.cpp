@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,7 +86,8 @@ TEST(PrintTemplate, ReadsWhatItWrites)
                                                                         {PrintTemplateItem::Kind::Text, 2},
                                                                         {PrintTemplateItem::Kind::Map, 1},
                                                                         {PrintTemplateItem::Kind::Legend, 1},
-                                                                        {PrintTemplateItem::Kind::Scale, 1}}));
+                                                                        {PrintTemplateItem::Kind::Scale, 1},
+                                                                        {PrintTemplateItem::Kind::NorthArrow, 1}}));
 }
 
 TEST(PrintTemplate, BadTemplatesNameTheLineAndTheFault)
@@ -314,6 +317,39 @@ TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
     QFile::remove(form.TempFile());
     form.btnPrintPreviewClick();
     EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(PrintDialogTest, SwatchesDrawTheLayersOwnStyleTheArrowStandsWhereTheTemplatePutsItAndThePageFits)
+{
+    WriteTemplate(kTemplate + QStringLiteral("arrow 1 90 0 10 10\n"));
+    map.layerAt(0)->setTransparency(50);
+    form.FormShow();
+    form.cbxStandardPrint->click();
+    ASSERT_FALSE(form.cbxStandardPrint->isChecked());
+    // The swatch is the square's own blue, half transparent over the paper.
+    int swatch = 0;
+    const QRect legendBox = TemplateBox(3).toAlignedRect().intersected(Page().rect());
+    for (int y = legendBox.top(); y <= legendBox.bottom(); ++y)
+        for (int x = legendBox.left(); x <= legendBox.right(); ++x) {
+            const QColor c = Page().pixelColor(x, y);
+            if (std::abs(c.red() - 128) <= 2 && std::abs(c.green() - 128) <= 2 && c.blue() == 255)
+                ++swatch;
+        }
+    EXPECT_GT(swatch, 4);
+    // The north arrow in its box at the top right.
+    const QRectF arrow = PrintItemRect(PrintTemplate::Parse(kTemplate + QStringLiteral("arrow 1 90 0 10 10\n")).items[5],
+                                       form.gisPrintPreview->pageArea());
+    EXPECT_GT(Ink(Page(), arrow), 10);
+
+    // The page preview is drawn again to fit a new size.
+    const double before = form.gisPrintPreview->pageDpi();
+    const QSize old = form.gisPrintPreview->size();
+    form.gisPrintPreview->resize(1000, 1400);
+    // A hidden widget gets its resize when shown; the shown dialog's is sent here.
+    QResizeEvent resized(QSize(1000, 1400), old);
+    QCoreApplication::sendEvent(form.gisPrintPreview, &resized);
+    EXPECT_NEAR(form.gisPrintPreview->pageDpi(), 2 * before, 1);
+    EXPECT_GT(Ink(Page(), PrintItemRect(PrintTemplate::Parse(kTemplate).items[0], form.gisPrintPreview->pageArea())), 0);
 }
 
 TEST_F(PrintDialogTest, PrintsToAPdfFile)
