@@ -309,4 +309,27 @@ TEST_F(WorkbookImport, CancelLeavesTheOpenDatabaseAsItWas)
     EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
 }
 
+TEST_F(WorkbookImport, TheReportNamesWhatWasLeftOutAndRepeatedSites)
+{
+    const QString workbookPath = path("report.xlsx");
+    WriteWorkbook(workbookPath, {{"Site Info",
+                                  {{"SiteName"}, {"Remarks"}, {"pH "}},
+                                  {{"BH1", "a", QVariant()}, {"bh1 ", "b", QVariant()}, {QVariant(), "c", QVariant()}}}});
+    dm.ImportWorkbook(workbookPath);
+    const WorkbookImportReport& report = dm.LastImport();
+    ASSERT_EQ(report.sheets.size(), 1u);
+    EXPECT_EQ(report.sheets[0].ignoredColumns, QStringList({"Remarks", "pH"}));
+    EXPECT_EQ(report.sheets[0].trimmedHeaders, QStringList({"pH "}));
+    // The row with only a remark holds nothing for the table.
+    EXPECT_EQ(report.sheets[0].imported, 2);
+    EXPECT_EQ(report.sheets[0].skipped, 1);
+    EXPECT_EQ(report.duplicateSites, QStringList({"bh1"}));
+    EXPECT_EQ(report.trimmedSiteNames, QStringList({"bh1"}));
+    const QStringList lines = report.lines(workbookPath);
+    EXPECT_TRUE(lines.contains("    columns the table lacks, ignored: \"Remarks\", \"pH\"")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("  Site names that occur more than once in \"Site Info\" (only the first gets map "
+                               "values): \"bh1\""));
+    EXPECT_EQ(lines.back(), "Imported 2 rows from 1 sheets; 1 empty rows skipped; 13 sheets missing.");
+}
+
 } // namespace
