@@ -1,5 +1,6 @@
 #include "app/import_runner.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -13,6 +14,19 @@ namespace {
 
 constexpr int kSteps = 1000; // progress bar resolution
 constexpr int kRefreshMs = 50;
+
+// Keeps the window open while the work, which the window's data module waits
+// for, is running.
+class RefuseClose final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -49,6 +63,8 @@ void WindowImportRunner::run(const std::function<void()>& work)
     progressBar_.setMaximum(kSteps);
     progressBar_.setValue(0);
 
+    RefuseClose refuseClose;
+    window_.installEventFilter(&refuseClose);
     std::atomic<bool> finished{false};
     QEventLoop loop;
     QTimer timer;
@@ -67,6 +83,7 @@ void WindowImportRunner::run(const std::function<void()>& work)
     loop.exec();
     worker.join();
 
+    window_.removeEventFilter(&refuseClose);
     delete button;
     progressBar_.setValue(0);
     progressBar_.setMaximum(oldMaximum);

@@ -27,7 +27,10 @@ TEST(WindowImportRunner, WorksOffTheWindowThreadAndCancelsFromItsButton)
     // Cancel button there is the way to stop it.
     bool disabledMeanwhile = false;
     bool buttonShown = false;
+    bool closedMeanwhile = true;
+    window.show();
     QTimer::singleShot(0, &window, [&] {
+        closedMeanwhile = window.close();
         disabledMeanwhile = !central->isEnabled() && window.statusBar()->isEnabled();
         buttonShown = runner.cancelButton() && runner.cancelButton()->text() == QStringLiteral("Cancel");
         if (runner.cancelButton())
@@ -48,6 +51,7 @@ TEST(WindowImportRunner, WorksOffTheWindowThreadAndCancelsFromItsButton)
     EXPECT_TRUE(sawCancel);
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_TRUE(buttonShown);
+    EXPECT_FALSE(closedMeanwhile) << "the window closed while its import ran";
     // Afterwards: controls enabled, the button gone, the progress bar as it was.
     EXPECT_TRUE(central->isEnabled());
     EXPECT_EQ(runner.cancelButton(), nullptr);
