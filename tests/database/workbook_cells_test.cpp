@@ -89,7 +89,7 @@ TEST_F(WorkbookCells, EachCellIsStoredAsItsTypeAndFormatSay)
     const auto row = [&](const QString& label, const QStringList& cells) {
         QStringList all{Inline(QStringLiteral("A%1").arg(r), label)};
         for (const QString& cell : cells)
-            all << QString(cell).replace("#", QString::number(r));
+            all << QString(cell).replace("#\"", QString::number(r) + "\""); // the "#" closing a cell reference
         sheet += RawRow(r++, all);
     };
     // DateTimeMeas is a mixed column: date cells of several formats and texts.
@@ -108,6 +108,7 @@ TEST_F(WorkbookCells, EachCellIsStoredAsItsTypeAndFormatSay)
     row("rich inline", {"<c r=\"E#\" t=\"inlineStr\"><is><r><t>Hello </t></r><r><t>world</t></r>"
                         "<rPh><t>phonetic</t></rPh></is></c>"});
     row("  padded  ", {Inline("E#", "  two blanks  ")});
+    row("references", {"<c r=\"E#\" t=\"inlineStr\"><is><t>Dam&apos;s &amp; caf&#233; <![CDATA[<as is>]]></t></is></c>"});
     // A row whose cells hold no value, one of blanks only, one with only a stray cell far right.
     sheet += RawRow(r, {QStringLiteral("<c r=\"A%1\" s=\"1\"/>").arg(r), Inline(QStringLiteral("E%1").arg(r), "   ")});
     ++r;
@@ -131,6 +132,7 @@ TEST_F(WorkbookCells, EachCellIsStoredAsItsTypeAndFormatSay)
         {"quoted letters", 3, "12.5"},   {"boolean", 1, 1.0},
         {"boolean", 3, "FALSE"},         {"shared", 3, "from the table"},
         {"rich inline", 3, "Hello world"}, {"padded", 3, "two blanks"},
+        {"references", 3, QString::fromUtf8("Dam's & caf\u00e9 <as is>")},
         {"stray right", 3, QVariant()},
     };
     for (const auto& c : cases) {
@@ -147,20 +149,20 @@ TEST_F(WorkbookCells, EachCellIsStoredAsItsTypeAndFormatSay)
     // The date cell keeps its stored serial exactly.
     EXPECT_EQ(stored.at("single h")[0].toDouble(), 40498.604166666664);
     // Rows without a value for the table are not stored.
-    EXPECT_EQ(stored.size(), 15u);
+    EXPECT_EQ(stored.size(), 16u);
 
     const WorkbookImportReport& report = dm.LastImport();
     ASSERT_EQ(report.sheets.size(), 1u);
     const SheetImportReport& s = report.sheets[0];
-    EXPECT_EQ(s.read, 17);
-    EXPECT_EQ(s.imported, 15);
+    EXPECT_EQ(s.read, 18);
+    EXPECT_EQ(s.imported, 16);
     EXPECT_EQ(s.skipped, 2);
     EXPECT_EQ(s.trimmedHeaders, QStringList({"Flag "}));
     EXPECT_EQ(s.ignoredCells, 2);
     EXPECT_EQ(s.lastIgnoredColumn, "XFD");
     EXPECT_EQ(report.missingSheets.size(), 13);
     const QStringList lines = report.lines("cells.xlsx");
-    EXPECT_EQ(lines.back(), "Imported 15 rows from 1 sheets; 2 empty rows skipped; 13 sheets missing.");
+    EXPECT_EQ(lines.back(), "Imported 16 rows from 1 sheets; 2 empty rows skipped; 13 sheets missing.");
 }
 
 TEST_F(WorkbookCells, The1904DateSystemShiftsDatesButNotDurations)
@@ -204,6 +206,16 @@ TEST_F(WorkbookCells, RefusalsNameSheetRowColumnAndTheTextCutShort)
     }
     // Nothing is left behind but the workbooks.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".sqlite").size(), 0);
+}
+
+TEST_F(WorkbookCells, ASheetCutShortIsRefusedByName)
+{
+    RawWorkbook book = Styled();
+    book.sheets = {{"Time Waterlevel", Header() + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BH1</t></is></c>"}};
+    const QString path = write("cut.xlsx", book);
+    dialogs->expectMessage(MessageIcon::None, "EDatabaseError:The sheet \"Time Waterlevel\" of the workbook " + path +
+                                                  " cannot be read: the row 2 is not closed");
+    EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
 }
 
 TEST(TextDates, TheFormsUsersTypeInTheirLocale)
