@@ -333,6 +333,8 @@ public:
     void gisLegendShowDialog(gis::Layer* layer);
     // The legend menu's "Properties..." for the legend's current layer.
     void dx_btnLayerPropertiesClick();
+    // The Spatial page's dock layout as it was in 2D, put back after the 3D view.
+    QByteArray FSpatialDocks;
     // The print and export dialogs, made with the window.
     TfrmPrint* frmPrint = nullptr;
     TfrmExport* frmExport = nullptr;

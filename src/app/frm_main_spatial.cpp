@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -175,10 +176,17 @@ void TfrmMain::dx_btnSystemCoordClick()
 
 void TfrmMain::dx_barView2D3DClick()
 {
+    // The 3D view hides the attributes panel and the docks around it lose
+    // their sizes: the page's dock layout is kept and put back in 2D.
+    auto* page = qobject_cast<QMainWindow*>(cx_tshSpatial);
+    if (page && !gisMap->view3D())
+        FSpatialDocks = page->saveState();
     if (FRibbon->value(QStringLiteral("dx_barView2D3D")).toBool())
         pelGIS->View3DClick();
     else
         pelGIS->View2DClick();
+    if (page && !gisMap->view3D() && !FSpatialDocks.isEmpty())
+        page->restoreState(FSpatialDocks);
     // The component may stay in (or return to) 2D, e.g. on an empty map.
     const bool in3D = gisMap->view3D();
     if (FRibbon->value(QStringLiteral("dx_barView2D3D")).toBool() != in3D)

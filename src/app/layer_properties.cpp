@@ -92,6 +92,9 @@ TfrmLayerProperties::TfrmLayerProperties(const gis::Layer& layer, QWidget* paren
         labelForm->addRow(QStringLiteral("Font size:"), spnLabelSize = Spin(0, 72, QStringLiteral(" pt")));
         spnLabelSize->setSpecialValueText(QStringLiteral("Default"));
         labelForm->addRow(QStringLiteral("Colour:"), btnLabelColor = new ColourButton);
+        cbxLabelHalo = new QCheckBox(QStringLiteral("Halo"));
+        labelForm->addRow(cbxLabelHalo, btnLabelHaloColor = new ColourButton);
+        connect(cbxLabelHalo, &QCheckBox::toggled, btnLabelHaloColor, &QWidget::setEnabled);
 
         // Only the groups of the kinds of shape the layer takes.
         const bool areas = vector->supports(gis::ShapeType::Polygon);
@@ -136,6 +139,7 @@ gis::LayerLook TfrmLayerProperties::look() const
     p.labels.field = cmbLabelField->currentIndex() > 0 ? cmbLabelField->currentText().toStdString() : std::string();
     p.labels.fontSize = spnLabelSize->value();
     p.labels.color = btnLabelColor->colour();
+    p.labels.halo = cbxLabelHalo->isChecked() ? btnLabelHaloColor->colour() : QColor();
     return look;
 }
 
@@ -161,4 +165,8 @@ void TfrmLayerProperties::setLook(const gis::LayerLook& look)
     cmbLabelField->setCurrentIndex(p.labels.field.empty() || field < 0 ? 0 : field);
     spnLabelSize->setValue(p.labels.fontSize);
     btnLabelColor->setColour(p.labels.color);
+    // Without a halo the button offers the colour that sets off the text.
+    cbxLabelHalo->setChecked(p.labels.halo.isValid());
+    btnLabelHaloColor->setEnabled(p.labels.halo.isValid());
+    btnLabelHaloColor->setColour(p.labels.halo.isValid() ? p.labels.halo : gis::ContrastHalo(p.labels.color));
 }

@@ -44,6 +44,8 @@ public:
     QComboBox* cmbLabelField = nullptr;  // first entry "(none)"
     QSpinBox* spnLabelSize = nullptr;
     ColourButton* btnLabelColor = nullptr;
+    QCheckBox* cbxLabelHalo = nullptr;
+    ColourButton* btnLabelHaloColor = nullptr;
 
 private:
     gis::LayerLook base_;

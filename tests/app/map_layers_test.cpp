@@ -331,6 +331,7 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     wanted.params.labels.field = "Name";
     wanted.params.labels.fontSize = 10;
     wanted.params.labels.color = QColor(0, 0, 200);
+    wanted.params.labels.halo = QColor(255, 255, 200);
     // The user sets the look in the dialog and presses OK.
     window.ShowModal = [&](QDialog& dialog) {
         auto& form = dynamic_cast<TfrmLayerProperties&>(dialog);

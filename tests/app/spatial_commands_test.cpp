@@ -20,6 +20,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -154,6 +156,28 @@ TEST_F(SpatialCommands, LegendFillsTheFieldListsOncePerLayer)
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(menu->actions().contains(Action("dx_btnLayerExport")));
     menu->hide();
+}
+
+TEST_F(SpatialCommands, DocksKeepTheirSizesAcross3D)
+{
+    AddWells();
+    window.resize(1400, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto sizes = [this] {
+        std::vector<QSize> result;
+        for (const char* name : {"Legend", "Attributes", "Selection"})
+            result.push_back(window.findChild<QDockWidget*>(QString::fromLatin1(name))->size());
+        return result;
+    };
+    const std::vector<QSize> before = sizes();
+    Action("dx_barView2D3D")->trigger();
+    ASSERT_TRUE(window.gisMap->view3D());
+    QCoreApplication::processEvents();
+    Action("dx_barView2D3D")->trigger();
+    ASSERT_FALSE(window.gisMap->view3D());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sizes(), before);
 }
 
 TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)

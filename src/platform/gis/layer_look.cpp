@@ -101,6 +101,17 @@ const std::vector<Key>& Keys()
              return true;
          }},
         ColourKeyOf("Labels.Color", [](LayerLook& l) -> QColor& { return l.params.labels.color; }),
+        // The halo around the letters; empty for none.
+        {"Labels.Halo",
+         [](const LayerLook& l) { return l.params.labels.halo.isValid() ? Colour(l.params.labels.halo) : QString(); },
+         [](LayerLook& l, const QString& v) {
+             const QColor c(v);
+             if (!v.isEmpty() && !c.isValid())
+                 return false;
+             l.params.labels.halo = v.isEmpty() ? QColor() : c;
+             return true;
+         }},
+        PixelsKeyOf("Labels.HaloWidth", [](LayerLook& l) -> int& { return l.params.labels.haloWidth; }),
     };
     return keys;
 }

@@ -10,6 +10,7 @@
 //   Line.Color=#000000  Line.Width=1
 //   Marker.Style=1      Marker.Size=8  Marker.Color=#808080  Marker.OutlineColor=#000000
 //   Labels.Field=Name   Labels.FontSize=9  Labels.Color=#000000
+//   Labels.Halo=#ffffff Labels.HaloWidth=2   (Labels.Halo empty: no halo)
 //
 // Widths and sizes are screen pixels. Unknown keys and unreadable values are
 // passed over, so a file from a later version still opens.

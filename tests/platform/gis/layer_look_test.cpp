@@ -17,6 +17,7 @@ TEST(LayerLook, LinesReadBackAndBadValuesArePassedOver)
     look.params.marker.style = gis::MarkerStyle::TriangleDown;
     look.params.labels.field = "Site Name";
     look.params.labels.fontSize = 12;
+    look.params.labels.halo = QColor(255, 255, 255);
     EXPECT_EQ(gis::LayerLook::FromLines(look.toLines(), gis::LayerLook()), look);
     // A new layer's parameters are not written.
     EXPECT_EQ(gis::LayerLook().toLines(), (QStringList{QStringLiteral("Active=1"), QStringLiteral("Transparency=0")}));
