@@ -43,3 +43,18 @@ TEST(ScriptedDialogs, UnexpectedPromptIsAFailureAndCancels)
     EXPECT_FALSE(dialogs.askText("c", "Name", "x").has_value());
     EXPECT_EQ(failures.size(), 2u);
 }
+
+TEST(MessageBoxText, ACarriageReturnBreaksTheLine)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"File can't be open\rNo driver reads the file", "File can't be open\nNo driver reads the file"},
+        {"one\r\ntwo", "one\ntwo"},  // a Windows line end stays one break
+        {"a\r\rb", "a\n\nb"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::BoxText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+}
