@@ -169,7 +169,13 @@ QWidget* TfrmMain::BuildSpatialPage()
     gisAttributes = new gismap::AttributesPanel(page);
     gisAttributes->setObjectName(QStringLiteral("gisAttributes"));
     auto* legend = dock(QStringLiteral("Legend"), gisLegend, Qt::RightDockWidgetArea);
-    auto* attributes = dock(QStringLiteral("Attributes"), gisAttributes, Qt::RightDockWidgetArea);
+    // The panel sits in a holder: 3D hides the panel, and a dock whose own
+    // content is hidden would narrow the whole dock column to its caption.
+    auto* attributesHolder = new QWidget(page);
+    auto* attributesLayout = new QVBoxLayout(attributesHolder);
+    attributesLayout->setContentsMargins(0, 0, 0, 0);
+    attributesLayout->addWidget(gisAttributes);
+    auto* attributes = dock(QStringLiteral("Attributes"), attributesHolder, Qt::RightDockWidgetArea);
     auto* select = new QWidget(page);
     select->setObjectName(QStringLiteral("dx_pnlSelect"));
     auto* selectLayout = new QVBoxLayout(select);

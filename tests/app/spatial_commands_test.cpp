@@ -174,6 +174,8 @@ TEST_F(SpatialCommands, DocksKeepTheirSizesAcross3D)
     Action("dx_barView2D3D")->trigger();
     ASSERT_TRUE(window.gisMap->view3D());
     QCoreApplication::processEvents();
+    // In 3D too, though the attributes panel is hidden.
+    EXPECT_EQ(sizes()[0].width(), before[0].width());
     Action("dx_barView2D3D")->trigger();
     ASSERT_FALSE(window.gisMap->view3D());
     QCoreApplication::processEvents();
