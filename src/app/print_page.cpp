@@ -379,19 +379,25 @@ void PagePreview::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- preview window
 
+void PreparePreviewWindow(QPrintPreviewDialog& window)
+{
+    window.setWindowTitle(QStringLiteral("Print Preview"));
+    // Opened over the screen's free area with the page fitted to it, also
+    // where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.resize(screen->availableGeometry().size() * 0.9);
+    window.setWindowState(Qt::WindowMaximized);
+    if (auto* pages = window.findChild<QPrintPreviewWidget*>())
+        pages->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
 PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)
 {
     open = [](const PageDrawer& drawer) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(DefaultPageLayout());
         QPrintPreviewDialog window(&printer);
-        window.setWindowTitle(QStringLiteral("Print Preview"));
-        // Opened over the screen's free area with the page fitted to it.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            window.resize(screen->availableGeometry().size() * 0.9);
-        window.setWindowState(Qt::WindowMaximized);
-        if (auto* pages = window.findChild<QPrintPreviewWidget*>())
-            pages->setZoomMode(QPrintPreviewWidget::FitInView);
+        PreparePreviewWindow(window);
         QObject::connect(&window, &QPrintPreviewDialog::paintRequested,
                          [&drawer](QPrinter* target) { PrintPage(*target, drawer); });
         window.exec();

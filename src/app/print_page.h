@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 
+class QPrintPreviewDialog;
 class QPrinter;
 
 
@@ -105,6 +106,11 @@ private:
     double dpi_ = 0;
     PageDrawer drawer_;  // the last page, drawn again when the size changes
 };
+
+// Readies the preview window: caption "Print Preview", nearly the whole of the
+// screen's free area even where no window manager maximises it, and the page
+// fitted to the window.
+void PreparePreviewWindow(QPrintPreviewDialog& window);
 
 // The separate preview window (caption "Print Preview", maximised) from which
 // the page is printed. `open` shows it; a test replaces it to catch the page.

@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -134,6 +138,34 @@ TEST(PrintTemplate, BadTemplatesNameTheLineAndTheFault)
     } catch (const PrintTemplateError& error) {
         EXPECT_STREQ(error.what(), "GISPrint.tpl, line 2: unknown item \"foo\"");
     }
+}
+
+TEST(PrintPreviewWindow, OpensOnItsScreenWithThePageFitted)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(DefaultPageLayout());
+    QPrintPreviewDialog window(&printer);
+    QObject::connect(&window, &QPrintPreviewDialog::paintRequested, [](QPrinter* target) {
+        PrintPage(*target, [](QPainter& painter, const QRectF& area, double) { painter.drawRect(area); });
+    });
+    PreparePreviewWindow(window);
+    // Its size before it shows: a window manager that does not maximise leaves it so.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Print Preview"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window.width(), screen.width() * 85 / 100);
+    EXPECT_GE(window.height(), screen.height() * 85 / 100);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // The whole page shows, as large as the window allows (not a sliver at a few percent).
+    auto* view = window.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitInView);
+    const QSizeF page = printer.pageLayout().fullRectPoints().size() * view->logicalDpiY() / 72.0;
+    const double fitted = std::min(view->width() / page.width(), view->height() / page.height());
+    EXPECT_GT(view->zoomFactor(), fitted * 0.8);
+    EXPECT_LE(view->zoomFactor(), fitted * 1.01);
+    window.close();
 }
 
 // The dialog as the main window binds it: a viewer showing (0, 0) - (100, 75)
