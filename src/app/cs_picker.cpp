@@ -2,14 +2,21 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <ogr_spatialref.h>
+
 #include <QRegularExpression>
 
 QString CoordinateSystemText(const gis::CoordinateSystem& cs)
 {
     if (cs.isUnknown())
         return {};
-    if (const int code = cs.epsg())
-        return QStringLiteral("EPSG:%1").arg(code);
+    // A system of the list opens on its row: its authority and code.
+    const OGRSpatialReference* srs = cs.ogr();
+    const char* key = srs->IsProjected() ? "PROJCS" : srs->IsGeographic() ? "GEOGCS" : nullptr;
+    const char* authority = srs->GetAuthorityName(key);
+    const char* code = srs->GetAuthorityCode(key);
+    if (authority && code && *authority && *code)
+        return QStringLiteral("%1:%2").arg(QString::fromUtf8(authority), QString::fromUtf8(code));
     return QString::fromStdString(cs.wkt());
 }
 

@@ -17,5 +17,6 @@ class Dialogs;
 std::optional<gis::CoordinateSystem> PickCoordinateSystem(platform::Dialogs& dialogs,
                                                           const gis::CoordinateSystem& current);
 
-// What the chooser offers to edit for a system: "EPSG:n" when it has a code, else its WKT.
+// What the chooser opens on for a system: its authority and code ("EPSG:4326",
+// "ESRI:102022") when it has them, else its WKT.
 QString CoordinateSystemText(const gis::CoordinateSystem& cs);

@@ -1,5 +1,6 @@
 // The export-layer dialog: its choices and their defaults, the layer list from
 // the map, and the target coordinate system.
+#include "app/cs_picker.h"
 #include "app/frm_export.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/gis/layer.h"
@@ -14,6 +15,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(CoordinateSystemChooser, OpensOnTheSystemsCodeOfAnyAuthorityElseItsText)
+{
+    const std::string custom = "GEOGCS[\"Mine\",DATUM[\"D\",SPHEROID[\"S\",6378137,298.257223563]],"
+                               "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+    const gis::CoordinateSystem mine = gis::CoordinateSystem::FromWkt(custom);
+    const struct {
+        gis::CoordinateSystem cs;
+        QString text;
+    } cases[] = {
+        {gis::CoordinateSystem::FromEpsg(4326), QStringLiteral("EPSG:4326")},
+        {gis::CoordinateSystem::FromWkt("EPSG:32735"), QStringLiteral("EPSG:32735")},
+        {gis::CoordinateSystem::FromWkt("ESRI:102022"), QStringLiteral("ESRI:102022")},
+        {mine, QString::fromStdString(mine.wkt())},
+        {gis::CoordinateSystem(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoordinateSystemText(c.cs), c.text);
+}
 
 class ExportDialogTest : public ::testing::Test {
 protected:
