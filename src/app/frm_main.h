@@ -224,8 +224,10 @@ public:
     // The reset chart without any titles: a method without a graph leaves no
     // other object's graph to read as its own.
     void ChartBlank();
-    // The graph on the chart page drawn from one node's object, so that a run
-    // draws it again with the new values; every chart reset forgets it.
+    // The graph on the chart page drawn from one node's object: a run draws
+    // it again with the new values (method graphs, which no run changes,
+    // have no drawing kept), and the page is blanked when that node goes.
+    // Every chart reset forgets both.
     std::function<void(tree::Node*)> FGraphDraw;
     tree::Node* FGraphNode = nullptr;
     void GraphRemember(std::function<void(tree::Node*)> draw, tree::Node* node);

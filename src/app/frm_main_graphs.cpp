@@ -67,6 +67,7 @@ void WaterLevelGraph(TfrmMain& window, const QString& title, bool setup)
     chart::ChartView& view = *window.Chart;
     if (setup) {
         window.ChartReset();
+        window.FGraphNode = window.FNode;
         view.look.title = title;
         view.look.left.title = QStringLiteral("Rainfall (mm/month)");
         view.look.right.title = QStringLiteral("Water Level (mbgl)");
@@ -141,6 +142,7 @@ void TfrmMain::GraphHerold(bool setup)
         return;
     if (setup) {
         ChartReset();
+        FGraphNode = FNode;
         Chart->look.title = QStringLiteral("Herold Baseflow Seperation");
         Chart->look.left.title = QStringLiteral("Flow (m³/month)");
         Chart->look.left.gridVisible = true;

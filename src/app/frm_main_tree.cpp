@@ -135,7 +135,7 @@ void TfrmMain::TreeConnect()
         if (FNode == node)
             FNode = nullptr;
         if (FGraphNode == node)
-            FGraphNode = nullptr;
+            ChartBlank();  // its graph would read as another object's
         if (node->object && nxtInspector->object() == node->object.get())
             nxtInspector->Clear();
     });

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -587,4 +588,69 @@ TEST(MethodGraphs, AMethodWithoutAGraphClearsTheChartPage)
     click(herold);
     EXPECT_EQ(m.FLineSeries->points().size(), 2u);
     EXPECT_EQ(m.Chart->series().size(), 2u);
+}
+
+TEST(MethodGraphs, AGraphLeavesTheChartPageWithItsObject)
+{
+    ChartWindow t;
+    TfrmMain& m = t.window;
+    platform::ScriptedDialogs& dialogs = *t.folder.dialogs;
+    const auto trigger = [&](const char* key) { m.Ribbon()->action(QString::fromLatin1(key))->trigger(); };
+    const auto click = [&](tree::Node* node) {
+        m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
+        m.vstTreeNodeClick();
+    };
+    const auto add = [&](tree::Node* parent, std::int32_t kind) {
+        std::unique_ptr<TObjectBase> object = CreateObject(kind);
+        object->ObjType = kind;
+        if (auto* herold = dynamic_cast<TObjectHerold*>(object.get()))
+            herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
+        if (kind == okUnit)
+            SetProperty(*object, "WKT", std::string("POLYGON ((0 0,1 0,1 1,0 1,0 0))"));
+        return m.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+    };
+    const auto blank = [&] {
+        return m.Chart->series().empty() && m.Chart->look.title.isEmpty() && m.Chart->look.right.title.isEmpty();
+    };
+    tree::Node* scenario = add(m.FTree->topLevel().front().get(), okScenario);
+    tree::Node* unit = add(scenario, okUnit);
+    tree::Node* herold = add(unit, okHerold);
+    tree::Node* chloride = add(unit, okChloride);
+    const QString deleteOne = QStringLiteral("Are you sure you want to delete the node?");
+
+    // Another object going leaves the graph where it is.
+    click(herold);
+    ASSERT_EQ(m.Chart->series().size(), 2u);
+    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(chloride));
+    dialogs.expectYesNo(deleteOne, true);
+    trigger("dx_btnTreeDeleteSelected");
+    EXPECT_EQ(m.Chart->look.title, QStringLiteral("Herold Baseflow Seperation"));
+
+    // The graphed method deleted.
+    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(herold));
+    dialogs.expectYesNo(deleteOne, true);
+    trigger("dx_btnTreeDeleteSelected");
+    EXPECT_TRUE(blank());
+
+    // A unit's yield graph, then another project opened.
+    click(unit);
+    trigger("dx_btnGraphAmbient");
+    ASSERT_EQ(m.Chart->look.right.title, QStringLiteral("Water Level (mbgl)"));
+    const QString project = t.folder.file("other.kvn");
+    dialogs.expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    m.ProjectSaveAs();
+    dialogs.expectOpenFile(QStringLiteral("Open Project File..."), project);
+    dialogs.expectYesNo(QStringLiteral("Connect data source?"), false);
+    m.ProjectOpen();
+    ASSERT_EQ(m.StatusPanel(1), QFileInfo(project).absoluteFilePath());
+    EXPECT_TRUE(blank());
+
+    // The opened project's unit graphed, then Delete All.
+    click(m.FTree->topLevel().front()->children.front()->children.front().get());
+    trigger("dx_btnGraphAmbient");
+    ASSERT_FALSE(m.Chart->series().empty());
+    dialogs.expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
+    trigger("dx_btnTreeDeleteAll");
+    EXPECT_TRUE(blank());
+    EXPECT_TRUE(dialogs.allAnswered());
 }
