@@ -230,6 +230,15 @@ public:
     // Every chart reset forgets both.
     std::function<void(tree::Node*)> FGraphDraw;
     tree::Node* FGraphNode = nullptr;
+    // The monitoring chart on show (time series, pie or radar), drawn again
+    // when the date window, the statistic or the parameters change; every
+    // chart reset forgets it.
+    std::function<void()> FMonitorChartDraw;
+    // Draws the monitoring chart on show again, leaving the page shown as it is.
+    void MonitorChartRedraw();
+    // The pie and radar charts of the chemistry parameters chosen last.
+    void ChartPieDraw();
+    void ChartRadarDraw();
     void GraphRemember(std::function<void(tree::Node*)> draw, tree::Node* node);
     // After a run: the focused object's page and the open graph show the new values.
     void RunResultsFollow();
@@ -395,8 +404,16 @@ public:
     void cx_sedMapPointMinChange();
     void cx_sedMapPointMaxChange();
     // The parameter dialog for the primary or the secondary parameter; a
-    // choice from the primary table refreshes the sites layer.
-    void ParamSelect(QString& ATable, QString& AField);
+    // choice from the primary table refreshes the sites layer (and the
+    // evaluations that are down). True when it refreshed.
+    bool ParamSelect(QString& ATable, QString& AField);
+    // The sites layer recomputed, then painted by the evaluations that are
+    // down and the map and the monitoring chart drawn again: one step, so
+    // nothing shown is left from before the change.
+    void SitesFollow(bool AFiltered);
+    // After a connect: the selection list and the monitoring chart emptied,
+    // the sites showing the primary parameter (dropped when the database lacks it).
+    void MonitoringFollowConnect();
     // The sites layer's refresh for the primary parameter; unfiltered, the
     // date window first becomes the primary table's whole span.
     void DataLayerRefresh(bool AFiltered);

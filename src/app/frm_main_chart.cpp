@@ -62,6 +62,13 @@ QStringList ListedSites(const QListWidget& list)
     return sites;
 }
 
+// A series as the legend names it: with a secondary parameter on the chart,
+// the site and the parameter, so a site's two series read apart.
+QString SeriesTitle(const QString& site, const QString& field, bool twoParameters)
+{
+    return twoParameters ? site + QStringLiteral(" (") + field + QLatin1Char(')') : site;
+}
+
 // Runs the closing steps when the command ends, also by an exception.
 template <class F>
 struct Finally {
@@ -126,6 +133,7 @@ void TfrmMain::ChartReset()
     Chart->reset();
     FGraphDraw = nullptr;
     FGraphNode = nullptr;
+    FMonitorChartDraw = nullptr;
     if (FChartStack)
         FChartStack->setCurrentWidget(Chart);
 }
@@ -193,7 +201,7 @@ void TfrmMain::ChartLineSeriesAdd(const QString& siteName, ChartWhich which, db:
         return;
     const bool primary = which == ChartWhich::Primary;
     auto* series = Chart->create<chart::LineSeries>();
-    series->title = siteName;
+    series->title = SeriesTitle(siteName, primary ? FPriField : FSecField, !FSecField.isEmpty());
     series->xDates = true;
     series->allowSinglePoint = true;
     series->penWidth = lineWidth;
@@ -214,6 +222,8 @@ void TfrmMain::ChartBarSeriesAdd(const QString& siteName, ChartWhich which, db::
     TSite site;
     ChartSiteRead(siteName, site);
     const chart::Axis axis = which == ChartWhich::Primary ? chart::Axis::Left : chart::Axis::Right;
+    const QString title =
+        SeriesTitle(siteName, which == ChartWhich::Primary ? FPriField : FSecField, !FSecField.isEmpty());
     const auto create = [&](const QString& title) {
         auto* bars = Chart->create<chart::BarSeries>();
         bars->stackGroup = group;
@@ -226,14 +236,14 @@ void TfrmMain::ChartBarSeriesAdd(const QString& siteName, ChartWhich which, db::
     const bool split = site.RecLo != -1 && site.AbsLo != -1 && site.RecHi != -1 && site.AbsHi != -1 &&
                        FRibbon->value(QStringLiteral("cx_cbxChartLineStd")).toBool();
     if (!split) {
-        chart::BarSeries* plain = create(siteName);
+        chart::BarSeries* plain = create(title);
         for (; !query.eof(); query.next())
             plain->addXY(query.asFloat(0), query.asFloat(1));
         return;
     }
-    chart::BarSeries* normal = create(siteName);
-    chart::BarSeries* warning = create(siteName);
-    chart::BarSeries* exceed = create(siteName);
+    chart::BarSeries* normal = create(title);
+    chart::BarSeries* warning = create(title);
+    chart::BarSeries* exceed = create(title);
     warning->colour = FRibbon->value(QStringLiteral("dx_cmbStatusAreaWarning")).value<QColor>();
     exceed->colour = FRibbon->value(QStringLiteral("dx_cmbStatusAreaExceed")).value<QColor>();
     warning->inLegend = false;
@@ -291,6 +301,17 @@ void TfrmMain::dx_btnChartLineClick()
         ChartSiteSeries(sites[i], ChartWhich::Primary, i == 0 ? 3 : 2);
     }
     cx_pctMain->setCurrentWidget(cx_tshChart);
+    FMonitorChartDraw = [this] { dx_btnChartLineClick(); };
+}
+
+void TfrmMain::MonitorChartRedraw()
+{
+    if (!FMonitorChartDraw)
+        return;
+    QWidget* shown = cx_pctMain->currentWidget();
+    const std::function<void()> draw = FMonitorChartDraw;
+    draw();
+    cx_pctMain->setCurrentWidget(shown);
 }
 
 void TfrmMain::dx_btnChartParamClick()
@@ -302,12 +323,12 @@ void TfrmMain::dx_btnChartParamClick()
     FSecField.clear();
     button->setText(QStringLiteral("Add"));
     if (button->isChecked()) {
-        TfrmParam dialog(*FContext.dm, this);
-        if (ModalExec(dialog) == QDialog::Accepted && !dialog.selectedField().isEmpty()) {
-            FSecTable = dialog.selectedTable();
-            FSecField = dialog.selectedField();
+        // A choice from the primary table refreshes the sites layer and
+        // draws the chart with it; the chart below is drawn once more, as
+        // "Line / Bar" would.
+        ParamSelect(FSecTable, FSecField);
+        if (!FSecField.isEmpty())
             button->setText(FSecField);
-        }
     }
     dx_btnChartLineClick();
 }
@@ -335,6 +356,13 @@ bool ChooseChemistry(TfrmMain& window, qsizetype minimum, const QString& tooFew)
 
 void TfrmMain::ChartPieAdd(const QString& siteName)
 {
+    const QStringList params = frmMulti->chosenParams();
+    std::vector<double> values;
+    for (const QString& param : params)
+        values.push_back(ChartStatisticValue(kChemistry, param, siteName));
+    // A site without values for these parameters (a rain or flow gauge) gets no pie.
+    if (std::none_of(values.begin(), values.end(), [](double v) { return v > 0; }))
+        return;
     auto* pie = Chart->create<chart::PieSeries>();
     pie->title = siteName;
     pie->rotation = 90;
@@ -343,9 +371,9 @@ void TfrmMain::ChartPieAdd(const QString& siteName)
                      ? chart::PieSeries::Marks::LabelPercent
                      : chart::PieSeries::Marks::LabelValue;
     pie->markArrowColour = Qt::black;
-    const QStringList params = frmMulti->chosenParams();
+    pie->markDecimals = 2;  // as the sites layer keeps the statistics
     for (int i = static_cast<int>(params.size()) - 1; i >= 0; --i)
-        pie->addSlice(ChartStatisticValue(kChemistry, params[i], siteName), params[i], SliceColour(i));
+        pie->addSlice(values[static_cast<std::size_t>(i)], params[i], SliceColour(i));
 }
 
 void TfrmMain::MapPieSet(const QString& siteName)
@@ -369,6 +397,11 @@ void TfrmMain::dx_btnChartPieClick()
         return;
     if (!ChooseChemistry(*this, 2, QStringLiteral("Al least 2 parameters are required for a pie graph!")))
         return;
+    ChartPieDraw();
+}
+
+void TfrmMain::ChartPieDraw()
+{
     CursorSet(Qt::WaitCursor);
     Finally closing{[this] { CursorReset(); }};
     ChartReset();
@@ -385,6 +418,7 @@ void TfrmMain::dx_btnChartPieClick()
     pelGIS->ControlRefresh();
     Chart->look.legendVisible = true;
     Chart->refresh();
+    FMonitorChartDraw = [this] { ChartPieDraw(); };
 }
 
 void TfrmMain::dx_btnChartPieSpatialClick()
@@ -435,6 +469,11 @@ void TfrmMain::dx_btnChartRadarClick()
         return;
     if (!ChooseChemistry(*this, 3, QStringLiteral("Al least 3 parameters are required for a radar graph!")))
         return;
+    ChartRadarDraw();
+}
+
+void TfrmMain::ChartRadarDraw()
+{
     CursorSet(Qt::WaitCursor);
     Finally closing{[this] {
         Chart->refresh();
@@ -446,6 +485,7 @@ void TfrmMain::dx_btnChartRadarClick()
     for (const QString& site : ListedSites(*lbxResult))
         ChartRadarAdd(site);
     cx_pctMain->setCurrentWidget(cx_tshChart);
+    FMonitorChartDraw = [this] { ChartRadarDraw(); };
 }
 
 // ------------------------------------------------------------------ editor and export

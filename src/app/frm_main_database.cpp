@@ -10,6 +10,7 @@
 #include "map/open_dialog.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "platform/db/convert.h"
+#include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_names.h"
@@ -17,6 +18,7 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -121,10 +123,33 @@ void TfrmMain::dx_btnDatabaseConnectClick()
         const int index = pelGIS->LayerGetIndex(kDataLayer);
         pelGIS->LayerSetCurrent(index);
         MapZoomLayer(index);
+        MonitoringFollowConnect();
         FRibbon->setActiveTab(QString::fromLatin1(kTabMonitoring));
     } catch (const std::exception& e) {
         ShowError(ExceptionClassName(e) + QStringLiteral(" error raised:") + QChar(10) + QString::fromUtf8(e.what()));
         dx_btnDatabaseCloseClick();
+    }
+}
+
+void TfrmMain::MonitoringFollowConnect()
+{
+    // The old database's selection and chart go with it.
+    pelGIS->SelectClearAll();
+    lbxResult->clear();
+    if (FMonitorChartDraw) {
+        ChartReset();
+        Chart->refresh();
+    }
+    if (FPriTable.isEmpty() || FPriField.isEmpty())
+        return;
+    try {
+        // The sites show the primary parameter at once, as after "Select".
+        SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+    } catch (const db::Error&) {
+        // The new database lacks it: there is no parameter until one is chosen.
+        FPriTable.clear();
+        FPriField.clear();
+        FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:"));
     }
 }
 

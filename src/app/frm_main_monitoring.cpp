@@ -47,7 +47,7 @@ bool PrimarySet(const TfrmMain& window) { return !window.FPriTable.isEmpty() && 
 
 } // namespace
 
-void TfrmMain::ParamSelect(QString& ATable, QString& AField)
+bool TfrmMain::ParamSelect(QString& ATable, QString& AField)
 {
     if (!frmParam) {
         if (!FContext.dm)
@@ -55,14 +55,27 @@ void TfrmMain::ParamSelect(QString& ATable, QString& AField)
         frmParam = new TfrmParam(*FContext.dm, this);
     }
     frmParam->SetSelection(ATable, AField);
-    if (frmParam->exec() != QDialog::Accepted)
-        return;
+    if (ModalExec(*frmParam) != QDialog::Accepted)
+        return false;
     if (frmParam->cx_rgpTables->itemIndex() >= 0 && frmParam->cx_rgpFields->itemIndex() >= 0) {
         ATable = frmParam->cx_rgpTables->selectedCaption();
         AField = frmParam->cx_rgpFields->selectedCaption();
     }
-    if (ATable == FPriTable && !ATable.isEmpty() && !AField.isEmpty())
-        DataLayerRefresh(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+    if (ATable == FPriTable && !ATable.isEmpty() && !AField.isEmpty()) {
+        SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+        return true;
+    }
+    return false;
+}
+
+void TfrmMain::SitesFollow(bool AFiltered)
+{
+    DataLayerRefresh(AFiltered);
+    // The refresh sets every status back to "NONE": the evaluations that are
+    // down paint the new figures at once.
+    EvaluationsRerun(*this);
+    pelGIS->ControlRefresh();
+    MonitorChartRedraw();
 }
 
 void TfrmMain::DataLayerRefresh(bool AFiltered)
@@ -85,26 +98,39 @@ void TfrmMain::dx_btnParamSelectClick()
 {
     if (StatusPanel(3) == QStringLiteral("None"))
         return;
-    ParamSelect(FPriTable, FPriField);
+    const bool refreshed = ParamSelect(FPriTable, FPriField);
     cx_pctMain->setCurrentWidget(cx_tshSpatial);
     pelGIS->ControlRefresh();
-    EvaluationsRerun(*this);
+    if (!refreshed)  // a refresh has run them already
+        EvaluationsRerun(*this);
 }
 
-void TfrmMain::dx_btnParamMinClick() { EvaluationsRerun(*this); }
+namespace {
 
-void TfrmMain::dx_btnParamMaxClick() { EvaluationsRerun(*this); }
+// A new statistic: the evaluations that are down and the pies and radar,
+// which show the statistic, follow.
+void StatisticChanged(TfrmMain& window)
+{
+    EvaluationsRerun(window);
+    window.MonitorChartRedraw();
+}
 
-void TfrmMain::dx_btnParamAvgClick() { EvaluationsRerun(*this); }
+} // namespace
 
-void TfrmMain::dx_btnParamLastClick() { EvaluationsRerun(*this); }
+void TfrmMain::dx_btnParamMinClick() { StatisticChanged(*this); }
+
+void TfrmMain::dx_btnParamMaxClick() { StatisticChanged(*this); }
+
+void TfrmMain::dx_btnParamAvgClick() { StatisticChanged(*this); }
+
+void TfrmMain::dx_btnParamLastClick() { StatisticChanged(*this); }
 
 void TfrmMain::dx_btnParamLabelClick() { dx_btnEvaluateValueClick(); }
 
 void TfrmMain::dx_cmbDateStartCloseUp()
 {
     if (PrimarySet(*this) && FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool())
-        DataLayerRefresh(true);
+        SitesFollow(true);
 }
 
 void TfrmMain::dx_cmbDateStopCloseUp() { dx_cmbDateStartCloseUp(); }
@@ -112,7 +138,7 @@ void TfrmMain::dx_cmbDateStopCloseUp() { dx_cmbDateStartCloseUp(); }
 void TfrmMain::cx_cbxDateFilterChange()
 {
     if (PrimarySet(*this))
-        DataLayerRefresh(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+        SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
 }
 
 void TfrmMain::cx_sedMapPointMinChange()

@@ -209,8 +209,18 @@ void TfrmMain::MapZoomLayer(int index)
     gis::Extent extent = layer->extent();
     if (extent.isEmpty())
         return;
-    // One site, or sites on a line, still get a view around them.
-    const double margin = std::max({extent.width(), extent.height(), 1e-3}) * 0.05;
+    if (extent.width() <= 0 && extent.height() <= 0) {
+        // One site (or all at one place): a view around it at 1:50,000,
+        // where the surroundings can be read.
+        gisMap->setVisibleExtent(extent.inflated(1e-3, 1e-3));
+        gisMap->setCenter({(extent.xmin + extent.xmax) / 2, (extent.ymin + extent.ymax) / 2});
+        const double scale = gisMap->scaleAsFloat();
+        if (scale > 0)
+            gisMap->setZoom(gisMap->zoom() * (1.0 / 50000) / scale);
+        return;
+    }
+    // Sites on a line still get a view around them.
+    const double margin = std::max(extent.width(), extent.height()) * 0.05;
     gisMap->setVisibleExtent(extent.inflated(margin, margin));
 }
 

@@ -52,6 +52,7 @@ struct ChartWindow {
     db::Connection writer;
     int dataLayer = -1;
     std::vector<std::pair<QString, Thresholds>> standards;
+    QStringList listed;
 
     explicit ChartWindow(const QStringList& ions = kIons)
     {
@@ -68,19 +69,19 @@ struct ChartWindow {
         QApplication::processEvents();
     }
 
-    // A site of "Site Info", listed in the selection list; its thresholds go
-    // into "[DATA]" once connected.
+    // A site of "Site Info", listed in the selection list once connected (a
+    // connect empties the list); its thresholds go into "[DATA]" then too.
     void site(const char* name, std::optional<Thresholds> t = std::nullopt)
     {
         db::Query insert(&writer);
         insert.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
                                       "VALUES (:s, :x, 0, 0, 'B')"));
         insert.setParameter("s", QString::fromLatin1(name));
-        insert.setParameter("x", double(window.lbxResult->count()));
+        insert.setParameter("x", double(listed.size()));
         insert.execSql();
         if (t)
             standards.emplace_back(QString::fromLatin1(name), *t);
-        window.lbxResult->addItem(QString::fromLatin1(name));
+        listed << QString::fromLatin1(name);
     }
 
     // Connects through the command, which builds "[DATA]".
@@ -90,6 +91,7 @@ struct ChartWindow {
         window.dx_btnDatabaseConnectClick();
         dataLayer = window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
         ASSERT_GE(dataLayer, 0);
+        window.lbxResult->addItems(listed);
         for (const auto& [name, t] : standards) {
             const auto set = [&](const char* field, double v) {
                 window.pelGIS->QueryUpdateFieldValue(dataLayer, "SiteName", name, field, QString::number(v));
@@ -262,6 +264,9 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     EXPECT_EQ(withSecondary[0]->pointer, chart::LineSeries::Pointer::Square);
     EXPECT_EQ(withSecondary[0]->pointerSize, 3);
     EXPECT_EQ(withSecondary[1]->axis, chart::Axis::Left);
+    // Two parameters: the legend names each series by site and parameter.
+    EXPECT_EQ(withSecondary[0]->title, "BH1 (Flow m3)");
+    EXPECT_EQ(withSecondary[1]->title, "BH1 (WaterLevel mbgl)");
     EXPECT_TRUE(t.window.FTopExceed->active);
     // Released: the secondary parameter is gone.
     add->setChecked(false);

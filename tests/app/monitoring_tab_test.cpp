@@ -12,6 +12,8 @@
 #include "model/object_borehole.h"
 #include "model/object_unit.h"
 #include "model/recharge_methods.h"
+#include "platform/chart/chart_view.h"
+#include "platform/chart/series.h"
 #include "platform/db/query.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"
@@ -21,7 +23,10 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -322,6 +327,130 @@ TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
     EXPECT_EQ(w.combo("dx_cmbDateStop")->date(), QDate(2015, 4, 1));
     EXPECT_EQ(w.number("A", "Minimum"), 5);
     EXPECT_EQ(w.number("A", "Maximum"), 50);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+namespace {
+
+// The chemistry sites with pH at A as well, for a secondary series.
+void FillWithPh(db::Connection& c)
+{
+    FillChemistry(c);
+    Insert(c, QStringLiteral("Time Chemistry"), QStringLiteral("pH"), "A", D(2015, 3, 10), 7.5);
+}
+
+// Another database: one site with one EC reading.
+void FillOther(db::Connection& c)
+{
+    AddSite(c, "X", 27.0);
+    Insert(c, QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), "X", D(2016, 5, 1), 12);
+}
+
+void Key(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+QStringList LegendEntries(const TfrmMain& m)
+{
+    QStringList names;
+    for (const chart::Series* s : m.Chart->series())
+        if (s->inLegend)
+            names << s->title;
+    return names;
+}
+
+} // namespace
+
+// Each step is one gesture of the user; after it the sites layer, its labels
+// and colours, the date boxes, the chart's legend and the selection list
+// show the state the step leads to, with no other command needed.
+TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
+{
+    Window w(FillWithPh);
+    TfrmMain& m = *w.window;
+    for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
+        w.combo(key)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (const char* toggle : {"dx_btnEvaluateStandard", "dx_btnEvaluateValue", "dx_btnParamLabel"})
+        w.action(toggle)->setChecked(true);
+    w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), true);
+    w.action("dx_btnParamSelect")->trigger();
+    m.lbxResult->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    m.dx_btnChartLineClick();
+    const QColor comply = m.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>();
+    const auto colour = [&](const char* site) {
+        return m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), QString::fromLatin1(site), {});
+    };
+
+    struct Step {
+        const char* gesture;
+        std::function<void()> act;
+        const char* site;  // the site whose label (the statistic) is checked
+        const char* label;
+        QDate start, stop;
+        QStringList legend;
+        int listed;
+    } steps[] = {
+        {"Select", [] {}, "A", "50.0", {2015, 2, 28}, {2015, 4, 1}, {"A"}, 2},
+        {"Filtered ticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "50.0", {2015, 2, 28},
+         {2015, 4, 1}, {"A"}, 2},
+        // 31 March 00:00 in, 09:00 out: the last reading in the window is 30.
+        {"Stop picked in the calendar", [&] { emit w.combo("dx_cmbDateStop")->calendarWidget()->clicked({2015, 3, 31}); },
+         "A", "30.0", {2015, 2, 28}, {2015, 3, 31}, {"A"}, 2},
+        {"Min", [&] { w.action("dx_btnParamMin")->trigger(); }, "A", "5.0", {2015, 2, 28}, {2015, 3, 31},
+         {"A"}, 2},
+        {"Start typed and confirmed",
+         [&] {
+             QDateEdit* start = w.combo("dx_cmbDateStart");
+             start->setSelectedSection(QDateTimeEdit::MonthSection);
+             Key(start, Qt::Key_0, QStringLiteral("0"));
+             Key(start, Qt::Key_3, QStringLiteral("3"));
+             start->setSelectedSection(QDateTimeEdit::DaySection);
+             Key(start, Qt::Key_0, QStringLiteral("0"));
+             Key(start, Qt::Key_1, QStringLiteral("1"));
+             Key(start, Qt::Key_Return);
+         },
+         "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2},
+        {"Filtered unticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "5.0", {2015, 2, 28},
+         {2015, 4, 1}, {"A"}, 2},
+        {"Add pH from the primary table",
+         [&] {
+             w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
+             w.action("dx_btnChartParam")->trigger();
+         },
+         "A", "5.0", {2015, 2, 28}, {2015, 4, 1}, {"A (pH)", "A (EC mS/m)"}, 2},
+        {"another database connected",
+         [&] {
+             const QString other = w.folder.file(QStringLiteral("other.sqlite"));
+             WriteMonitoringDatabase(other);
+             {
+                 db::Connection c;
+                 c.open(other);
+                 FillOther(c);
+             }
+             w.dialogs().expectOpenFile(kCaption, other, kDatabaseEntry);
+             m.dx_btnDatabaseConnectClick();
+         },
+         "X", "12.0", {2016, 5, 1}, {2016, 5, 1}, {}, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(w.label(step.site), QString::fromLatin1(step.label)) << step.gesture;
+        // Evaluated again after every refresh: never left at "NONE" with the old colour.
+        EXPECT_EQ(w.attribute(step.site, "Status"), QStringLiteral("COMPLY ")) << step.gesture;
+        EXPECT_EQ(colour(step.site), comply) << step.gesture;
+        EXPECT_EQ(w.attribute(step.site, "Parameter"), QStringLiteral("EC mS/m")) << step.gesture;
+        for (const auto& [key, date] : {std::pair{"dx_cmbDateStart", step.start}, std::pair{"dx_cmbDateStop", step.stop}}) {
+            EXPECT_EQ(w.combo(key)->date(), date) << step.gesture << " " << key;
+            EXPECT_EQ(w.combo(key)->text(), date.toString(QStringLiteral("yyyy-MM-dd"))) << step.gesture << " " << key;
+        }
+        EXPECT_EQ(LegendEntries(m), step.legend) << step.gesture;
+        EXPECT_EQ(m.lbxResult->count(), step.listed) << step.gesture;
+    }
+    EXPECT_EQ(m.FSecField, QStringLiteral("pH"));
     EXPECT_TRUE(w.dialogs().allAnswered());
 }
 

@@ -100,10 +100,32 @@ void ApplyAxisLook(QAbstractAxis* axis, const AxisLook& look, bool visible)
     axis->setVisible(visible);
 }
 
-// Each pie's share of the plot's smaller side, when n pies stand side by side.
-double PieSize(int n)
+// Where n pies stand in the plot: a grid of cells, as many columns as give
+// the largest cells, each pie filling most of its cell (the rest holds its
+// outside labels and its title).
+struct PieGrid {
+    int columns = 1;
+    int rows = 1;
+    double diameter = 0;  // pixels
+    QPointF centre(const QRectF& plot, int i) const
+    {
+        const double w = plot.width() / columns;
+        const double h = plot.height() / rows;
+        return {plot.left() + (i % columns + 0.5) * w, plot.top() + (i / columns + 0.5) * h};
+    }
+};
+
+PieGrid PieLayout(int n, const QRectF& plot)
 {
-    return std::min(0.7, 0.8 / n);
+    PieGrid best;
+    for (int columns = 1; columns <= std::max(n, 1); ++columns) {
+        const int rows = (std::max(n, 1) + columns - 1) / columns;
+        const double cell = std::min(plot.width() / columns, plot.height() / rows);
+        const double diameter = std::min(0.6 * cell, 0.7 * std::min(plot.width(), plot.height()));
+        if (diameter > best.diameter)
+            best = {columns, rows, diameter};
+    }
+    return best;
 }
 
 // A step of 1, 2 or 5 times a power of ten giving about five ticks over span.
@@ -190,11 +212,14 @@ public:
             if (dynamic_cast<const PieSeries*>(s))
                 pies.push_back(s);
         const int n = static_cast<int>(pies.size());
-        const double radius = PieSize(n) * std::min(plot.width(), plot.height()) / 2;
+        const PieGrid grid = PieLayout(n, plot);
+        const double radius = grid.diameter / 2;
+        const double cellWidth = plot.width() / grid.columns;
         painter->setPen(Qt::black);
         for (int i = 0; i < n; ++i) {
-            const double x = plot.left() + (i + 0.5) / n * plot.width();
-            const QRectF below(x - plot.width() / n / 2, plot.center().y() + radius + 4, plot.width() / n,
+            const QPointF c = grid.centre(plot, i);
+            // Below the pie's outside labels.
+            const QRectF below(c.x() - cellWidth / 2, c.y() + radius * 1.25 + 2, cellWidth,
                                painter->fontMetrics().height());
             painter->drawText(below, Qt::AlignHCenter | Qt::AlignTop, pies[static_cast<std::size_t>(i)]->title);
         }
@@ -480,21 +505,38 @@ void ChartView::buildCartesian()
             for (const PieSeries::Slice& slice : pie->slices())
                 sum += slice.value;
             const QLocale c = QLocale::c();
+            bool lastSmall = false;
             for (const PieSeries::Slice& slice : pie->slices()) {
                 QString mark = slice.label + QLatin1Char(' ');
                 if (pie->marks == PieSeries::Marks::LabelPercent)
                     mark += c.toString(sum != 0 ? 100 * slice.value / sum : 0, 'f', 0) + QLatin1String(" %");
+                else if (pie->markDecimals >= 0)
+                    mark += c.toString(slice.value, 'f', pie->markDecimals);
                 else
                     mark += c.toString(slice.value, 'g', 15);
                 QPieSlice* qs = q->append(mark, slice.value);
                 qs->setColor(WithTransparency(slice.colour, s->transparency));
                 qs->setBorderColor(Qt::black);
-                qs->setLabelVisible(pie->marksVisible);
+                // An empty slice has no place for a mark.
+                qs->setLabelVisible(pie->marksVisible && slice.value > 0);
                 qs->setLabelColor(pie->markArrowColour);
+                // Marks stand outside on leader lines; neighbouring small
+                // slices take alternately short and long lines, so their
+                // marks do not sit on each other.
+                qs->setLabelPosition(QPieSlice::LabelOutside);
+                const bool small = sum > 0 && slice.value / sum < 0.08;
+                qs->setLabelArmLengthFactor(small && lastSmall ? 0.45 : 0.15);
+                lastSmall = small && !lastSmall;
             }
-            // Several pies share the plot side by side.
-            q->setHorizontalPosition((pieIndex + 0.5) / pieCount);
-            q->setPieSize(PieSize(pieCount));
+            // Several pies share the plot in a grid.
+            const QRectF plot = cartesian_->plotArea();
+            const PieGrid grid = PieLayout(pieCount, plot);
+            const QPointF centre = grid.centre(plot, pieIndex);
+            q->setHorizontalPosition(plot.width() > 0 ? (centre.x() - plot.left()) / plot.width() : 0.5);
+            q->setVerticalPosition(plot.height() > 0 ? (centre.y() - plot.top()) / plot.height() : 0.5);
+            q->setPieSize(std::min(plot.width(), plot.height()) > 0
+                              ? grid.diameter / std::min(plot.width(), plot.height())
+                              : 0.7);
             q->setPieStartAngle(pie->rotation);
             q->setPieEndAngle(pie->rotation + 360);
             ++pieIndex;

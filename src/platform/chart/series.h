@@ -88,6 +88,7 @@ public:
     };
     Marks marks = Marks::LabelValue;
     bool marksVisible = true;
+    int markDecimals = -1;  // decimals of a value mark; -1: up to 15 significant digits
     double rotation = 90;   // degrees, where the first slice starts
     QColor markArrowColour = Qt::black;
 
