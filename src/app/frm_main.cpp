@@ -31,6 +31,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QFontDatabase>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSettings>
@@ -54,6 +56,35 @@
 #include <typeinfo>
 
 namespace {
+
+// Courier New at 8 points where it is installed, else its metric twin, else
+// the system's fixed-width font at 8 points.
+QFont LogFont()
+{
+    for (const char* family : {"Courier New", "Liberation Mono", "DejaVu Sans Mono"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont font(QString::fromLatin1(family), 8);
+            font.setStyleHint(QFont::Monospace);
+            return font;
+        }
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(8);
+    return font;
+}
+
+void LogPaneStyle(QPlainTextEdit& pane, const QColor& background, const QColor& text)
+{
+    pane.setFont(LogFont());
+    QPalette palette = pane.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, background);
+        palette.setColor(group, QPalette::Text, text);
+    }
+    pane.setPalette(palette);
+    pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
 
 const QString kMenuIni = QStringLiteral("Menu.ini");
 const QString kPropsIni = QStringLiteral("Props.ini");
@@ -230,6 +261,10 @@ void TfrmMain::BuildPages()
     memLogSec = new QPlainTextEdit(split);
     memLogSec->setObjectName(QStringLiteral("memLogSec"));
     memLogSec->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The primary log on light blue, the secondary in navy on white, both in
+    // the monospace log font.
+    LogPaneStyle(*memLogPri, QColor(211, 228, 246), QColor(0, 0, 0));
+    LogPaneStyle(*memLogSec, QColor(255, 255, 255), QColor(0, 0, 128));
     log->addWidget(split, 1);
 
     cx_pctMain->addTab(cx_tshSpatial, QStringLiteral("Spatial"));
