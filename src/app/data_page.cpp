@@ -186,7 +186,7 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
         if (!table || !table->active() || !dialogs_)
             return;
         const std::optional<QString> text =
-            dialogs_->askText(QStringLiteral("Filter"), QStringLiteral("Filter"), table->filter());
+            dialogs_->askText(QStringLiteral("Filter"), db::Table::FilterHint(), table->filter());
         if (!text)
             return;
         try {
@@ -249,6 +249,12 @@ void DataPage::moveTo(int row)
 void DataPage::updateInfo()
 {
     const int rows = model->rowCount();
-    const int row = grdData->currentIndex().isValid() ? grdData->currentIndex().row() + 1 : 0;
+    if (rows > 0 && model->columnCount() > 0 && !grdData->currentIndex().isValid()) {
+        // The grid shows the first row: it is the current one, counted from 1
+        // (the change of current row comes back here).
+        grdData->setCurrentIndex(model->index(0, 0));
+        return;
+    }
+    const int row = rows > 0 ? grdData->currentIndex().row() + 1 : 0;
     info_->setText(rows ? QStringLiteral("%1 of %2").arg(row).arg(rows) : QString());
 }

@@ -80,7 +80,9 @@ TEST_F(DbFixture, TableWalksRowsInRowOrderAndFiltersByEquality)
         int count;
         double x0;
     } cases[] = {{"ID = 0", 1, 9}, {"ID = 3", 1, 4}, {"Input = 'Dam''s Well'", 1, 2},
-                 {"[Input] = 'PH'", 1, 3}, {"ID = 7", 0, 0}};
+                 {"[Input] = 'PH'", 1, 3}, {"ID = 7", 0, 0},
+                 {"ID <> 0", 3, 2}, {"X0 > 3", 2, 4}, {"X0 >= 3", 3, 3}, {"X0<3", 1, 2},
+                 {"[X0] <= 3", 2, 2}, {"Input LIKE 'p%'", 1, 3}, {"Input like '%a%'", 2, 2}};
     for (const Case& k : cases) {
         t.setFilter(k.filter);
         t.setFiltered(true);
@@ -90,9 +92,19 @@ TEST_F(DbFixture, TableWalksRowsInRowOrderAndFiltersByEquality)
         t.setFiltered(false);
     }
     EXPECT_EQ(t.recordCount(), 4);
-    // Anything beyond one equality is refused, never put into the statement.
-    EXPECT_THROW(t.setFilter("ID = 1 OR 1=1"), db::Error);
-    EXPECT_THROW(t.setFilter("Input = 'a' OR 'b'"), db::Error);
+    // Anything beyond one comparison is refused, never put into the statement,
+    // and the refusal says what a filter is.
+    for (const char* bad : {"ID = 1 OR 1=1", "Input = 'a' OR 'b'", "Input LIKE 5", "ID == 1", "ID"}) {
+        try {
+            t.setFilter(bad);
+            ADD_FAILURE() << bad;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("=, <>, <, <=, >, >= or LIKE")) << e.what();
+        }
+    }
+    t.setFilter("Nope > 1");
+    EXPECT_THROW(t.setFiltered(true), db::Error);  // still checked against the table's columns
+    t.setFilter(QString());
 }
 
 TEST_F(DbFixture, EditAndInsertConvertByDeclaredTypeAndRefuseBadValues)

@@ -154,7 +154,8 @@ void Table::loadRows()
     QString sql = QStringLiteral("SELECT rowid FROM ") + Bracket(realName_);
     const bool useFilter = filtered_ && !filterColumn_.isEmpty();
     if (useFilter)
-        sql += QStringLiteral(" WHERE ") + Bracket(filterColumn_) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" WHERE ") + Bracket(filterColumn_) + QLatin1Char(' ') + filterOperator_ +
+               QStringLiteral(" ?");
     sql += QStringLiteral(" ORDER BY rowid");
     if (!query.prepare(sql))
         throw Error(ErrorText(query));
@@ -320,32 +321,47 @@ double Table::asFloat(int index) const
 
 double Table::asFloat(const QString& name) const { return asFloat(requireField(name)); }
 
+QString Table::FilterHint()
+{
+    return QStringLiteral("A filter is a column, one of =, <>, <, <=, >, >= or LIKE, and a number or a text in "
+                          "single quotes, e.g. [SiteName] LIKE 'BH%' or [pH] >= 7.5");
+}
+
 void Table::setFilter(const QString& filter)
 {
     filter_ = filter;
     filterColumn_.clear();
+    filterOperator_.clear();
     filterValue_ = QVariant();
     if (!filter.trimmed().isEmpty()) {
+        // column, comparison, value: the comparison and the value never reach
+        // the statement as text (the value is bound, the column checked).
         static const QRegularExpression pattern(
-            QStringLiteral(R"(^\s*(?:\[([^\]]+)\]|([^\s=\[\]]+))\s*=\s*(.*?)\s*$)"));
+            QStringLiteral(R"(^\s*(?:\[([^\]]+)\]|([^\s=<>\[\]]+))\s*(<>|<=|>=|=|<|>|\sLIKE\s)\s*(.*?)\s*$)"),
+            QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = pattern.match(filter);
+        const auto refuse = [&] {
+            return Error(QStringLiteral("%1: unsupported filter %2\n%3").arg(tableName_, filter, FilterHint()));
+        };
         if (!m.hasMatch())
-            throw Error(QStringLiteral("%1: unsupported filter %2").arg(tableName_, filter));
+            throw refuse();
         const QString column = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-        const QString literal = m.captured(3);
+        const QString op = m.captured(3).trimmed().toUpper();
+        const QString literal = m.captured(4);
         QVariant value;
         if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\''))) {
             QString inner = literal.mid(1, literal.size() - 2);
             if (inner.contains(QRegularExpression(QStringLiteral("(^|[^'])'([^']|$)"))))
-                throw Error(QStringLiteral("%1: unsupported filter %2").arg(tableName_, filter));
+                throw refuse();
             value = inner.replace(QStringLiteral("''"), QStringLiteral("'"));
         } else {
             double number = 0;
-            if (!ParseNumber(literal, number))
-                throw Error(QStringLiteral("%1: unsupported filter %2").arg(tableName_, filter));
+            if (op == QLatin1String("LIKE") || !ParseNumber(literal, number))
+                throw refuse();  // LIKE takes a pattern in quotes
             value = number;
         }
         filterColumn_ = column;
+        filterOperator_ = op;
         filterValue_ = value;
     }
     if (active_ && filtered_) {

@@ -69,9 +69,13 @@ public:
     double asFloat(int index) const;
     double asFloat(const QString& name) const;
 
-    // "Name = 3" or "Name = 'text'" (inner quotation marks doubled); the
-    // name may be in brackets. Applied as a bound WHERE while filtered.
+    // "Name = 3", "[Name] >= 2.5" or "Name LIKE 'B%'": a column (in brackets
+    // when it holds blanks), a comparison (=, <>, <, <=, >, >= or LIKE) and a
+    // number or a text in quotes (inner quotation marks doubled). Applied as
+    // a bound WHERE while filtered.
     void setFilter(const QString& filter);
+    // What setFilter takes, in words for the user.
+    static QString FilterHint();
     QString filter() const { return filter_; }
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
@@ -101,6 +105,7 @@ private:
     QString filter_;
     bool filtered_ = false;
     QString filterColumn_;
+    QString filterOperator_;
     QVariant filterValue_;
     std::vector<qlonglong> rowIds_;
     int position_ = -1;
