@@ -58,8 +58,12 @@ struct Fixture {
         const QString program = dir.filePath("program");
         QDir().mkpath(program + "/Database");
         const QString bin = QCoreApplication::applicationDirPath() + "/../bin/";
-        QFile::copy(bin + "Karvelin.sqlite", program + "/Karvelin.sqlite");
-        QFile::setPermissions(program + "/Karvelin.sqlite", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const char* name : {"Karvelin.sqlite", "Database/[QUAT].shp", "Database/[QUAT].shx",
+                                 "Database/[QUAT].dbf", "Database/[QUAT].prj"}) {
+            const QString target = program + "/" + name;
+            QFile::copy(bin + name, target);
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
 
         monitoring = dir.filePath("big.sqlite");
         db::CreateDatabaseFile(monitoring);
@@ -104,10 +108,14 @@ struct Fixture {
     }
 };
 
+// Made at the first use and gone before the application object.
+std::unique_ptr<Fixture> fixture;
+
 Fixture& Data()
 {
-    static Fixture fixture;
-    return fixture;
+    if (!fixture)
+        fixture = std::make_unique<Fixture>();
+    return *fixture;
 }
 
 void BM_Connect(benchmark::State& state)
@@ -127,6 +135,15 @@ void BM_Refresh(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(kSites) * kReadings;
 }
 
+// The refresh's one pass over the table alone, without the layer.
+void BM_RefreshStatisticsPass(benchmark::State& state)
+{
+    Fixture& f = Data();
+    f.connect();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.window->Statistics().DataSiteValues(f.window->FPriTable, f.window->FPriField, nullptr));
+}
+
 void BM_EvaluateStandard(benchmark::State& state)
 {
     Fixture& f = Data();
@@ -142,6 +159,7 @@ void BM_EvaluateStandard(benchmark::State& state)
 
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefreshStatisticsPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EvaluateStandard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
@@ -151,5 +169,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixture.reset();
     return 0;
 }

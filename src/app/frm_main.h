@@ -371,7 +371,10 @@ public:
     void DataLayerBuild();
     // Statistics and thresholds of every site for the parameter inside the
     // window, written into the layer ("Status" back to "NONE").
-    void DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow);
+    // AValues: the statistics of every site when already read (by the pass
+    // that also found the window); else they are read here.
+    void DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow,
+                          const QHash<QString, SiteStatistics::SiteValues>* AValues = nullptr);
     enum class SiteEvaluation { Standard, Relative, Value };
     // One pass of an evaluation over the sites with the statistic code.
     void SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& AWindow);

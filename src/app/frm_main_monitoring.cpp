@@ -83,13 +83,17 @@ void TfrmMain::DataLayerRefresh(bool AFiltered)
     if (pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
         return;
     if (!AFiltered) {
-        // The window becomes the primary table's whole span, shown in both combos.
-        const QDate first = DateOf(Statistics().DataMinDate(FPriTable));
-        const QDate last = DateOf(Statistics().DataMaxDate(FPriTable));
+        // The window becomes the primary table's whole span, shown in both
+        // combos; one pass over the table finds the span and the statistics.
+        const SiteStatistics::SiteScan scan = Statistics().DataSiteValues(FPriTable, FPriField, nullptr);
+        const QDate first = DateOf(scan.firstDate);
+        const QDate last = DateOf(scan.lastDate);
         for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
             FRibbon->setDateRange(QString::fromLatin1(key), first, last);
         FRibbon->setValue(QStringLiteral("dx_cmbDateStart"), first);
         FRibbon->setValue(QStringLiteral("dx_cmbDateStop"), last);
+        DataLayerRefresh(FPriTable, FPriField, MonitorDateWindow(), &scan.values);
+        return;
     }
     DataLayerRefresh(FPriTable, FPriField, MonitorDateWindow());
 }

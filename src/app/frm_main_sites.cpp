@@ -302,7 +302,8 @@ void TfrmMain::DataLayerBuild()
 
 // ------------------------------------------------------------------ refreshing
 
-void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow)
+void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, const DateWindow& AWindow,
+                                const QHash<QString, SiteStatistics::SiteValues>* AValues)
 {
     const int index = pelGIS->LayerGetIndex(kDataLayer);
     if (index < 0)
@@ -324,7 +325,8 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     PassProgress progress(*cx_prbStatusProgress);
     // Every site's statistics from one grouped pass and the standards from
     // one read of each table: the pass grows with the sites, not their square.
-    const QHash<QString, SiteStatistics::SiteValues> values = Statistics().DataSiteValues(ATable, AField, AWindow);
+    const QHash<QString, SiteStatistics::SiteValues> values =
+        AValues ? *AValues : Statistics().DataSiteValues(ATable, AField, &AWindow).values;
     DatabaseStandards standards(*FContext.dm);
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {

@@ -3,6 +3,15 @@
 #include "platform/db/error.h"
 #include "platform/db/sql_names.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 SiteStatistics::SiteStatistics(db::Connection& connection) : connection_(connection) {}
 
 QString SiteStatistics::SqlBracket(const QString& AName) { return QLatin1Char('[') + AName + QLatin1Char(']'); }
@@ -161,42 +170,106 @@ QString SiteStatistics::SiteKey(const QString& ASite)
     return key;
 }
 
-QHash<QString, SiteStatistics::SiteValues> SiteStatistics::DataSiteValues(const QString& ATable,
-                                                                          const QString& AParam,
-                                                                          const DateWindow& AWindow)
+SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, const QString& AParam,
+                                                        const DateWindow* AWindow)
 {
     QString t;
     const QStringList columns = checkedTable(ATable, t);
     const QString p = checkedColumn(ATable, columns, AParam);
     const QString site = checkedColumn(ATable, columns, QStringLiteral("SiteName"));
     const QString date = checkedColumn(ATable, columns, QStringLiteral("DateTimeMeas"));
-    // Grouped through the (site, date) index; the last row in row order is the
-    // group's largest rowid, read back by its key.
-    db::Query& query = statement({
-        QStringLiteral("SELECT g.Site, g.MinVal, g.MaxVal, g.AvgVal, r.") + p,
-        QStringLiteral("FROM (SELECT v.") + site + QStringLiteral(" AS Site, MIN(v.") + p +
-            QStringLiteral(") AS MinVal, MAX(v.") + p + QStringLiteral(") AS MaxVal, AVG(v.") + p +
-            QStringLiteral(") AS AvgVal, MAX(v.rowid) AS LastRow"),
-        QStringLiteral("FROM ") + t + QStringLiteral(" AS v"),
-        QStringLiteral("WHERE v.") + p + QStringLiteral(" > -1"),
-        QStringLiteral("AND v.") + date + QStringLiteral(" BETWEEN :StartDate AND :StopDate"),
-        QStringLiteral("GROUP BY v.") + site + QStringLiteral(") AS g"),
-        QStringLiteral("JOIN ") + t + QStringLiteral(" AS r ON r.rowid = g.LastRow"),
-    });
-    query.setParameter(QStringLiteral("StartDate"), AWindow.StartDate);
-    query.setParameter(QStringLiteral("StopDate"), AWindow.StopDate);
-    query.open();
-    QHash<QString, SiteValues> values;
-    for (; !query.eof(); query.next()) {
-        SiteValues v;
-        v.Min = query.asFloat(1);
-        v.Max = query.asFloat(2);
-        v.Avg = query.asFloat(3);
-        v.Last = query.asFloat(4);
-        values.insert(SiteKey(query.value(0).toString()), v);
+    // One pass over the table in row order, summed up here: grouping in SQL
+    // sorts the rows or reads them through the (site, date) index, one random
+    // read a row, both many times slower on millions of rows.
+    QString sql = QStringLiteral("SELECT ") + site + QLatin1Char(',') + date + QLatin1Char(',') + p +
+                  QStringLiteral(" FROM ") + t + QStringLiteral(" NOT INDEXED WHERE ") + date +
+                  QStringLiteral(" IS NOT NULL");
+    if (AWindow)
+        sql += QStringLiteral(" AND ") + p + QStringLiteral(" > -1 AND ") + date + QStringLiteral(" BETWEEN ?1 AND ?2");
+    sql += QStringLiteral(" ORDER BY rowid");
+    sqlite3* h = connection_.handle();
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> closing(statement, sqlite3_finalize);
+    if (AWindow) {
+        sqlite3_bind_double(statement, 1, AWindow->StartDate);
+        sqlite3_bind_double(statement, 2, AWindow->StopDate);
     }
-    query.close();
-    return values;
+
+    struct Sum {
+        double min = 0, max = 0, sum = 0, last = 0;
+        long long count = 0;
+        long long order = 0;  // the row of "last", in row order
+    };
+    // Keyed by the stored spelling (looked up without copying the text);
+    // spellings of one site are joined after the pass.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, Sum, TextHash, std::equal_to<>> bySpelling;
+    bySpelling.reserve(16384);
+    SiteScan scan;
+    long long order = 0;
+    int step = 0;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++order;
+        const double day = sqlite3_column_double(statement, 1);
+        if (!AWindow) {
+            // The whole series: its span, and every value in it.
+            if (!scan.any || day < scan.firstDate)
+                scan.firstDate = day;
+            if (!scan.any || day > scan.lastDate)
+                scan.lastDate = day;
+            scan.any = true;
+            if (sqlite3_column_type(statement, 2) == SQLITE_NULL || sqlite3_column_double(statement, 2) <= -1)
+                continue;
+        }
+        const double value = sqlite3_column_double(statement, 2);
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const std::string_view spelling =
+            name ? std::string_view(name, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)))
+                 : std::string_view();
+        auto found = bySpelling.find(spelling);
+        if (found == bySpelling.end())
+            found = bySpelling.emplace(std::string(spelling), Sum{}).first;
+        Sum& sum = found->second;
+        if (sum.count == 0 || value < sum.min)
+            sum.min = value;
+        if (sum.count == 0 || value > sum.max)
+            sum.max = value;
+        sum.sum += value;
+        ++sum.count;
+        sum.last = value;
+        sum.order = order;
+    }
+    if (step != SQLITE_DONE)
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
+
+    QHash<QString, Sum> bySite;
+    for (const auto& [spelling, sum] : bySpelling) {
+        Sum& joined = bySite[SiteKey(QString::fromStdString(spelling))];
+        if (joined.count == 0) {
+            joined = sum;
+            continue;
+        }
+        joined.min = std::min(joined.min, sum.min);
+        joined.max = std::max(joined.max, sum.max);
+        joined.sum += sum.sum;
+        joined.count += sum.count;
+        if (sum.order > joined.order) {
+            joined.last = sum.last;
+            joined.order = sum.order;
+        }
+    }
+    scan.values.reserve(static_cast<qsizetype>(bySite.size()));
+    for (auto it = bySite.cbegin(); it != bySite.cend(); ++it) {
+        const Sum& sum = it.value();
+        scan.values.insert(it.key(), SiteValues{sum.min, sum.max, sum.sum / static_cast<double>(sum.count), sum.last});
+    }
+    return scan;
 }
 
 double SiteStatistics::DataTrendValue(const QString&, const QString&, const QString&) { return -1.0; }

@@ -36,16 +36,24 @@ public:
     double DataAvgValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);
     // The value of the last qualifying row in row order.
     double DataLastValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);
-    // The four statistics of every site at once, from one pass over the table;
-    // keyed by SiteKey. A site without a qualifying value is absent (its
-    // statistics are 0, as the per-site questions give).
+    // The four statistics of every site at once, from one pass over the table
+    // in row order; keyed by SiteKey. A site without a qualifying value is
+    // absent (its statistics are 0, as the per-site questions give). Without
+    // a window the pass takes the whole series and also finds its first and
+    // last date (as DataMinDate and DataMaxDate).
     struct SiteValues {
         double Min = 0;
         double Max = 0;
         double Avg = 0;
         double Last = 0;
     };
-    QHash<QString, SiteValues> DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow& AWindow);
+    struct SiteScan {
+        QHash<QString, SiteValues> values;
+        bool any = false;  // the table holds a dated row
+        double firstDate = 0;
+        double lastDate = 0;
+    };
+    SiteScan DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow* AWindow);
     // A site name as the database compares names: ASCII letters without case.
     static QString SiteKey(const QString& ASite);
     static double DataTrendValue(const QString& ATable, const QString& AParam, const QString& ASite);

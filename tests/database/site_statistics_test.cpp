@@ -64,7 +64,7 @@ TEST_F(SiteStatisticsTest, ValuesInsideTheWindow)
     const QString t = "Time Waterlevel";
     const QString p = "WaterLevel mbgl";
     // The one grouped pass answers every site as its own questions do.
-    const QHash<QString, SiteStatistics::SiteValues> all = stats.DataSiteValues(t, p, kMarch);
+    const QHash<QString, SiteStatistics::SiteValues> all = stats.DataSiteValues(t, p, &kMarch).values;
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(stats.DataMinValue(t, p, c.site, kMarch), c.min) << c.site;
         EXPECT_DOUBLE_EQ(stats.DataMaxValue(t, p, c.site, kMarch), c.max) << c.site;
@@ -79,6 +79,19 @@ TEST_F(SiteStatisticsTest, ValuesInsideTheWindow)
         EXPECT_DOUBLE_EQ(grouped.Last, c.last) << c.site;
     }
     EXPECT_EQ(all.size(), 3);  // sites without a qualifying value are left out
+
+    // Without a window: the whole series, and its span as the date questions give it.
+    const SiteStatistics::SiteScan whole = stats.DataSiteValues(t, p, nullptr);
+    EXPECT_EQ(whole.firstDate, stats.DataMinDate(t));
+    EXPECT_EQ(whole.lastDate, stats.DataMaxDate(t));
+    const DateWindow span{whole.firstDate, whole.lastDate};
+    for (const char* site : {"BH1", "BH2", "Dam's Well", "NONE"}) {
+        const SiteStatistics::SiteValues v = whole.values.value(SiteStatistics::SiteKey(site));
+        EXPECT_DOUBLE_EQ(v.Min, stats.DataMinValue(t, p, site, span)) << site;
+        EXPECT_DOUBLE_EQ(v.Max, stats.DataMaxValue(t, p, site, span)) << site;
+        EXPECT_DOUBLE_EQ(v.Avg, stats.DataAvgValue(t, p, site, span)) << site;
+        EXPECT_DOUBLE_EQ(v.Last, stats.DataLastValue(t, p, site, span)) << site;
+    }
     // The late 31 March reading counts once the window reaches past it.
     EXPECT_EQ(stats.DataLastValue(t, p, "BH1", {kMarch1, kMarch31 + 1}), 99.0);
     EXPECT_EQ(stats.DataMaxValue(t, p, "BH1", {kMarch1 - 1, kMarch1 - 1}), 50.0);
