@@ -289,6 +289,29 @@ TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
     EXPECT_EQ(w.layerNames(), (QStringList{"[QUAT]", "a", "b", "c"}));
     EXPECT_EQ(QString::fromStdString(w.window.gisMap->layerAt(0)->path()),
               w.folder.file(QStringLiteral("Database/[QUAT].shp")));
+
+    // Saved into another folder while a layer is missing: the kept entry
+    // still names the same file, so the layer returns with it there too.
+    const QString b = w.path(QStringLiteral("layers/b.geojson"));
+    ASSERT_TRUE(QFile::rename(b, b + QStringLiteral(".moved")));
+    w.window.ProjectNew();
+    w.dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
+    w.dialogs().expectMessage(MessageIcon::Error,
+                              QStringLiteral("File can't be open\rThe file %1 does not exist\rThe project keeps "
+                                             "these layers; they return once their files are back.")
+                                  .arg(b));
+    w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
+    w.window.ProjectOpen();
+    ASSERT_TRUE(QDir().mkpath(w.path(QStringLiteral("copies/deeper"))));
+    const QString copy = w.path(QStringLiteral("copies/deeper/p.kvn"));
+    w.saveAs(copy);
+    ASSERT_TRUE(QFile::rename(b + QStringLiteral(".moved"), b));
+    w.window.ProjectNew();
+    w.open(copy);
+    EXPECT_EQ(w.layerNames(), (QStringList{"[QUAT]", "a", "b", "c"}));
+    EXPECT_TRUE(fileBytes(w.path(QStringLiteral("copies/deeper/p.ttkgp")))
+                    .contains("Name=b\nPath=../../layers/b.geojson\n"));
+    EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
 TEST(ProjectFiles, UnreadableTwinLeavesAnEmptyMapAndGoesOn)

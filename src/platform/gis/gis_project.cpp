@@ -61,6 +61,21 @@ std::vector<Section> ReadSections(const QString& text)
     return sections;
 }
 
+// A kept section's lines for a project in folder: as read, with the path
+// made relative to folder when the project was read from another one.
+QStringList KeptLines(const KeptSection& kept, const QDir& folder)
+{
+    const QDir from(kept.folder);
+    if (kept.folder.isEmpty() || from == folder)
+        return kept.lines;
+    QStringList lines = kept.lines;
+    const QString key = QStringLiteral("Path=");
+    for (QString& line : lines)
+        if (line.startsWith(key))
+            line = key + folder.relativeFilePath(QDir::cleanPath(from.absoluteFilePath(line.mid(key.size()))));
+    return lines;
+}
+
 }  // namespace
 
 QByteArray ProjectText(const Viewer& viewer, const QString& projectPath, const std::vector<KeptSection>& kept)
@@ -73,7 +88,7 @@ QByteArray ProjectText(const Viewer& viewer, const QString& projectPath, const s
     auto writeKept = [&](bool all) {
         for (; next < kept.size() && (all || kept[next].position <= number); ++next) {
             lines << QStringLiteral("[Layer%1]").arg(++number);
-            lines << kept[next].lines;
+            lines << KeptLines(kept[next], folder);
         }
     };
     for (int i = 0; i < viewer.layerCount(); ++i) {
@@ -121,7 +136,7 @@ OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& pr
             LayerLook::FromLines(s.lines, LayerLook::Of(*layer)).applyTo(*layer);
             result.layers.push_back(std::move(layer));
         } catch (const std::exception& e) {
-            result.kept.push_back({s.lines, position});
+            result.kept.push_back({s.lines, position, folder.absolutePath()});
             result.failures << QString::fromUtf8(e.what());
         }
         ++position;

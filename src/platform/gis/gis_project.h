@@ -29,10 +29,13 @@ class Layer;
 class Viewer;
 
 // A section that was read but not opened: its lines after the "[LayerN]"
-// header, verbatim, and how many written layers came before it.
+// header, verbatim, how many written layers came before it, and the folder
+// its relative path starts from (a project saved elsewhere gets the path
+// rewritten, so that it still names the same file).
 struct KeptSection {
     QStringList lines;
     int position = 0;
+    QString folder;
 };
 
 // The program's own layers are found by the program, never through the
