@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPolarChart>
@@ -100,30 +101,27 @@ void ApplyAxisLook(QAbstractAxis* axis, const AxisLook& look, bool visible)
     axis->setVisible(visible);
 }
 
-// Where n pies stand in the plot: a grid of cells, as many columns as give
-// the largest cells, each pie filling most of its cell (the rest holds its
-// outside labels and its title).
-struct PieGrid {
-    int columns = 1;
-    int rows = 1;
-    double diameter = 0;  // pixels
-    QPointF centre(const QRectF& plot, int i) const
-    {
-        const double w = plot.width() / columns;
-        const double h = plot.height() / rows;
-        return {plot.left() + (i % columns + 0.5) * w, plot.top() + (i / columns + 0.5) * h};
-    }
-};
-
-PieGrid PieLayout(int n, const QRectF& plot)
+// markWidth: the widest slice mark in pixels (0: no marks). A mark stands
+// beside its pie, so a cell must hold the pie and a mark on either side;
+// where no pie of a useful size leaves that room, the marks are left off
+// (marksShown false) rather than drawn over each other.
+PieGrid PieLayout(int n, const QRectF& plot, double markWidth)
 {
+    constexpr double kSmallest = 60;
     PieGrid best;
-    for (int columns = 1; columns <= std::max(n, 1); ++columns) {
-        const int rows = (std::max(n, 1) + columns - 1) / columns;
-        const double cell = std::min(plot.width() / columns, plot.height() / rows);
-        const double diameter = std::min(0.6 * cell, 0.7 * std::min(plot.width(), plot.height()));
-        if (diameter > best.diameter)
-            best = {columns, rows, diameter};
+    for (const bool withMarks : {true, false}) {
+        const double side = withMarks && markWidth > 0 ? 2 * (markWidth + 16) : 0;
+        for (int columns = 1; columns <= std::max(n, 1); ++columns) {
+            const int rows = (std::max(n, 1) + columns - 1) / columns;
+            const double cellWidth = plot.width() / columns;
+            const double cellHeight = plot.height() / rows;
+            const double diameter = std::min({0.6 * cellHeight, 0.9 * (cellWidth - side), 0.7 * plot.height()});
+            if (diameter > best.diameter)
+                best = {columns, rows, diameter, withMarks && markWidth > 0};
+        }
+        if (best.diameter >= kSmallest || markWidth <= 0)
+            return best;
+        best = {};
     }
     return best;
 }
@@ -212,14 +210,16 @@ public:
             if (dynamic_cast<const PieSeries*>(s))
                 pies.push_back(s);
         const int n = static_cast<int>(pies.size());
-        const PieGrid grid = PieLayout(n, plot);
+        // The grid the pies were placed in, over the plot as it is now.
+        PieGrid grid = view_->pieGrid_;
+        grid.diameter = view_->pieSize_ * std::min(plot.width(), plot.height());
         const double radius = grid.diameter / 2;
         const double cellWidth = plot.width() / grid.columns;
         painter->setPen(Qt::black);
         for (int i = 0; i < n; ++i) {
             const QPointF c = grid.centre(plot, i);
             // Below the pie's outside labels.
-            const QRectF below(c.x() - cellWidth / 2, c.y() + radius * 1.25 + 2, cellWidth,
+            const QRectF below(c.x() - cellWidth / 2, c.y() + radius * (grid.marksShown ? 1.25 : 1.0) + 4, cellWidth,
                                painter->fontMetrics().height());
             painter->drawText(below, Qt::AlignHCenter | Qt::AlignTop, pies[static_cast<std::size_t>(i)]->title);
         }
@@ -426,9 +426,31 @@ void ChartView::buildCartesian()
     Range xRange, leftRange, rightRange;
     std::map<std::pair<int, double>, double> stackTop;  // (slot, x) -> top so far
     int pieCount = 0;
+    const QLocale c = QLocale::c();
+    const auto markOf = [&c](const PieSeries& pie, const PieSeries::Slice& slice, double sum) {
+        QString mark = slice.label + QLatin1Char(' ');
+        if (pie.marks == PieSeries::Marks::LabelPercent)
+            mark += c.toString(sum != 0 ? 100 * slice.value / sum : 0, 'f', 0) + QLatin1String(" %");
+        else if (pie.markDecimals >= 0)
+            mark += c.toString(slice.value, 'f', pie.markDecimals);
+        else
+            mark += c.toString(slice.value, 'g', 15);
+        return mark;
+    };
+    const QFontMetricsF markMetrics(cartesian_->font());
+    pieMarkWidth_ = 0;
     for (const Series* s : series_)
-        if (dynamic_cast<const PieSeries*>(s))
+        if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             ++pieCount;
+            double sum = 0;
+            for (const PieSeries::Slice& slice : pie->slices())
+                sum += slice.value;
+            if (pie->marksVisible)
+                for (const PieSeries::Slice& slice : pie->slices())
+                    pieMarkWidth_ = std::max(pieMarkWidth_, markMetrics.horizontalAdvance(markOf(*pie, slice, sum)));
+        }
+    const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), pieMarkWidth_);
+    pieGrid_ = pieGrid;
 
     struct Pending {
         QAbstractSeries* series;
@@ -504,21 +526,13 @@ void ChartView::buildCartesian()
             double sum = 0;
             for (const PieSeries::Slice& slice : pie->slices())
                 sum += slice.value;
-            const QLocale c = QLocale::c();
             bool lastSmall = false;
             for (const PieSeries::Slice& slice : pie->slices()) {
-                QString mark = slice.label + QLatin1Char(' ');
-                if (pie->marks == PieSeries::Marks::LabelPercent)
-                    mark += c.toString(sum != 0 ? 100 * slice.value / sum : 0, 'f', 0) + QLatin1String(" %");
-                else if (pie->markDecimals >= 0)
-                    mark += c.toString(slice.value, 'f', pie->markDecimals);
-                else
-                    mark += c.toString(slice.value, 'g', 15);
-                QPieSlice* qs = q->append(mark, slice.value);
+                QPieSlice* qs = q->append(markOf(*pie, slice, sum), slice.value);
                 qs->setColor(WithTransparency(slice.colour, s->transparency));
                 qs->setBorderColor(Qt::black);
                 // An empty slice has no place for a mark.
-                qs->setLabelVisible(pie->marksVisible && slice.value > 0);
+                qs->setLabelVisible(pie->marksVisible && pieGrid.marksShown && slice.value > 0);
                 qs->setLabelColor(pie->markArrowColour);
                 // Marks stand outside on leader lines; neighbouring small
                 // slices take alternately short and long lines, so their
@@ -530,13 +544,14 @@ void ChartView::buildCartesian()
             }
             // Several pies share the plot in a grid.
             const QRectF plot = cartesian_->plotArea();
-            const PieGrid grid = PieLayout(pieCount, plot);
+            const PieGrid& grid = pieGrid;
             const QPointF centre = grid.centre(plot, pieIndex);
             q->setHorizontalPosition(plot.width() > 0 ? (centre.x() - plot.left()) / plot.width() : 0.5);
             q->setVerticalPosition(plot.height() > 0 ? (centre.y() - plot.top()) / plot.height() : 0.5);
-            q->setPieSize(std::min(plot.width(), plot.height()) > 0
-                              ? grid.diameter / std::min(plot.width(), plot.height())
-                              : 0.7);
+            pieSize_ = std::min(plot.width(), plot.height()) > 0
+                           ? grid.diameter / std::min(plot.width(), plot.height())
+                           : 0.7;
+            q->setPieSize(pieSize_);
             q->setPieStartAngle(pie->rotation);
             q->setPieEndAngle(pie->rotation + 360);
             ++pieIndex;

@@ -8,6 +8,8 @@
 
 #include <QChartView>
 #include <QFont>
+#include <QPointF>
+#include <QRectF>
 
 #include <memory>
 #include <vector>
@@ -19,6 +21,22 @@ class QPolarChart;
 namespace chart {
 
 class Underlay;
+
+// Where n pies stand in the plot: a grid of cells, as many columns as give
+// the largest cells, each pie filling most of its cell (the rest holds its
+// outside labels and its title).
+struct PieGrid {
+    int columns = 1;
+    int rows = 1;
+    double diameter = 0;  // pixels
+    bool marksShown = false;
+    QPointF centre(const QRectF& plot, int i) const
+    {
+        const double w = plot.width() / columns;
+        const double h = plot.height() / rows;
+        return {plot.left() + (i % columns + 0.5) * w, plot.top() + (i / columns + 0.5) * h};
+    }
+};
 
 struct AxisLook {
     QString title;
@@ -122,6 +140,9 @@ private:
     QAbstractAxis* leftAxis_ = nullptr;
     QAbstractAxis* rightAxis_ = nullptr;
     double barWidth_ = 0;
+    double pieMarkWidth_ = 0;  // the widest pie mark as last drawn
+    PieGrid pieGrid_;          // where the pies were placed, as last drawn
+    double pieSize_ = 0.7;     // their diameter over the plot's smaller side
     bool pending_ = false;
 
     friend class Underlay;
