@@ -135,6 +135,10 @@ void TfrmMain::ProjectOpened(const QString& fileName)
         MapProjectOpen(twin);
         if (FContext.dialogs->askYesNo(QStringLiteral("Connect data source?")))
             dx_btnDatabaseConnectClick();
+        // The map was closed, but a database still connected (No, or a
+        // cancelled connect) keeps its sites on the map.
+        if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
+            DataLayerBuild();
     }
     ObjectLayersRebuild();
     MapStateAfterOpen();

@@ -533,6 +533,35 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
                                "dx_btnEvaluateStandard", "dx_btnParamLabel"})
         m.Ribbon()->action(QString::fromLatin1(toggle))->setChecked(true);
 
+    // The zone around the borehole, its status colour and its label; the
+    // sites against the standard, with their names.
+    const auto checkDrawn = [&] {
+        const auto colour = [&](const char* key) {
+            return m.Ribbon()->value(QString::fromLatin1(key)).value<QColor>();
+        };
+        ASSERT_NE(m.FInfluence, nullptr);
+        EXPECT_EQ(m.FInfluence->shapeCount(), 1);
+        const tree::Node* unitNode = m.FTree->topLevel().front()->children.front()->children.front().get();
+        const auto& opened =
+            static_cast<const TObjectBorehole&>(*unitNode->children.front()->children.front()->object);
+        const gis::Shape* borehole = gis::FindShape(opened.Shape.id);
+        ASSERT_NE(borehole, nullptr);
+        EXPECT_EQ(borehole->params().marker.color, colour("dx_cmbStatusPointExceed"));
+        EXPECT_TRUE(borehole->params().labels.visible);
+        EXPECT_EQ(borehole->params().labels.value, "BH1");
+        const int data = m.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
+        ASSERT_GE(data, 0);
+        auto* sites = m.gisMap->layerAt(data)->asVector();
+        std::map<std::string, const gis::Shape*> byName;
+        for (int i = 0; i < sites->shapeCount(); ++i)
+            byName[sites->shapeAt(i).fieldText("SiteName")] = &sites->shapeAt(i);
+        ASSERT_EQ(byName.size(), 2u);
+        EXPECT_EQ(byName["Low"]->params().marker.color, colour("dx_cmbStatusPointComply"));
+        EXPECT_EQ(byName["High"]->params().marker.color, colour("dx_cmbStatusPointExceed"));
+        EXPECT_EQ(byName["Low"]->params().labels.value, "Low");
+        EXPECT_EQ(byName["High"]->params().labels.value, "High");
+    };
+
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(QStringLiteral("Connect data source?"), true)
@@ -540,28 +569,14 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
                         QStringLiteral("Karvelin Database (*.sqlite)"));
     m.ProjectOpen();
     EXPECT_TRUE(w.dialogs().allAnswered());
+    checkDrawn();
 
-    const auto colour = [&](const char* key) { return m.Ribbon()->value(QString::fromLatin1(key)).value<QColor>(); };
-    // The zone around the borehole, its status colour and its label.
-    ASSERT_NE(m.FInfluence, nullptr);
-    EXPECT_EQ(m.FInfluence->shapeCount(), 1);
-    const auto& opened = static_cast<const TObjectBorehole&>(
-        *m.FTree->topLevel().front()->children.front()->children.front()->children.front()->children.front()->object);
-    const gis::Shape* borehole = gis::FindShape(opened.Shape.id);
-    ASSERT_NE(borehole, nullptr);
-    EXPECT_EQ(borehole->params().marker.color, colour("dx_cmbStatusPointExceed"));
-    EXPECT_TRUE(borehole->params().labels.visible);
-    EXPECT_EQ(borehole->params().labels.value, "BH1");
-    // The sites against the standard, with their names.
-    const int data = m.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
-    ASSERT_GE(data, 0);
-    auto* sites = m.gisMap->layerAt(data)->asVector();
-    std::map<std::string, const gis::Shape*> byName;
-    for (int i = 0; i < sites->shapeCount(); ++i)
-        byName[sites->shapeAt(i).fieldText("SiteName")] = &sites->shapeAt(i);
-    ASSERT_EQ(byName.size(), 2u);
-    EXPECT_EQ(byName["Low"]->params().marker.color, colour("dx_cmbStatusPointComply"));
-    EXPECT_EQ(byName["High"]->params().marker.color, colour("dx_cmbStatusPointExceed"));
-    EXPECT_EQ(byName["Low"]->params().labels.value, "Low");
-    EXPECT_EQ(byName["High"]->params().labels.value, "High");
+    // Opened again without connecting: the database still connected keeps its
+    // sites, evaluated and labelled, on the map.
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open Project File..."), file)
+        .expectYesNo(QStringLiteral("Connect data source?"), false);
+    m.ProjectOpen();
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    checkDrawn();
 }
