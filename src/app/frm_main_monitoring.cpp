@@ -13,6 +13,7 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QTabWidget>
 
@@ -42,6 +43,9 @@ QDate DateOf(double dayCount)
     const CalendarDate date = DecodeDate(dayCount);
     return QDate(date.year, date.month, date.day);
 }
+
+// Between the rows of a long pass: the window paints, user input waits.
+void LetPaintsThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 bool PrimarySet(const TfrmMain& window) { return !window.FPriTable.isEmpty() && !window.FPriField.isEmpty(); }
 
@@ -85,7 +89,8 @@ void TfrmMain::DataLayerRefresh(bool AFiltered)
     if (!AFiltered) {
         // The window becomes the primary table's whole span, shown in both
         // combos; one pass over the table finds the span and the statistics.
-        const SiteStatistics::SiteScan scan = Statistics().DataSiteValues(FPriTable, FPriField, nullptr);
+        const SiteStatistics::SiteScan scan =
+            Statistics().DataSiteValues(FPriTable, FPriField, nullptr, [] { LetPaintsThrough(); });
         const QDate first = DateOf(scan.firstDate);
         const QDate last = DateOf(scan.lastDate);
         for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})

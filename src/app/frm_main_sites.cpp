@@ -326,7 +326,11 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     // Every site's statistics from one grouped pass and the standards from
     // one read of each table: the pass grows with the sites, not their square.
     const QHash<QString, SiteStatistics::SiteValues> values =
-        AValues ? *AValues : Statistics().DataSiteValues(ATable, AField, &AWindow).values;
+        AValues ? *AValues
+                : Statistics()
+                      .DataSiteValues(ATable, AField, &AWindow,
+                                      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); })
+                      .values;
     DatabaseStandards standards(*FContext.dm);
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {

@@ -171,7 +171,7 @@ QString SiteStatistics::SiteKey(const QString& ASite)
 }
 
 SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, const QString& AParam,
-                                                        const DateWindow* AWindow)
+                                                        const DateWindow* AWindow, const std::function<void()>& ATick)
 {
     QString t;
     const QStringList columns = checkedTable(ATable, t);
@@ -216,6 +216,8 @@ SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, c
     int step = 0;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         ++order;
+        if (ATick && (order & 0xFFFF) == 0)
+            ATick();
         const double day = sqlite3_column_double(statement, 1);
         if (!AWindow) {
             // The whole series: its span, and every value in it.

@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -53,7 +54,9 @@ public:
         double firstDate = 0;
         double lastDate = 0;
     };
-    SiteScan DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow* AWindow);
+    // ATick, when given, is called every few ten thousand rows (to keep a window painting).
+    SiteScan DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow* AWindow,
+                            const std::function<void()>& ATick = {});
     // A site name as the database compares names: ASCII letters without case.
     static QString SiteKey(const QString& ASite);
     static double DataTrendValue(const QString& ATable, const QString& AParam, const QString& ASite);

@@ -451,6 +451,8 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
         EXPECT_EQ(m.lbxResult->count(), step.listed) << step.gesture;
     }
     EXPECT_EQ(m.FSecField, QStringLiteral("pH"));
+    // The last database holds one site: the map shows it at 1:50,000, not at a few metres.
+    EXPECT_NEAR(m.gisMap->scaleAsFloat() * 50000, 1.0, 0.01);
     EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
