@@ -2,6 +2,7 @@
 // of 60 sub-steps each, every one rated against the full 32-rule table.
 
 #include "model/fuzzy_logic.h"
+#include "../tests/fixtures/full_rule_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,30 +10,11 @@
 
 namespace {
 
-MemoryRuleTable fullRuleTable()
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int mask = 0; mask < 32; ++mask) {
-        std::vector<std::string> row;
-        int unfavourable = 0;
-        for (int j = 0; j < 5; ++j) {
-            const bool bad = (mask >> j) & 1;
-            unfavourable += bad;
-            row.push_back(bad ? "Unfavourable" : "Favourable");
-        }
-        char weight[16];
-        std::snprintf(weight, sizeof weight, "%.1f", unfavourable / 5.0);
-        row.push_back(weight);
-        rows.push_back(row);
-    }
-    return MemoryRuleTable({"Drawdown", "BlowYield", "PumpingRate", "AquiferType", "Recharge", "Weight"}, rows);
-}
-
 void BM_WellFieldRatings(benchmark::State& state)
 {
     constexpr int kBoreholes = 50;
     constexpr int kSubSteps = 240 * 60;
-    const MemoryRuleTable rules = fullRuleTable();
+    const MemoryRuleTable rules = FullRuleTable();
     MemoryInputTable inputs({
         {0, "Drawdown", "", 0, 50, 0.136, 0.9, "Cosine"},
         {1, "BlowYield", "", 5, 1, 30, 3, "Power"},

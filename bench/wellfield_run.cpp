@@ -8,6 +8,7 @@
 #include "app/calc/wellfield_risk.h"
 #include "model/fuzzy_logic.h"
 #include "model/object_wellfield.h"
+#include "../tests/fixtures/full_rule_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,25 +22,6 @@ namespace {
 constexpr int kBoreholes = 50;
 constexpr int kSteps = 240;
 constexpr double kStepHours = 730;
-
-MemoryRuleTable fullRuleTable()
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int mask = 0; mask < 32; ++mask) {
-        std::vector<std::string> row;
-        int unfavourable = 0;
-        for (int j = 0; j < 5; ++j) {
-            const bool bad = (mask >> j) & 1;
-            unfavourable += bad;
-            row.push_back(bad ? "Unfavourable" : "Favourable");
-        }
-        char weight[16];
-        std::snprintf(weight, sizeof weight, "%.1f", unfavourable / 5.0);
-        row.push_back(weight);
-        rows.push_back(row);
-    }
-    return MemoryRuleTable({"Drawdown", "BlowYield", "PumpingRate", "AquiferType", "Recharge", "Weight"}, rows);
-}
 
 struct Field {
     std::vector<DrawdownWell> wells;
@@ -97,7 +79,7 @@ void BM_WellfieldRun(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
     const Field field = MakeField();
-    const MemoryRuleTable rules = fullRuleTable();
+    const MemoryRuleTable rules = FullRuleTable();
     TObjectWellfield wellfield;
     double drawdownSeconds = 0, riskSeconds = 0;
     for (auto _ : state) {

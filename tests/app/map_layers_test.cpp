@@ -263,8 +263,9 @@ TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)
             c.run();
             EXPECT_TRUE(dialogs().allAnswered());
             // Open went on when its dialog came (answered by the script above).
-            if (c.command != std::string("Open"))
+            if (c.command != std::string("Open")) {
                 EXPECT_EQ(window.gisMap->layer("wells") == nullptr, answer != SaveChoice::Cancel);
+            }
             // Only Save writes the file; the others leave it as it was.
             const auto after = ReadPoints(path);
             if (answer == SaveChoice::Save) {

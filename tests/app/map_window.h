@@ -13,6 +13,8 @@
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
 
+#include <string_view>
+
 #include <ogr_geometry.h>
 
 #include <QTreeView>
@@ -35,7 +37,7 @@ struct MapWindow {
         std::unique_ptr<TObjectBase> object = CreateObject(kind);
         object->ObjType = kind;
         object->ObjImage = image >= 0 ? image : kind;
-        object->ObjName = name;
+        object->ObjName.assign(std::string_view(name));
         if (wkt)
             SetProperty(*object, "WKT", std::string(wkt));
         T& result = static_cast<T&>(*object);

@@ -6,6 +6,7 @@
 #include "app/calc/wellfield_risk.h"
 #include "model/fuzzy_logic.h"
 #include "model/object_wellfield.h"
+#include "fixtures/full_rule_table.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ namespace {
 bool SameBits(const TValueSeriesArray& a, const TValueSeriesArray& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TValueSeries)) == 0;
-}
-
-MemoryRuleTable Rules()
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int mask = 0; mask < 32; ++mask) {
-        std::vector<std::string> row;
-        int bad = 0;
-        for (int j = 0; j < 5; ++j) {
-            row.push_back((mask >> j) & 1 ? "Unfavourable" : "Favourable");
-            bad += (mask >> j) & 1;
-        }
-        row.push_back(std::to_string(bad / 5.0));
-        rows.push_back(row);
-    }
-    return MemoryRuleTable({"Drawdown", "BlowYield", "PumpingRate", "AquiferType", "Recharge", "Weight"}, rows);
 }
 
 MemoryInputTable Inputs()
@@ -92,7 +77,7 @@ struct MixedField {
 TEST(WellfieldParallel, SameCurvesAndRowsOnAnyNumberOfThreads)
 {
     const MixedField field;
-    const MemoryRuleTable rules = Rules();
+    const MemoryRuleTable rules = FullRuleTable();
     TObjectWellfield wellfield;
     auto run = [&](int threads, MemoryInputTable& inputs) {
         WellfieldRunControl control;
@@ -165,7 +150,7 @@ TEST(WellfieldParallel, StopEndsTheRunBetweenBoreholes)
         for (const TValueSeriesArray& head : result.Head)
             heads.push_back(&head);
         MemoryInputTable inputs = Inputs();
-        const MemoryRuleTable rules = Rules();
+        const MemoryRuleTable rules = FullRuleTable();
         EXPECT_THROW(WellfieldRiskCalc(TObjectWellfield(), field.risk, heads, 15, 2, 12, rules, inputs, {}, &control),
                      WellfieldRunStopped);
     }

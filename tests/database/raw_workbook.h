@@ -35,6 +35,7 @@ inline QString XmlEscaped(const QString& text)
 inline void WriteRawWorkbook(const QString& path, const RawWorkbook& book)
 {
     std::vector<std::pair<QString, QByteArray>> parts;
+    parts.reserve(book.sheets.size() + 8);
     const QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
     const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");

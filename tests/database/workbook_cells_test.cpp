@@ -242,8 +242,9 @@ TEST(TextDates, TheFormsUsersTypeInTheirLocale)
         double day = 0;
         const bool read = import_cells::ParseTextDate(c.text, *c.locale, day);
         EXPECT_EQ(read, c.expected >= 0) << c.text;
-        if (read && c.expected >= 0)
+        if (read && c.expected >= 0) {
             EXPECT_NEAR(day, c.expected, 1e-9) << c.text;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "model/fuzzy_logic.h"
+#include "fixtures/full_rule_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,26 +13,6 @@
 namespace {
 
 const std::vector<std::string> kRuleFields = {"Drawdown", "BlowYield", "PumpingRate", "AquiferType", "Recharge", "Weight"};
-
-// Every combination of the five inputs; the weight is the share of unfavourable ones.
-MemoryRuleTable fullRuleTable()
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int mask = 0; mask < 32; ++mask) {
-        std::vector<std::string> row;
-        int unfavourable = 0;
-        for (int j = 0; j < 5; ++j) {
-            const bool bad = (mask >> j) & 1;
-            unfavourable += bad;
-            row.push_back(bad ? "Unfavourable" : "Favourable");
-        }
-        char weight[16];
-        std::snprintf(weight, sizeof weight, "%.1f", unfavourable / 5.0);
-        row.push_back(weight);
-        rows.push_back(row);
-    }
-    return MemoryRuleTable(kRuleFields, rows);
-}
 
 // The limits of a new well field, the values at the favourable limits.
 MemoryInputTable standardInputs()
@@ -161,7 +142,7 @@ TEST(FuzzyRating, FullRuleTable)
         {"drawdown and pumping halfway", {0.518, 30, 0.525, 0.15, 35}, 20.0},
         {"blow yield 16.5 on the power curve", {0.136, 16.5, 0.15, 0.15, 35}, 2.1},
     };
-    const MemoryRuleTable rules = fullRuleTable();
+    const MemoryRuleTable rules = FullRuleTable();
     const CellByCellRules cellByCell(rules);
     TFuzzyLogic fuzzy;
     for (const Case& c : cases) {
@@ -178,7 +159,7 @@ TEST(FuzzyRating, FullRuleTable)
 
 TEST(FuzzyRating, ErrorsNameTheInput)
 {
-    const MemoryRuleTable rules = fullRuleTable();
+    const MemoryRuleTable rules = FullRuleTable();
     TFuzzyLogic fuzzy;
 
     MemoryInputTable missing = standardInputs();
