@@ -135,6 +135,7 @@ void TfrmMain::ObjectLayerBuild(const ObjectLayerSpec& spec)
     const QString name = QString::fromLatin1(spec.name);
     pelGIS->LayerRemoveProtected(name);
     pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(name));
+    gis::Layer* currentBefore = gisLegend ? gisLegend->currentLayer() : nullptr;
     pelGIS->LayerNewVector(name, false);
     const int index = pelGIS->LayerGetIndex(name);
     pelGIS->LayerAddField(index, QStringLiteral("NAME"), static_cast<int>(gis::FieldType::String), 100, 0);
@@ -170,6 +171,11 @@ void TfrmMain::ObjectLayerBuild(const ObjectLayerSpec& spec)
 
     if (count == 0) {
         pelGIS->LayerRemoveByIndex(index);
+        // The empty layer was current only for the build: the legend goes back
+        // to the layer current before (or the first one), announced as ever.
+        if (gisLegend && gisMap->layerCount() > 0)
+            gisLegend->setCurrentLayer(currentBefore && gisMap->layerIndex(currentBefore) >= 0 ? currentBefore
+                                                                                              : gisMap->layerAt(0));
     } else {
         pelGIS->LayerAddProtected(name);
         if (spec.makeCurrent) {

@@ -169,6 +169,27 @@ TEST_F(MapLayers, EveryWayALayerBecomesCurrentAnnouncesIt)
     EXPECT_EQ(gis.LayerGetIndex(QStringLiteral("roads")), -1);
 }
 
+TEST_F(MapLayers, OpeningAProjectAnnouncesItsFirstLayer)
+{
+    const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    for (bool connect : {false, true}) {
+        SCOPED_TRACE(connect ? "connect cancelled" : "no connect");
+        dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
+        dialogs().expectYesNo(QStringLiteral("Connect data source?"), connect);
+        if (connect)
+            dialogs().expectOpenFile(QStringLiteral("Connect to database..."), QString());
+        window.ProjectOpen();
+        EXPECT_TRUE(dialogs().allAnswered());
+        const gis::Layer* current = window.gisLegend->currentLayer();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->name(), "[QUAT]");
+        EXPECT_EQ(FieldList("cx_cmbSearchField"), FieldsOf(current));
+        EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 3), QString::fromStdString(current->cs().name()));
+    }
+}
+
 TEST_F(MapLayers, DrawnAndMovedShapesAreWrittenToTheLayersOwnFiles)
 {
     for (const char* name : {"wells.gpkg", "wells.shp"}) {
