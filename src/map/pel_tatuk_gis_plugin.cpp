@@ -57,6 +57,25 @@ TpelTatukGISPlugin::TpelTatukGISPlugin(QObject* owner) : QObject(owner)
             if (*ref == shape.id())
                 *ref = 0;
     });
+    // The report follows every change of a map layer's selection, the
+    // program's too; flags change one shape at a time, so it is made once
+    // when the change is over.
+    FSelectionChanged = gis::OnSelectionChanged([this](const gis::Layer& layer) {
+        if (!gisMap || gisMap->layerIndex(&layer) < 0)
+            return;
+        const bool queued = FSelectionDue != nullptr;
+        FSelectionDue = &layer;
+        if (!queued)
+            QMetaObject::invokeMethod(this, [this] { ReportDueSelection(); }, Qt::QueuedConnection);
+    });
+}
+
+void TpelTatukGISPlugin::ReportDueSelection()
+{
+    const gis::Layer* layer = FSelectionDue;
+    FSelectionDue = nullptr;
+    if (layer && gisMap && gisMap->layerIndex(layer) >= 0)
+        ReportSelection(layer->asVector());
 }
 
 TpelTatukGISPlugin::~TpelTatukGISPlugin()
@@ -64,6 +83,7 @@ TpelTatukGISPlugin::~TpelTatukGISPlugin()
     // The measuring layer goes with the component; the protected list is still there.
     if (IsDown(btnModeDist) || IsDown(btnModeArea))
         CoordEndMeasure();
+    FSelectionChanged.reset();
     FShapeGone.reset();
     FLayerGone.reset();
     if (FOwnOverride)
@@ -828,6 +848,8 @@ void TpelTatukGISPlugin::SelectClearLayer(int layerIndex)
 
 void TpelTatukGISPlugin::ReportSelection(const gis::LayerVector* layer)
 {
+    if (FSelectionDue == layer)
+        FSelectionDue = nullptr;  // this report is the one that was due
     const std::vector<gis::ShapeId> selected = layer ? layer->selectedIds() : std::vector<gis::ShapeId>();
     if (gisAttrib) {
         if (selected.size() == 1)

@@ -307,6 +307,7 @@ private:
     // Shows the layer's selected shapes in the attributes panel (one shape's
     // fields, a table for several) and their number in the status bar.
     void ReportSelection(const gis::LayerVector* layer);
+    void ReportDueSelection();
     void BindButtons();
     // Runs a toolbar command: an exception becomes an error message.
     void RunCommand(void (TpelTatukGISPlugin::*handler)());
@@ -374,6 +375,9 @@ private:
     gis::ShapeId FRectShape = 0, FOutlShape = 0, FDistShape = 0, FAreaShape = 0, FEditShape = 0;
     gis::Subscription FLayerGone;
     gis::Subscription FShapeGone;
+    gis::Subscription FSelectionChanged;
+    // The map layer whose selection changed since the last report, if one is due.
+    const gis::Layer* FSelectionDue = nullptr;
 
     std::function<void(QObject*)> FOnSelectEvent;
     gismap::OpenDialog FOwnOpenDialog;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QSpinBox>
@@ -336,6 +337,29 @@ TEST_F(MapLayers, ARectangleSelectionReportsEverySelectedFeature)
     const QPoint away = window.gisMap->mapToScreen({3.5, 0.5}).toPoint();
     gis.MapMouseDown(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
     gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
+    EXPECT_EQ(window.gisAttributes->rowCount(), 0);
+    EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
+}
+
+TEST_F(MapLayers, TheSelectionReportFollowsSelectAllAndTheProgramsClearing)
+{
+    TpelTatukGISPlugin& gis = *window.pelGIS;
+    gis::LayerVector& quat = *window.gisMap->layer("[QUAT]")->asVector();
+    ASSERT_GT(quat.shapeCount(), 1);
+    gis.btnToolSelect->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.gisAttributes->rowCount(), quat.shapeCount());
+    EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("%1 selected").arg(quat.shapeCount()));
+
+    // The program drops the flags feature by feature, as a command that turns
+    // selected catchments into units does; then one of them again by itself.
+    for (int i = 1; i < quat.shapeCount(); ++i)
+        quat.shapeAt(i).setSelected(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.gisAttributes->rowCount(), int(quat.fields().size()));  // one feature: field by field
+    EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("1 selected"));
+    quat.shapeAt(0).setSelected(false);
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.gisAttributes->rowCount(), 0);
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
 }

@@ -1,7 +1,8 @@
 // Search, feature styling by key, selection, attribute queries and relations.
 #include "map_fixture.h"
-
 #include "platform/gis/shape.h"
+
+#include <QCoreApplication>
 
 #include <functional>
 
@@ -34,6 +35,7 @@ TEST_F(MapFeatures, SearchFlashesEveryMatchAndZoomsToTheLast)
     // A bracketed field name is quoted, so it is a field and not an expression.
     gis.LayerSearch(QStringLiteral("[DATA]"), QStringLiteral("Z(mamsl)"), QStringLiteral("="), QStringLiteral("120"),
                     true, true);
+    QCoreApplication::processEvents();  // the count found stays once the selection has been reported
     // Every match is marked and counted, and flashed one after another.
     EXPECT_EQ(map->flashedShape(), Sites().shapeAt(0).id());
     EXPECT_EQ(map->flashQueue(), (std::vector<gis::ShapeId>{Sites().shapeAt(2).id(), Sites().shapeAt(3).id()}));

@@ -256,15 +256,16 @@ TEST_F(MapInteraction, OnlyTheSelectingModesTouchTheSelection)
 {
     legend->setCurrentLayer(layer);
     layer->shapeAt(1).setSelected(true);
+    QCoreApplication::processEvents();  // the selection made before the clicks has been reported
     const struct {
         QPointer<QAction> TpelTatukGISPlugin::*button;
         QStringList selected;
         int panelRows;
         bool flashed;
     } cases[] = {
-        {&TpelTatukGISPlugin::btnModeZoom, {"B"}, 0, false},
-        {&TpelTatukGISPlugin::btnModePan, {"B"}, 0, false},
-        {&TpelTatukGISPlugin::btnModeDist, {"B"}, 0, false},
+        {&TpelTatukGISPlugin::btnModeZoom, {"B"}, 1, false},  // the panel keeps showing B
+        {&TpelTatukGISPlugin::btnModePan, {"B"}, 1, false},
+        {&TpelTatukGISPlugin::btnModeDist, {"B"}, 1, false},
         {&TpelTatukGISPlugin::btnModeInfo, {"B"}, 1, true},  // shows and flashes A
         {&TpelTatukGISPlugin::btnModeSelect, {"A"}, 1, false},
     };

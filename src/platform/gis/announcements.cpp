@@ -11,6 +11,7 @@ namespace {
 struct Entry {
     std::function<void(const Shape&)> onShape;
     std::function<void(const Layer&)> onLayer;
+    std::function<void(const Layer&)> onSelection;
 };
 
 // Shared entries so that a callback may unsubscribe (itself or others) while announcing.
@@ -68,6 +69,13 @@ Subscription OnLayerDestroyed(std::function<void(const Layer&)> callback)
     return Subscription(Add(std::move(entry)));
 }
 
+Subscription OnSelectionChanged(std::function<void(const Layer&)> callback)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->onSelection = std::move(callback);
+    return Subscription(Add(std::move(entry)));
+}
+
 namespace detail {
 
 void AnnounceShapeRemoved(const Shape& shape)
@@ -86,6 +94,15 @@ void AnnounceLayerDestroyed(const Layer& layer)
     for (auto& weak : Snapshot())
         if (auto entry = weak.lock(); entry && entry->onLayer)
             entry->onLayer(layer);
+}
+
+void AnnounceSelectionChanged(const Layer& layer)
+{
+    if (Registry().empty())
+        return;
+    for (auto& weak : Snapshot())
+        if (auto entry = weak.lock(); entry && entry->onSelection)
+            entry->onSelection(layer);
 }
 
 }  // namespace detail

@@ -1,7 +1,8 @@
 #pragma once
 // Announcements of removal: a shape removed from its layer (also every shape of
 // a layer being destroyed) and a layer being destroyed. Holders of shape ids or
-// layer pointers subscribe and clear their references. Callbacks run on the
+// layer pointers subscribe and clear their references. Also a shape's selection
+// flag changing, whoever changes it, so that what reports a selection follows. Callbacks run on the
 // thread that removes, while the shape or layer is still whole; they may
 // subscribe or unsubscribe but must not remove shapes or layers themselves.
 
@@ -34,10 +35,13 @@ private:
 
 [[nodiscard]] Subscription OnShapeRemoved(std::function<void(const Shape&)> callback);
 [[nodiscard]] Subscription OnLayerDestroyed(std::function<void(const Layer&)> callback);
+// Called once per shape whose flag changed: keep the callback cheap.
+[[nodiscard]] Subscription OnSelectionChanged(std::function<void(const Layer&)> callback);
 
 namespace detail {
 void AnnounceShapeRemoved(const Shape& shape);
 void AnnounceLayerDestroyed(const Layer& layer);
+void AnnounceSelectionChanged(const Layer& layer);
 }  // namespace detail
 
 }  // namespace gis

@@ -441,6 +441,7 @@ void Shape::setSelected(bool selected)
     // The hidden last field mirrors the flag for "GIS_SELECTED=True" queries.
     feature_->SetField(static_cast<int>(layer_->fields().size()), selected ? 1 : 0);
     flagsChanged();
+    detail::AnnounceSelectionChanged(*layer_);
 }
 
 void Shape::setHidden(bool hidden)
