@@ -249,6 +249,7 @@ void TpelTatukGISPlugin::MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     (void)button;
     if (!gisMap || gisMap->isEmpty() || MapIn3D())
         return;
+    FollowCtrl(shift);
     FLastPnt = QPoint(x, y);
     // Every press starts the rubber band afresh.
     FLastRect = QRect(FLastPnt, QSize(0, 0));
@@ -258,7 +259,7 @@ void TpelTatukGISPlugin::MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     case gis::Viewer::Mode::Select:
         if (IsDown(btnModeInfo))
             ShowShapeInfo(at);
-        if (IsDown(btnModeSelect))
+        if (SelectsInSelectMode())
             SelectAtPress(at, shift.testFlag(Qt::ControlModifier), x, y);
         break;
     case gis::Viewer::Mode::Edit: AddMeasurePoint(at, true); break;
@@ -269,14 +270,13 @@ void TpelTatukGISPlugin::MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
 
 void TpelTatukGISPlugin::MapMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    (void)shift;
     if (!gisMap || gisMap->isEmpty() || MapIn3D())
         return;
     const gis::Point at = gisMap->screenToMap(QPointF(x, y));
     const gis::Viewer::Mode mode = gisMap->mode();
     if (button == Qt::LeftButton && mode == gis::Viewer::Mode::Select) {
         EditorEndEdit();
-        if (IsDown(btnModeSelect))
+        if (SelectsInSelectMode())
             SelectByRectangle(x, y);
         if (IsDown(btnEditSelect))
             EditShapeAtPoint(at);
@@ -288,14 +288,16 @@ void TpelTatukGISPlugin::MapMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     } else if (button == Qt::RightButton && mode == gis::Viewer::Mode::Edit) {
         EditRightClick(at);
     }
+    FollowCtrl(shift);
     MiniRefresh();
 }
 
 void TpelTatukGISPlugin::MapMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y)
 {
-    (void)shift;
     if (!gisMap || gisMap->isEmpty() || MapIn3D())
         return;
+    if (!buttons)
+        FollowCtrl(shift);
     const gis::Point at = gisMap->screenToMap(QPointF(x, y));
     if (HintActive) {
         ShowShapeHint(at, x, y);
@@ -522,6 +524,24 @@ void TpelTatukGISPlugin::MapKeyUp(int& key, Qt::KeyboardModifiers shift)
         return;
     gisMap->setMode(ModeOfButtonsDown());
     FVKControl = false;
+}
+
+void TpelTatukGISPlugin::FollowCtrl(Qt::KeyboardModifiers shift)
+{
+    // The key events reach the map only while it has the keyboard focus; a
+    // Ctrl pressed or released elsewhere still shows in the mouse's modifiers.
+    int ctrl = Qt::Key_Control;
+    if (shift.testFlag(Qt::ControlModifier) && !FVKControl)
+        MapKeyDown(ctrl, shift);
+    else if (!shift.testFlag(Qt::ControlModifier) && FVKControl)
+        MapKeyUp(ctrl, shift);
+}
+
+bool TpelTatukGISPlugin::SelectsInSelectMode() const
+{
+    // A held Ctrl selects whichever mode button is down, except where the
+    // select mode itself means showing or editing a feature.
+    return IsDown(btnModeSelect) || (FVKControl && !IsDown(btnModeInfo) && !IsDown(btnEditSelect));
 }
 
 gis::Viewer::Mode TpelTatukGISPlugin::ModeOfButtonsDown() const

@@ -338,6 +338,9 @@ private:
     void WheelZoom(double factor2D, double camera3D, QPoint mousePos, bool& handled);
     // The viewer mode that the buttons down (and a running drawing or edit) stand for.
     gis::Viewer::Mode ModeOfButtonsDown() const;
+    // Puts the temporary select mode of a held Ctrl in step with the modifiers.
+    void FollowCtrl(Qt::KeyboardModifiers shift);
+    bool SelectsInSelectMode() const;
 
     // --- hooks of the view commands (map_view.cpp) ---
     bool MapIn3D() const;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -367,6 +368,29 @@ TEST_F(MapInteraction, CtrlSelectsForAWhileAndDeleteLeavesEditMode)
     gis.MapKeyUp(ctrl, Qt::NoModifier);
     Click(Screen(1, 1));
     EXPECT_FALSE(InfoLayer()->shapeAt(0).isEmpty());
+
+    // A Ctrl held while the map lacks the keyboard focus shows only in the
+    // mouse's modifiers: the click selects instead of zooming or panning, and
+    // the next move without Ctrl gives the button's mode back.
+    const auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift) {
+        QMouseEvent event(type, QPointF(at), map->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, shift);
+        QApplication::sendEvent(map, &event);
+    };
+    for (auto button : {&TpelTatukGISPlugin::btnModeZoom, &TpelTatukGISPlugin::btnModePan}) {
+        SCOPED_TRACE((gis.*button)->text().toStdString());
+        (gis.*button)->trigger();
+        layer->deselectAll();
+        const gis::Extent view = map->visibleExtent();
+        const QPoint b = Screen(0.5, 0.2);
+        mouse(QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::ControlModifier);
+        mouse(QEvent::MouseButtonRelease, b, Qt::NoButton, Qt::ControlModifier);
+        EXPECT_EQ(map->visibleExtent(), view);
+        EXPECT_EQ(Selected(), QStringList{"B"});
+        EXPECT_EQ(map->mode(), Mode::Select);
+        mouse(QEvent::MouseMove, b + QPoint(5, 5), Qt::NoButton, Qt::NoModifier);
+        EXPECT_EQ(map->mode(), button == &TpelTatukGISPlugin::btnModeZoom ? Mode::Zoom : Mode::Drag);
+    }
 
     // After Delete, clicks in distance mode measure nothing.
     gis.btnModeDist->trigger();
