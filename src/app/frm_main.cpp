@@ -448,6 +448,9 @@ void TfrmMain::FormShow()
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
         FRibbon->action(QStringLiteral("dx_btnChartParam"))->setText(QStringLiteral("Add"));
         MapControlRefresh();
+        // The minimap shows the catchments with the view marked from the first
+        // showing, not only after "Add minimap".
+        pelGIS->MiniAddClick();
         TreeRootCreate();
         RemoveLeftoverFiles();
     } catch (...) {

@@ -4,6 +4,8 @@
 #include "map/map_status_bar.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "platform/chart/series.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
@@ -14,6 +16,7 @@
 #include <QStyle>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -264,6 +267,30 @@ TEST(MainWindow, MapControlsFollowTheViewOptions)
         window.pelGIS->ControlRefresh();
         EXPECT_EQ(!frame->isHidden(), !c.mini) << c.option;
     }
+}
+
+TEST(MainWindow, TheMinimapDrawsTheCatchmentsWithTheViewMarkedFromTheFirstShowing)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    window.gisMap->resize(400, 300);
+    window.gisMini->resize(160, 120);
+    window.FormShow();
+    gis::Viewer& mini = *window.gisMini;
+    ASSERT_NE(mini.layer("[QUAT]"), nullptr);
+    const gis::Layer* rect = mini.layer("layer_rect");
+    ASSERT_NE(rect, nullptr);
+    const gis::Extent view = window.gisMap->visibleExtent();
+    const gis::Extent marked = rect->asVector()->shapeAt(0).extent();
+    EXPECT_NEAR(marked.xmin, view.xmin, 1e-9);
+    EXPECT_NEAR(marked.ymax, view.ymax, 1e-9);
+
+    // A catchment's middle is drawn, not left white.
+    const gis::Point inside = mini.layer("[QUAT]")->asVector()->shapeAt(0).centroid();
+    const QImage picture = mini.grab().toImage();
+    const QPoint at = mini.mapToScreen(inside).toPoint();
+    ASSERT_TRUE(picture.rect().contains(at));
+    EXPECT_NE(picture.pixelColor(at), QColor(Qt::white));
 }
 
 TEST(MainWindow, MapToolbarIsTheComponents)
