@@ -6,6 +6,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <functional>
 #include <string>
@@ -170,6 +175,149 @@ QString SiteStatistics::SiteKey(const QString& ASite)
     return key;
 }
 
+namespace {
+
+// One site spelling's running figures. The sum is compensated, so that the
+// average does not depend on how the table was split between readers.
+struct Sum {
+    double min = 0, max = 0, sum = 0, carry = 0, last = 0;
+    long long count = 0;
+    long long order = 0;  // the rowid of "last"
+
+    void addToSum(double value)
+    {
+        const double total = sum + value;
+        carry += std::abs(sum) >= std::abs(value) ? (sum - total) + value : (value - total) + sum;
+        sum = total;
+    }
+    void add(double value, long long rowid)
+    {
+        if (count == 0 || value < min)
+            min = value;
+        if (count == 0 || value > max)
+            max = value;
+        addToSum(value);
+        ++count;
+        last = value;
+        order = rowid;
+    }
+    void join(const Sum& other)
+    {
+        if (other.count == 0)
+            return;
+        if (count == 0) {
+            *this = other;
+            return;
+        }
+        min = std::min(min, other.min);
+        max = std::max(max, other.max);
+        addToSum(other.sum);
+        addToSum(other.carry);
+        count += other.count;
+        if (other.order > order) {
+            last = other.last;
+            order = other.order;
+        }
+    }
+    double average() const { return (sum + carry) / static_cast<double>(count); }
+};
+
+// Keyed by the stored spelling (looked up without copying the text);
+// spellings of one site are joined after the pass.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using SpellingSums = std::unordered_map<std::string, Sum, TextHash, std::equal_to<>>;
+
+struct PartScan {
+    SpellingSums bySpelling;
+    bool any = false;
+    double firstDate = 0;
+    double lastDate = 0;
+};
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+Statement Prepare(sqlite3* h, const QByteArray& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+    return Statement(statement, sqlite3_finalize);
+}
+
+// Reads the rows of [AFirst, ALast] (rowids) of the pass's statement: columns
+// site, date, value, rowid; parameters window start and stop, first and last rowid.
+PartScan ScanPart(sqlite3* h, const QByteArray& sql, const DateWindow* window, long long first, long long last,
+                  const std::function<void()>& tick)
+{
+    const Statement statement = Prepare(h, sql);
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_double(s, 1, window ? window->StartDate : 0);
+    sqlite3_bind_double(s, 2, window ? window->StopDate : 0);
+    sqlite3_bind_int64(s, 3, first);
+    sqlite3_bind_int64(s, 4, last);
+    PartScan scan;
+    scan.bySpelling.reserve(16384);
+    long long rows = 0;
+    int step = 0;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+        if (tick && (++rows & 0xFFFF) == 0)
+            tick();
+        if (!window) {
+            // The whole series: its span, and every value in it.
+            const double day = sqlite3_column_double(s, 1);
+            if (!scan.any || day < scan.firstDate)
+                scan.firstDate = day;
+            if (!scan.any || day > scan.lastDate)
+                scan.lastDate = day;
+            scan.any = true;
+            if (sqlite3_column_type(s, 2) == SQLITE_NULL || sqlite3_column_double(s, 2) <= -1)
+                continue;
+        }
+        const double value = sqlite3_column_double(s, 2);
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const std::string_view spelling =
+            name ? std::string_view(name, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))) : std::string_view();
+        auto found = scan.bySpelling.find(spelling);
+        if (found == scan.bySpelling.end())
+            found = scan.bySpelling.emplace(std::string(spelling), Sum{}).first;
+        found->second.add(value, sqlite3_column_int64(s, 3));
+    }
+    if (step != SQLITE_DONE)
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
+    return scan;
+}
+
+// A read-only connection of its own for one reader thread.
+struct ReaderConnection {
+    sqlite3* handle = nullptr;
+    explicit ReaderConnection(const char* file)
+    {
+        if (sqlite3_open_v2(file, &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
+            sqlite3_close(handle);
+            throw db::Error(message);
+        }
+        // The table is read straight from the file's mapping, not copied page by page.
+        sqlite3_exec(handle, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+    }
+    ~ReaderConnection() { sqlite3_close(handle); }
+    ReaderConnection(const ReaderConnection&) = delete;
+    ReaderConnection& operator=(const ReaderConnection&) = delete;
+};
+
+} // namespace
+
+void SiteStatistics::SetPassReaders(int AReaders, long long AMinRowsPerReader)
+{
+    passReaders_ = std::max(1, AReaders);
+    minRowsPerReader_ = std::max(1LL, AMinRowsPerReader);
+}
+
 SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, const QString& AParam,
                                                         const DateWindow* AWindow, const std::function<void()>& ATick)
 {
@@ -180,96 +328,72 @@ SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, c
     const QString date = checkedColumn(ATable, columns, QStringLiteral("DateTimeMeas"));
     // One pass over the table in row order, summed up here: grouping in SQL
     // sorts the rows or reads them through the (site, date) index, one random
-    // read a row, both many times slower on millions of rows.
+    // read a row, both many times slower on millions of rows. A large table
+    // is split by rowid between readers with connections of their own.
     QString sql = QStringLiteral("SELECT ") + site + QLatin1Char(',') + date + QLatin1Char(',') + p +
-                  QStringLiteral(" FROM ") + t + QStringLiteral(" NOT INDEXED WHERE ") + date +
-                  QStringLiteral(" IS NOT NULL");
+                  QStringLiteral(",rowid FROM ") + t + QStringLiteral(" NOT INDEXED WHERE rowid BETWEEN ?3 AND ?4 AND ") +
+                  date + QStringLiteral(" IS NOT NULL");
     if (AWindow)
         sql += QStringLiteral(" AND ") + p + QStringLiteral(" > -1 AND ") + date + QStringLiteral(" BETWEEN ?1 AND ?2");
     sql += QStringLiteral(" ORDER BY rowid");
-    sqlite3* h = connection_.handle();
-    sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
-        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> closing(statement, sqlite3_finalize);
-    if (AWindow) {
-        sqlite3_bind_double(statement, 1, AWindow->StartDate);
-        sqlite3_bind_double(statement, 2, AWindow->StopDate);
+    sqlite3* h = connection_.handle();
+
+    long long firstRow = 0;
+    long long lastRow = -1;
+    // Each end alone: asked together, SQLite reads the whole table for them.
+    for (const char* order : {"ASC", "DESC"}) {
+        const Statement end = Prepare(h, (QStringLiteral("SELECT rowid FROM ") + t + QStringLiteral(" ORDER BY rowid ") +
+                                          QLatin1String(order) + QStringLiteral(" LIMIT 1"))
+                                             .toUtf8());
+        if (sqlite3_step(end.get()) == SQLITE_ROW)
+            (*order == 'A' ? firstRow : lastRow) = sqlite3_column_int64(end.get(), 0);
+    }
+    const char* file = sqlite3_db_filename(h, "main");
+    const long long rows = lastRow - firstRow + 1;
+    const int readers = static_cast<int>(std::clamp<long long>(rows / minRowsPerReader_, 1, passReaders_));
+    // Readers of their own see only what is committed to a file.
+    const bool split = readers > 1 && file && *file && sqlite3_get_autocommit(h);
+
+    std::vector<PartScan> parts;
+    if (!split) {
+        parts.push_back(ScanPart(h, text, AWindow, firstRow, lastRow, ATick));
+    } else {
+        const std::string path(file);
+        std::vector<std::future<PartScan>> running;
+        const long long each = (rows + readers - 1) / readers;
+        for (int i = 0; i < readers; ++i) {
+            const long long from = firstRow + i * each;
+            const long long to = std::min(lastRow, from + each - 1);
+            running.push_back(std::async(std::launch::async, [path, text, AWindow, from, to] {
+                const ReaderConnection reader(path.c_str());
+                return ScanPart(reader.handle, text, AWindow, from, to, {}); ScanPart(reader.handle, text, AWindow, from, to, {});
+            }));
+        }
+        for (auto& part : running) {
+            while (part.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+                if (ATick)
+                    ATick();
+        }
+        for (auto& part : running)
+            parts.push_back(part.get());  // rethrows a reader's failure
     }
 
-    struct Sum {
-        double min = 0, max = 0, sum = 0, last = 0;
-        long long count = 0;
-        long long order = 0;  // the row of "last", in row order
-    };
-    // Keyed by the stored spelling (looked up without copying the text);
-    // spellings of one site are joined after the pass.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, Sum, TextHash, std::equal_to<>> bySpelling;
-    bySpelling.reserve(16384);
     SiteScan scan;
-    long long order = 0;
-    int step = 0;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        ++order;
-        if (ATick && (order & 0xFFFF) == 0)
-            ATick();
-        const double day = sqlite3_column_double(statement, 1);
-        if (!AWindow) {
-            // The whole series: its span, and every value in it.
-            if (!scan.any || day < scan.firstDate)
-                scan.firstDate = day;
-            if (!scan.any || day > scan.lastDate)
-                scan.lastDate = day;
-            scan.any = true;
-            if (sqlite3_column_type(statement, 2) == SQLITE_NULL || sqlite3_column_double(statement, 2) <= -1)
-                continue;
-        }
-        const double value = sqlite3_column_double(statement, 2);
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        const std::string_view spelling =
-            name ? std::string_view(name, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)))
-                 : std::string_view();
-        auto found = bySpelling.find(spelling);
-        if (found == bySpelling.end())
-            found = bySpelling.emplace(std::string(spelling), Sum{}).first;
-        Sum& sum = found->second;
-        if (sum.count == 0 || value < sum.min)
-            sum.min = value;
-        if (sum.count == 0 || value > sum.max)
-            sum.max = value;
-        sum.sum += value;
-        ++sum.count;
-        sum.last = value;
-        sum.order = order;
-    }
-    if (step != SQLITE_DONE)
-        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)));
-
     QHash<QString, Sum> bySite;
-    for (const auto& [spelling, sum] : bySpelling) {
-        Sum& joined = bySite[SiteKey(QString::fromStdString(spelling))];
-        if (joined.count == 0) {
-            joined = sum;
-            continue;
+    for (const PartScan& part : parts) {
+        if (part.any) {
+            scan.firstDate = scan.any ? std::min(scan.firstDate, part.firstDate) : part.firstDate;
+            scan.lastDate = scan.any ? std::max(scan.lastDate, part.lastDate) : part.lastDate;
+            scan.any = true;
         }
-        joined.min = std::min(joined.min, sum.min);
-        joined.max = std::max(joined.max, sum.max);
-        joined.sum += sum.sum;
-        joined.count += sum.count;
-        if (sum.order > joined.order) {
-            joined.last = sum.last;
-            joined.order = sum.order;
-        }
+        for (const auto& [spelling, sum] : part.bySpelling)
+            bySite[SiteKey(QString::fromStdString(spelling))].join(sum);
     }
     scan.values.reserve(static_cast<qsizetype>(bySite.size()));
     for (auto it = bySite.cbegin(); it != bySite.cend(); ++it) {
         const Sum& sum = it.value();
-        scan.values.insert(it.key(), SiteValues{sum.min, sum.max, sum.sum / static_cast<double>(sum.count), sum.last});
+        scan.values.insert(it.key(), SiteValues{sum.min, sum.max, sum.average(), sum.last});
     }
     return scan;
 }

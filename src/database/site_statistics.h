@@ -12,7 +12,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -57,6 +59,9 @@ public:
     // ATick, when given, is called every few ten thousand rows (to keep a window painting).
     SiteScan DataSiteValues(const QString& ATable, const QString& AParam, const DateWindow* AWindow,
                             const std::function<void()>& ATick = {});
+    // How many readers a large table's pass is split between, each taking
+    // at least AMinRowsPerReader rows of it.
+    void SetPassReaders(int AReaders, long long AMinRowsPerReader);
     // A site name as the database compares names: ASCII letters without case.
     static QString SiteKey(const QString& ASite);
     static double DataTrendValue(const QString& ATable, const QString& AParam, const QString& ASite);
@@ -78,6 +83,8 @@ private:
                       const QString& site, const DateWindow& window);
 
     db::Connection& connection_;
+    int passReaders_ = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    long long minRowsPerReader_ = 250000;
     mutable int generation_ = -1;
     mutable std::map<QString, QStringList> columns_;
     std::map<QString, std::unique_ptr<db::Query>> statements_;

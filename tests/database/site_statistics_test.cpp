@@ -123,4 +123,53 @@ TEST_F(SiteStatisticsTest, DatesSeriesAndFailures)
     EXPECT_THROW(stats.DataMaxValue("Time Waterlevel", "Comment", "BH1", kMarch), db::Error);
 }
 
+// A pass split between readers of their own joins its parts as one pass
+// does: "last" in row order across the parts, every value counted once, the
+// span from every part; an open transaction keeps the pass on its own
+// connection, which alone sees the rows not yet committed.
+TEST_F(SiteStatisticsTest, PassSplitBetweenReaders)
+{
+    const QString t = "Time Waterlevel";
+    const QString p = "WaterLevel mbgl";
+    const auto expectSame = [&](const SiteStatistics::SiteScan& one, const SiteStatistics::SiteScan& split,
+                                const char* what) {
+        EXPECT_EQ(split.any, one.any) << what;
+        EXPECT_EQ(split.firstDate, one.firstDate) << what;
+        EXPECT_EQ(split.lastDate, one.lastDate) << what;
+        ASSERT_EQ(split.values.keys().size(), one.values.size()) << what;
+        for (auto it = one.values.cbegin(); it != one.values.cend(); ++it) {
+            const SiteStatistics::SiteValues v = split.values.value(it.key(), {-9, -9, -9, -9});
+            EXPECT_EQ(v.Min, it->Min) << what << ' ' << qPrintable(it.key());
+            EXPECT_EQ(v.Max, it->Max) << what << ' ' << qPrintable(it.key());
+            EXPECT_DOUBLE_EQ(v.Avg, it->Avg) << what << ' ' << qPrintable(it.key());
+            EXPECT_EQ(v.Last, it->Last) << what << ' ' << qPrintable(it.key());
+        }
+    };
+    const SiteStatistics::SiteScan oneWindow = stats.DataSiteValues(t, p, &kMarch);
+    const SiteStatistics::SiteScan oneWhole = stats.DataSiteValues(t, p, nullptr);
+    for (const int readers : {2, 3, 4, 13, 20}) {
+        SiteStatistics split(connection);
+        split.SetPassReaders(readers, 1);
+        expectSame(oneWindow, split.DataSiteValues(t, p, &kMarch, [] {}), "window");
+        expectSame(oneWhole, split.DataSiteValues(t, p, nullptr), "whole");
+    }
+    // The split figures are the per-site questions' figures.
+    SiteStatistics split(connection);
+    split.SetPassReaders(4, 1);
+    const SiteStatistics::SiteScan whole = split.DataSiteValues(t, p, nullptr);
+    const DateWindow span{whole.firstDate, whole.lastDate};
+    for (const char* site : {"BH1", "BH2", "Dam's Well"}) {
+        const SiteStatistics::SiteValues v = whole.values.value(SiteStatistics::SiteKey(site));
+        EXPECT_EQ(v.Last, stats.DataLastValue(t, p, site, span)) << site;
+        EXPECT_DOUBLE_EQ(v.Avg, stats.DataAvgValue(t, p, site, span)) << site;
+    }
+    EXPECT_FALSE(split.DataSiteValues("Time Rainfall", "Rainfall mm", nullptr).any);
+
+    connection.beginTransaction();
+    connection.exec("INSERT INTO [Time Waterlevel] ([SiteName],[DateTimeMeas],[WaterLevel mbgl]) "
+                    "VALUES ('BH9', 42070, 4)");
+    EXPECT_EQ(split.DataSiteValues(t, p, &kMarch).values.value("bh9").Last, 4.0);
+    connection.rollback();
+}
+
 } // namespace
