@@ -19,7 +19,11 @@ void BuildMapStatusBar(QStatusBar* bar)
             label->setFixedWidth(widths[i]);
             bar->addWidget(label);
         } else {
-            bar->addWidget(label, 1);  // the last panel takes the rest
+            // The last panel takes the rest and never widens the window's
+            // demand with its text: a long coordinate is cut, not given room
+            // taken from the docks.
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+            bar->addWidget(label, 1);
         }
     }
     SetStatusPanelText(bar, 0, QStringLiteral("System"));

@@ -5,6 +5,7 @@
 #include "app/frm_main.h"
 #include "app/frm_print.h"
 #include "map/map_controls.h"
+#include "map/map_status_bar.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -180,6 +182,35 @@ TEST_F(SpatialCommands, DocksKeepTheirSizesAcross3D)
     ASSERT_FALSE(window.gisMap->view3D());
     QCoreApplication::processEvents();
     EXPECT_EQ(sizes(), before);
+}
+
+TEST_F(SpatialCommands, DocksKeepTheirWidthsWhenTheMapToolbarOverflowsOrTheStatusBarFills)
+{
+    AddWells();
+    window.resize(1024, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    // What the pages ask for decides how far the window squeezes its docks.
+    const auto state = [this] {
+        std::vector<int> result{window.cx_pctMain->minimumSizeHint().width()};
+        for (const char* name : {"Object Tree", "Object Inspector", "Legend"})
+            result.push_back(window.findChild<QDockWidget*>(QString::fromLatin1(name))->width());
+        return result;
+    };
+    const std::vector<int> before = state();
+    auto* overflow = window.dx_barSpatialToolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible()) << "the toolbar must overflow at this width";
+    for (int round = 0; round < 3; ++round) {
+        overflow->click();  // opens, closes, opens
+        QCoreApplication::processEvents();
+        EXPECT_EQ(state(), before) << "round " << round;
+    }
+    // The status bar filled by a move over the map.
+    window.pelGIS->MapMouseMove(Qt::NoButton, Qt::NoModifier, 100, 100);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(gismap::StatusPanelText(window.dx_stbMap, 9).isEmpty());
+    EXPECT_EQ(state(), before);
 }
 
 TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)
