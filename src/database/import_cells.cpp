@@ -65,11 +65,6 @@ QString DateText(double dayCount)
 
 } // namespace
 
-bool IsPlausibleDate(double dayCount)
-{
-    return IsRecordDate(dayCount);
-}
-
 bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
 {
     double number = 0;
@@ -114,8 +109,6 @@ bool TrimCell(workbook::Cell& cell)
     return true;
 }
 
-QString Quoted(const QString& text) { return db::QuoteShort(text); }
-
 QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, const QString& column,
                      const QLocale& locale)
 {
@@ -135,20 +128,20 @@ QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, con
     case CellKind::Date:
         if (type.kind == db::ColumnKind::Text)
             return db::ConvertForColumn(DateText(cell.number), type, column);
-        if (type.kind == db::ColumnKind::Date && !IsPlausibleDate(cell.number))
+        if (type.kind == db::ColumnKind::Date && !IsRecordDate(cell.number))
             OutsideSpan(DateText(cell.number), column);
         return db::ConvertForColumn(cell.number, type, column);
     case CellKind::Number:
-        if (type.kind == db::ColumnKind::Date && !IsPlausibleDate(cell.number))
+        if (type.kind == db::ColumnKind::Date && !IsRecordDate(cell.number))
             OutsideSpan(QString::number(cell.number, 'g', 15), column);
         return db::ConvertForColumn(cell.number, type, column);
     case CellKind::Text:
         if (type.kind == db::ColumnKind::Date) {
             double dayCount = 0;
             if (!ParseTextDate(cell.text, locale, dayCount))
-                NotADate(Quoted(cell.text), column);
-            if (!IsPlausibleDate(dayCount))
-                OutsideSpan(Quoted(cell.text), column);
+                NotADate(db::QuoteShort(cell.text), column);
+            if (!IsRecordDate(dayCount))
+                OutsideSpan(db::QuoteShort(cell.text), column);
             return dayCount;
         }
         return db::ConvertForColumn(cell.text, type, column);

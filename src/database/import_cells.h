@@ -12,9 +12,6 @@
 
 namespace import_cells {
 
-// The span of dates a monitoring record can hold: 1800-01-01 up to the end of 2200.
-bool IsPlausibleDate(double dayCount);
-
 // A date typed as text: "2010-11-16", "2010/11/16" or the locale's short
 // date order with digits ("16/11/2010" for day/month/year), each optionally
 // followed by a time "h:mm" or "h:mm:ss". Two-digit years 00-29 are 2000s.
@@ -27,8 +24,5 @@ bool TrimCell(workbook::Cell& cell);
 // the cell's place, which the caller adds).
 QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, const QString& column,
                      const QLocale& locale);
-
-// A cell's text as errors quote it: at most 80 characters.
-QString Quoted(const QString& text);
 
 } // namespace import_cells
