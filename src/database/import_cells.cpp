@@ -60,7 +60,8 @@ QString DateText(double dayCount)
 
 [[noreturn]] void OutsideSpan(const QString& shown, const QString& column)
 {
-    throw db::Error(QStringLiteral("%1 is outside the dates 1800 to 2200 that the column [%2] takes").arg(shown, column));
+    throw db::Error(QStringLiteral("%1 is outside the dates %2 to %3 that the column [%4] takes")
+                        .arg(shown, QString::number(kFirstRecordYear), QString::number(kLastRecordYear), column));
 }
 
 } // namespace
