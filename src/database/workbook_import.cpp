@@ -109,10 +109,13 @@ public:
         const std::vector<db::ColumnInfo> columns = connection_.columns(table_);
         // For each sheet column, the table column of the same name (trimmed, letter case aside).
         std::vector<int> target(static_cast<size_t>(header.size()), -1);
+        std::vector<bool> unnamed(static_cast<size_t>(header.size()), false);
         for (int c = 0; c < header.size(); ++c) {
             const QString name = header[c].trimmed();
-            if (name.isEmpty())
+            if (name.isEmpty()) {
+                unnamed[static_cast<size_t>(c)] = true;
                 continue;
+            }
             if (name != header[c])
                 sheetReport.trimmedHeaders.append(header[c]);
             for (int f = 0; f < static_cast<int>(columns.size()); ++f) {
@@ -158,7 +161,7 @@ public:
                     continue;
                 const int f = target[static_cast<size_t>(c)];
                 if (f < 0) {
-                    if (header[c].trimmed().isEmpty())
+                    if (unnamed[static_cast<size_t>(c)])
                         AddOnce(sheetReport.unnamedColumns, workbook::ColumnLetters(c));
                     continue;
                 }
