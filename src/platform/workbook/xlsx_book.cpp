@@ -408,15 +408,15 @@ private:
                 badValue();
             cell.number = number;
             switch (book_.style(styleIndex)) {
-            case Style::Number:
+            case NumberKind::Number:
                 cell.kind = CellKind::Number;
                 break;
-            case Style::Date:
+            case NumberKind::Date:
                 cell.kind = CellKind::Date;
                 if (book_.date1904())
                     cell.number += kDays1904;
                 break;
-            case Style::Time: // a time of day or a duration: no calendar day to shift
+            case NumberKind::Time: // a time of day or a duration: no calendar day to shift
                 cell.kind = CellKind::Date;
                 break;
             }
@@ -569,7 +569,7 @@ void XlsxBook::readSharedStrings(const QString& part)
 void XlsxBook::readStyles(const QString& part)
 {
     QXmlStreamReader xml(readPart(part));
-    std::map<int, Style> custom;
+    std::map<int, NumberKind> custom;
     bool inCellFormats = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -579,21 +579,13 @@ void XlsxBook::readStyles(const QString& part)
             continue;
         if (xml.name() == u"numFmt") {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            const NumberKind kind = FormatCodeKind(xml.attributes().value(QLatin1String("formatCode")));
-            custom[id] = kind == NumberKind::Date ? Style::Date : kind == NumberKind::Time ? Style::Time : Style::Number;
+            custom[id] = FormatCodeKind(xml.attributes().value(QLatin1String("formatCode")));
         } else if (xml.name() == u"cellXfs") {
             inCellFormats = true;
         } else if (xml.name() == u"xf" && inCellFormats) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             const auto found = custom.find(id);
-            Style style = Style::Number;
-            if (found != custom.end()) {
-                style = found->second;
-            } else {
-                const NumberKind kind = BuiltInFormatKind(id);
-                style = kind == NumberKind::Date ? Style::Date : kind == NumberKind::Time ? Style::Time : Style::Number;
-            }
-            styles_.push_back(style);
+            styles_.push_back(found != custom.end() ? found->second : BuiltInFormatKind(id));
         }
     }
 }

@@ -4,6 +4,7 @@
 // then streamed row by row and never held in memory.
 
 #include "platform/workbook/cells.h"
+#include "platform/workbook/number_format.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,10 @@ public:
     bool date1904() const { return date1904_; }
 
     // What a cell's style makes of its number; an index past the styles is a plain number.
-    enum class Style : std::uint8_t { Number, Date, Time };
-    Style style(int index) const
+    NumberKind style(int index) const
     {
         return index >= 0 && index < static_cast<int>(styles_.size()) ? styles_[static_cast<size_t>(index)]
-                                                                        : Style::Number;
+                                                                        : NumberKind::Number;
     }
     const QString* sharedString(qlonglong index) const
     {
@@ -57,7 +57,7 @@ private:
     QStringList parts_; // each sheet's entry in the archive
     bool date1904_ = false;
     std::vector<QString> strings_;
-    std::vector<Style> styles_;
+    std::vector<NumberKind> styles_;
     std::vector<qint64> sizes_; // each sheet's inflated size
 };
 
