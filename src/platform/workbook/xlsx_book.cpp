@@ -36,21 +36,16 @@ public:
             zip_fclose(file_);
     }
     bool isSequential() const override { return true; }
-    qint64 consumed() const { return consumed_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
-        if (got > 0)
-            consumed_ += got;
-        return got;
+        return zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     zip_file_t* file_;
-    qint64 consumed_ = 0;
 };
 
 // "_x000D_" and the like: characters a workbook escapes in its text.
