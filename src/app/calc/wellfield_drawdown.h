@@ -101,10 +101,11 @@ double CooperJacobTerm(double dQ, double rho, double tau, double T, double S);
 
 // The passes, in the order the run makes them. Each head array must already
 // hold steps × 60 + 1 entries. Each pass checks what it needs before it
-// writes anything. The pumping and image passes work borehole by borehole;
-// interference goes source by source in list order (a source's rate is read
-// from its own curve, which the earlier sources have changed), its targets
-// side by side.
+// writes anything. The pumping and image passes work borehole by borehole.
+// In interference each target adds its sources' terms in list order, and a
+// source's rate is read from its own curve once every earlier source's terms
+// are on it; the targets go side by side, each waiting only for the rates it
+// needs next.
 void WellfieldDrawdownPumping(const std::vector<DrawdownWell>& wells, DrawdownResult& result, int steps,
                               double stepHours, WellfieldRunControl* control = nullptr);
 void WellfieldDrawdownNoflow(const std::vector<DrawdownWell>& wells, const DrawdownGeometry& geometry,
