@@ -15,9 +15,7 @@ namespace {
 
 struct Section {
     QString name, path;
-    bool active = true;
-    int transparency = 0;
-    QStringList lines;  // as read, after the header
+    QStringList lines;  // as read, after the header; the layer's look among them
 };
 
 QStringList SectionLines(const Layer& layer, const QDir& folder)
@@ -53,10 +51,6 @@ std::vector<Section> ReadSections(const QString& text)
             s.name = value;
         else if (key == QLatin1String("Path"))
             s.path = value;
-        else if (key == QLatin1String("Active"))
-            s.active = value != QLatin1String("0");
-        else if (key == QLatin1String("Transparency"))
-            s.transparency = value.toInt();
     }
     return sections;
 }
@@ -131,8 +125,7 @@ OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& pr
             std::unique_ptr<Layer> layer = OpenLayer(file.toStdString());
             if (!s.name.isEmpty())
                 layer->setName(s.name.toStdString());
-            layer->setActive(s.active);
-            layer->setTransparency(s.transparency);
+            // Drawn or not, transparency and the drawing parameters.
             LayerLook::FromLines(s.lines, LayerLook::Of(*layer)).applyTo(*layer);
             result.layers.push_back(std::move(layer));
         } catch (const std::exception& e) {
