@@ -65,8 +65,9 @@ void Legend::setViewer(gis::Viewer* viewer)
 
 void Legend::setCurrentLayer(gis::Layer* layer)
 {
-    selectRowOf(viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr);
-    changeCurrent(viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr);
+    gis::Layer* shown = viewer_ && layer && viewer_->layerIndex(layer) >= 0 ? layer : nullptr;
+    selectRowOf(shown);
+    changeCurrent(shown);
 }
 
 gis::Layer* Legend::layerOf(const QTreeWidgetItem* item) const
