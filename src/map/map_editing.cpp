@@ -124,7 +124,7 @@ void TpelTatukGISPlugin::EditPointClick()
     StartDrawing(btnEditPoint, gis::ShapeType::Point);
 }
 
-void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at, bool press)
+void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at)
 {
     gis::Shape* shape = FEditShape ? gis::FindShape(FEditShape) : nullptr;
     if (!shape || !gisMap)
@@ -139,13 +139,13 @@ void TpelTatukGISPlugin::AddEditPoint(const gis::Point& at, bool press)
     if (editor.shape() != shape)
         editor.drawShape(*shape);
     gisMap->lock();
-    // The release of a click adds nothing more: its point equals the last.
+    // A point equal to the last one (a double click) is not added again.
     const bool added = editor.addPoint(inLayer);
     gisMap->unlock();
     if (added)
         gisMap->updateMap();
     // The button comes up without its handler: the same feature keeps growing.
-    if (press && btnEditPoint && btnEditPoint->isChecked())
+    if (btnEditPoint && btnEditPoint->isChecked())
         btnEditPoint->setChecked(false);
 }
 

@@ -239,7 +239,7 @@ void TpelTatukGISPlugin::AddMeasurePoint(const gis::Point& at, bool press)
     else if (IsDown(btnModeArea))
         AddAreaPoint(at);
     else if (press)  // one click, one vertex: the release adds none
-        AddEditPoint(at, press);
+        AddEditPoint(at);
 }
 
 // ---------------------------------------------------------------- mouse

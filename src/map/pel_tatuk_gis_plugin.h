@@ -326,7 +326,8 @@ private:
     void AddMeasurePoint(const gis::Point& at, bool press);
     void AddDistancePoint(const gis::Point& at);
     void AddAreaPoint(const gis::Point& at);
-    void AddEditPoint(const gis::Point& at, bool press);
+    // A click's point for the feature being drawn.
+    void AddEditPoint(const gis::Point& at);
     void AddPointTo(gis::ShapeId id, const gis::Point& at);
     void ShowShapeInfo(const gis::Point& at);
     void SelectAtPress(const gis::Point& at, bool ctrl, int x, int y);
