@@ -438,7 +438,7 @@ void ChartView::buildCartesian()
         return mark;
     };
     const QFontMetricsF markMetrics(cartesian_->font());
-    pieMarkWidth_ = 0;
+    double markWidth = 0;  // the widest pie mark
     for (const Series* s : series_)
         if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             ++pieCount;
@@ -447,9 +447,9 @@ void ChartView::buildCartesian()
                 sum += slice.value;
             if (pie->marksVisible)
                 for (const PieSeries::Slice& slice : pie->slices())
-                    pieMarkWidth_ = std::max(pieMarkWidth_, markMetrics.horizontalAdvance(markOf(*pie, slice, sum)));
+                    markWidth = std::max(markWidth, markMetrics.horizontalAdvance(markOf(*pie, slice, sum)));
         }
-    const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), pieMarkWidth_);
+    const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), markWidth);
     pieGrid_ = pieGrid;
 
     struct Pending {

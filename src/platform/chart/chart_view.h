@@ -140,9 +140,8 @@ private:
     QAbstractAxis* leftAxis_ = nullptr;
     QAbstractAxis* rightAxis_ = nullptr;
     double barWidth_ = 0;
-    double pieMarkWidth_ = 0;  // the widest pie mark as last drawn
-    PieGrid pieGrid_;          // where the pies were placed, as last drawn
-    double pieSize_ = 0.7;     // their diameter over the plot's smaller side
+    PieGrid pieGrid_;       // where the pies were placed, as last drawn
+    double pieSize_ = 0.7;  // their diameter over the plot's smaller side
     bool pending_ = false;
 
     friend class Underlay;
