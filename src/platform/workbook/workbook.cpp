@@ -9,17 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <cmath>
 #include <cstdio>
-#include <optional>
-#include <string>
 
 namespace workbook {
 
@@ -30,10 +26,6 @@ QString LastGdalError()
     const char* message = CPLGetLastErrorMsg();
     return message && *message ? QString::fromUtf8(message) : QStringLiteral("unknown reason");
 }
-
-} // namespace
-
-namespace {
 
 QByteArray Magic(const QString& path)
 {
