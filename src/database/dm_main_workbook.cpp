@@ -9,12 +9,10 @@
 #include "platform/workbook/workbook.h"
 #include "database/workbook_import.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <exception>
