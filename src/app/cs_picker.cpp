@@ -2,8 +2,6 @@
 
 #include "platform/dialogs/dialogs.h"
 
-#include <ogr_spatialref.h>
-
 #include <QRegularExpression>
 
 QString CoordinateSystemText(const gis::CoordinateSystem& cs)
@@ -11,12 +9,8 @@ QString CoordinateSystemText(const gis::CoordinateSystem& cs)
     if (cs.isUnknown())
         return {};
     // A system of the list opens on its row: its authority and code.
-    const OGRSpatialReference* srs = cs.ogr();
-    const char* key = srs->IsProjected() ? "PROJCS" : srs->IsGeographic() ? "GEOGCS" : nullptr;
-    const char* authority = srs->GetAuthorityName(key);
-    const char* code = srs->GetAuthorityCode(key);
-    if (authority && code && *authority && *code)
-        return QStringLiteral("%1:%2").arg(QString::fromUtf8(authority), QString::fromUtf8(code));
+    if (const std::string code = cs.authorityCode(); !code.empty())
+        return QString::fromStdString(code);
     return QString::fromStdString(cs.wkt());
 }
 

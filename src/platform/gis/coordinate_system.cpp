@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace gis {
 
@@ -102,16 +103,35 @@ bool CoordinateSystem::isProjected() const
     return srs_ && srs_->IsProjected();
 }
 
+namespace {
+
+// The authority and code of the system itself (not of a part of it); either may be null.
+std::pair<const char*, const char*> AuthorityOf(const OGRSpatialReference& srs)
+{
+    const char* key = srs.IsProjected() ? "PROJCS" : srs.IsGeographic() ? "GEOGCS" : nullptr;
+    return {srs.GetAuthorityName(key), srs.GetAuthorityCode(key)};
+}
+
+}  // namespace
+
 int CoordinateSystem::epsg() const
 {
     if (!srs_)
         return 0;
-    const char* key = srs_->IsProjected() ? "PROJCS" : srs_->IsGeographic() ? "GEOGCS" : nullptr;
-    const char* name = srs_->GetAuthorityName(key);
-    const char* code = srs_->GetAuthorityCode(key);
+    const auto [name, code] = AuthorityOf(*srs_);
     if (name && code && std::string(name) == "EPSG")
         return std::atoi(code);
     return 0;
+}
+
+std::string CoordinateSystem::authorityCode() const
+{
+    if (!srs_)
+        return {};
+    const auto [name, code] = AuthorityOf(*srs_);
+    if (name && code && *name && *code)
+        return std::string(name) + ':' + code;
+    return {};
 }
 
 std::string CoordinateSystem::wkt() const

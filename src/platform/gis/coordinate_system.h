@@ -36,6 +36,8 @@ public:
     bool isProjected() const;
     // The EPSG code of the system itself, 0 when it has none.
     int epsg() const;
+    // The system's own authority and code ("EPSG:4326", "ESRI:102022"), empty when it has none.
+    std::string authorityCode() const;
     // WKT 1 text, empty when unknown.
     std::string wkt() const;
     // The system's name with blanks as underscores ("WGS_84"); "UNKNOWN" when none.
