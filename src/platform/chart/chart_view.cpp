@@ -101,6 +101,15 @@ void ApplyAxisLook(QAbstractAxis* axis, const AxisLook& look, bool visible)
     axis->setVisible(visible);
 }
 
+// The whole a pie's slices share.
+double SliceSum(const PieSeries& pie)
+{
+    double sum = 0;
+    for (const PieSeries::Slice& slice : pie.slices())
+        sum += slice.value;
+    return sum;
+}
+
 // markWidth: the widest slice mark in pixels (0: no marks). A mark stands
 // beside its pie, so a cell must hold the pie and a mark on either side;
 // where no pie of a useful size leaves that room, the marks are left off
@@ -442,9 +451,7 @@ void ChartView::buildCartesian()
     for (const Series* s : series_)
         if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             ++pieCount;
-            double sum = 0;
-            for (const PieSeries::Slice& slice : pie->slices())
-                sum += slice.value;
+            const double sum = SliceSum(*pie);
             if (pie->marksVisible)
                 for (const PieSeries::Slice& slice : pie->slices())
                     markWidth = std::max(markWidth, markMetrics.horizontalAdvance(markOf(*pie, slice, sum)));
@@ -523,9 +530,7 @@ void ChartView::buildCartesian()
             made = area;
         } else if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             auto* q = new QPieSeries;
-            double sum = 0;
-            for (const PieSeries::Slice& slice : pie->slices())
-                sum += slice.value;
+            const double sum = SliceSum(*pie);
             bool lastSmall = false;
             for (const PieSeries::Slice& slice : pie->slices()) {
                 QPieSlice* qs = q->append(markOf(*pie, slice, sum), slice.value);
