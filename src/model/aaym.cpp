@@ -1,5 +1,6 @@
 #include "model/aaym.h"
 
+#include "model/aaym_lanes.h"
 #include "model/day_count.h"
 
 #include <algorithm>
@@ -10,89 +11,10 @@
 
 namespace {
 
+using namespace yield_lanes;
+
 constexpr double kRateStep = 259.2;  // 0.1 l/s over a 30-day month, in m3
 constexpr double kSquareMetresPerKm2 = 1000000.0;
-
-// The search tries this many rates side by side: each rate's months form one
-// long chain of dependent operations, and interleaving several chains keeps the
-// processor busy. Every rate is still computed exactly as alone; rates beyond
-// the one that ends the search are discarded.
-constexpr int kLanes = 16;
-
-// ((E/2 + a) / E) with the rise a limited first to at most E/2, then to at least -E/2.
-struct EtBase {
-    double half;
-    double inverse;
-    explicit EtBase(double extinction) : half(extinction / 2), inverse(1.0 / extinction) {}
-    double operator()(double rise) const
-    {
-        double a = std::min(rise, half);
-        a = std::max(a, -half);
-        return (half + a) * inverse;
-    }
-};
-
-// The evapotranspiration factor for each exponent; x^0 is 1 even for x = 0,
-// so the constant case never looks at the extinction depth.
-struct FactorConstant {
-    double operator()(double value, double) const { return value; }
-};
-struct FactorLinear {
-    EtBase base;
-    double operator()(double value, double rise) const { return value * base(rise); }
-};
-struct FactorPower25 {
-    EtBase base;
-    double operator()(double value, double rise) const
-    {
-        const double b = base(rise);
-        return value * (b * b * std::sqrt(b));
-    }
-};
-struct FactorPower {
-    EtBase base;
-    double power;
-    double operator()(double value, double rise) const { return value * std::pow(base(rise), power); }
-};
-
-template <class Visit> auto WithFactor(const TQuat& q, Visit&& visit)
-{
-    const double power = q.ET_Pow;
-    if (power == 0)
-        return visit(FactorConstant{});
-    if (power == 1.0)
-        return visit(FactorLinear{EtBase(q.ET_Ext)});
-    if (power == 2.5)
-        return visit(FactorPower25{EtBase(q.ET_Ext)});
-    return visit(FactorPower{EtBase(q.ET_Ext), power});
-}
-
-// One month of the transient balance at pumping rate qp, from the level of the
-// month before. The cut leaves the baseflow at the recharge.
-struct TransientMonth {
-    double qe;
-    double qb;
-    double level;
-    bool cut;
-};
-
-template <class Factor>
-inline TransientMonth StepMonth(const Factor& factor, double previous, double gwh, double qr, double qe0,
-    double qb0, double qp, double inverseStorage)
-{
-    double qe = factor(qe0, gwh - previous);
-    double qb = qb0;
-    // Written without branches: which case a month falls in depends on the data.
-    const double shortfall = qr - qe - qb - qp;
-    const double qeShort = qr - qb - qp;
-    const bool isShort = shortfall < 0;
-    const bool isDry = isShort && qeShort < 0;
-    const bool cut = isDry && qr - qb < 0;
-    qe = isShort ? (isDry ? 0.0 : qeShort) : qe;
-    qb = cut ? qr : qb;
-    const double level = previous - (qr - qe - qb - qp) * inverseStorage;
-    return {qe, qb, level, cut};
-}
 
 const char* const kInputNames[] = {"PH_Area", "GW_h", "GW_Sy", "GW_dH", "RE_Percent", "RE_Limit", "ET_Ext",
     "ET_Rip", "ET_Pow", "ET_Jan", "ET_Feb", "ET_Mar", "ET_Apr", "ET_May", "ET_Jun", "ET_Jul", "ET_Aug", "ET_Sep",
@@ -165,6 +87,14 @@ std::string TAAYM::Validate() const
     if (q.ET_Ext == 0 && q.ET_Pow != 0)
         return "the extinction depth ET_Ext is 0 with a non-zero exponent ET_Pow";
     return {};
+}
+
+bool TAAYM::UseLaneCode(TLaneCode code)
+{
+    if (!LaneCodeAvailable(code))
+        return false;
+    FLaneCode = code;
+    return true;
 }
 
 int TAAYM::Run()
@@ -406,43 +336,21 @@ template <class Factor> bool TAAYM::Search(const Factor& factor)
     int passes = 0;
     bool anyCut = false;
     bool more = true;
+    const GroupInputs inputs{FRecharge.data(), FEvaporation.data(), FBaseflow.data(), FNewYear.data(), n, gwh,
+        inverseStorage, failureDepth, FLevels.data()};
+    const SimulateGroupFn<Factor> simulate = PickSimulateGroup<Factor>(FLaneCode);
+    LaneGroup group;
     while (more) {
-        std::array<double, kLanes> rate;
+        std::array<double, kLanes>& rate = group.rate;
         double next = qp;
         for (int j = 0; j < kLanes; ++j) {
             next = next + kRateStep;
             rate[j] = next;
         }
-        std::array<double, kLanes> level;
-        level.fill(gwh);
-        std::array<int, kLanes> failedMonths{};
-        std::array<int, kLanes> failedYears{};
-        std::array<std::size_t, kLanes> tempEnd;
-        tempEnd.fill(n);
-        std::array<unsigned char, kLanes> laneCut{};
-
-        for (std::size_t i = 0; i < n; ++i) {
-            if (FNewYear[i]) {
-                for (int j = 0; j < kLanes; ++j) {
-                    if (failedMonths[j] > 0) {
-                        if (failedYears[j]++ == 0)
-                            tempEnd[j] = i;  // the work series are written no further
-                        failedMonths[j] = 0;
-                    }
-                }
-            }
-            const double qr = recharge[i];
-            const double qe0 = FEvaporation[i];
-            const double qb0 = FBaseflow[i];
-            double* const levels = &FLevels[i * kLanes];
-            for (int j = 0; j < kLanes; ++j) {
-                const TransientMonth m = StepMonth(factor, level[j], gwh, qr, qe0, qb0, rate[j], inverseStorage);
-                level[j] = m.level;
-                levels[j] = m.level;
-                laneCut[j] |= m.cut;
-                failedMonths[j] += m.level >= failureDepth;
-            }
-        }
+        simulate(factor, inputs, group);
+        const std::array<int, kLanes>& failedYears = group.failedYears;
+        const std::array<std::size_t, kLanes>& tempEnd = group.tempEnd;
+        const std::array<double, kLanes>& laneCut = group.cut;
 
         // Take the rates in order until the search ends.
         int taken = 0;
@@ -459,7 +367,7 @@ template <class Factor> bool TAAYM::Search(const Factor& factor)
                 lastPassed = j;
             q.TS_TransQy.push_back({qp, qy});
             q.TS_TransQa.push_back({qp, ratio * 100});
-            anyCut = anyCut || laneCut[j];
+            anyCut = anyCut || laneCut[j] != 0;
             // An assurance of exactly 10 % goes on; compared in whole numbers.
             if (10LL * failedYears[j] > 9LL * evaluatedYears) {
                 more = false;

@@ -94,6 +94,10 @@ enum TBaseflowModification : int {
     bmTransient = 3,
 };
 
+// The instructions the yield search's lanes run on. Every choice gives the same
+// results bit for bit; Widest takes the widest vectors this processor has.
+enum class TLaneCode { Widest, Plain, Avx2, Avx512 };
+
 class TAAYM {
 public:
     TAAYM() = default;
@@ -116,6 +120,9 @@ public:
     std::string Validate() const;
     // Whether the last Run stopped its search at MaxSearchPasses.
     bool SearchCapped() const { return FSearchCapped; }
+    // Sets the instructions of the search's lanes; false, and nothing
+    // changed, when this processor lacks them.
+    bool UseLaneCode(TLaneCode code);
 
 private:
     double SeriesMean(const TTimeSeriesArray& series) const;
@@ -131,6 +138,7 @@ private:
     template <class Factor> bool Search(const Factor& factor);
 
     bool FSearchCapped = false;
+    TLaneCode FLaneCode = TLaneCode::Widest;
     // Work buffers of the search, kept between runs to avoid reallocation.
     std::vector<double> FLevels, FRecharge, FEvaporation, FBaseflow;
     std::vector<unsigned char> FNewYear;

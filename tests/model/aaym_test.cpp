@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -473,38 +474,48 @@ SearchResult SearchOneRateAfterTheOther(const TQuat& q)
 
 } // namespace
 
+namespace {
+
+// Twenty square kilometres over twelve years with evapotranspiration of the
+// given exponent: wet summers, dry winters and some dry years, so that rates
+// fail in some years and not in others, and some months run short.
+void SetSeasonalUnit(TAAYM& model, double power)
+{
+    TQuat& q = model.Quat;
+    q.PH_Area = 20;
+    q.GW_Sy = 0.02;
+    q.GW_h = 8;
+    q.GW_dH = 1.5;
+    q.RE_Percent = 8;
+    q.RE_Limit = 10;
+    q.ET_Rip = 3;
+    q.ET_Ext = 4;
+    q.ET_Pow = power;
+    double* byMonth[] = {&q.ET_Jan, &q.ET_Feb, &q.ET_Mar, &q.ET_Apr, &q.ET_May, &q.ET_Jun, &q.ET_Jul,
+        &q.ET_Aug, &q.ET_Sep, &q.ET_Oct, &q.ET_Nov, &q.ET_Dec};
+    for (int m = 0; m < 12; ++m)
+        *byMonth[m] = 60 + 8 * std::abs(m - 6);
+    std::vector<int> years;
+    for (int y = 0; y < 12; ++y)
+        years.push_back(1980 + y);
+    std::vector<double> rainfall;
+    for (int y = 0; y < 12; ++y)
+        for (int m = 0; m < 12; ++m)
+            rainfall.push_back((y % 4 == 3 ? 0.3 : 1.0) * (m < 6 ? 90 + 13 * ((y * 7 + m * 5) % 9) : 4.0 * (m % 3)));
+    LoadRainfall(model, years, rainfall);
+    for (std::size_t i = 0; i < q.TS_AmbientQb.size(); ++i)
+        q.TS_AmbientQb[i].f = i % 12 == 2 ? 4e5 : 2e4;
+}
+
+} // namespace
+
 TEST(AquiferYield, SearchMatchesOneRateAfterTheOther)
 {
     for (double power : {0.0, 1.0, 2.5}) {
         SCOPED_TRACE(power);
         TAAYM model;
         TQuat& q = model.Quat;
-        q.PH_Area = 20;
-        q.GW_Sy = 0.02;
-        q.GW_h = 8;
-        q.GW_dH = 1.5;
-        q.RE_Percent = 8;
-        q.RE_Limit = 10;
-        q.ET_Rip = 3;
-        q.ET_Ext = 4;
-        q.ET_Pow = power;
-        double* byMonth[] = {&q.ET_Jan, &q.ET_Feb, &q.ET_Mar, &q.ET_Apr, &q.ET_May, &q.ET_Jun, &q.ET_Jul,
-            &q.ET_Aug, &q.ET_Sep, &q.ET_Oct, &q.ET_Nov, &q.ET_Dec};
-        for (int m = 0; m < 12; ++m)
-            *byMonth[m] = 60 + 8 * std::abs(m - 6);
-        std::vector<int> years;
-        for (int y = 0; y < 12; ++y)
-            years.push_back(1980 + y);
-        // Wet summers, dry winters and some dry years: rates fail in some
-        // years and not in others, and some months run short.
-        std::vector<double> rainfall;
-        for (int y = 0; y < 12; ++y)
-            for (int m = 0; m < 12; ++m)
-                rainfall.push_back((y % 4 == 3 ? 0.3 : 1.0) * (m < 6 ? 90 + 13 * ((y * 7 + m * 5) % 9) : 4.0 * (m % 3)));
-        LoadRainfall(model, years, rainfall);
-        for (std::size_t i = 0; i < q.TS_AmbientQb.size(); ++i)
-            q.TS_AmbientQb[i].f = i % 12 == 2 ? 4e5 : 2e4;
-
+        SetSeasonalUnit(model, power);
         model.Run();
         const SearchResult expected = SearchOneRateAfterTheOther(q);
 
@@ -527,5 +538,50 @@ TEST(AquiferYield, SearchMatchesOneRateAfterTheOther)
         }
         for (std::size_t i = 0; i < q.TS_Rainfall.size(); ++i)
             EXPECT_NEAR(q.TS_TransHy[i].f, expected.lastLevels[i], 1e-9);
+    }
+}
+
+// The search's lanes run on the widest vectors the processor has. Each width
+// must give the plain code's results bit for bit: a fused multiply-add or a
+// reordered step in one of them would not. The seasonal unit with a larger
+// allowed drop tries several hundred rates, so the search spans many groups.
+TEST(AquiferYield, EveryLaneCodeGivesThePlainResultsBitForBit)
+{
+    auto outputs = [](const TQuat& q) {
+        std::vector<double> out = {q.GW_Q, q.GW_Hm, q.CP_Qrp, q.CP_Qre, q.CP_Avg_TQe, q.CP_Avg_TQb, q.CP_Avg_TQn,
+            q.CP_Avg_TQp};
+        for (const TTimeSeriesArray* series : {&q.TS_TempHd, &q.TS_TempQe, &q.TS_TempQb, &q.TS_TempQn,
+                 &q.TS_TempQp, &q.TS_TransHd, &q.TS_TransQe, &q.TS_TransQb, &q.TS_TransQn, &q.TS_TransQp,
+                 &q.TS_TransHy})
+            for (const TTimeSeries& month : *series)
+                out.push_back(month.f);
+        for (const TValueSeriesArray* curve : {&q.TS_TransQy, &q.TS_TransQa})
+            for (const TValueSeries& point : *curve) {
+                out.push_back(point.x);
+                out.push_back(point.y);
+            }
+        return out;
+    };
+    for (double power : {0.0, 1.0, 2.5, 1.7}) {
+        SCOPED_TRACE(power);
+        TAAYM plain;
+        ASSERT_TRUE(plain.UseLaneCode(TLaneCode::Plain));
+        SetSeasonalUnit(plain, power);
+        plain.Quat.GW_dH = 6;
+        const int plainCode = plain.Run();
+        ASSERT_GT(plain.Quat.TS_TransQa.size(), 200u);
+        const std::vector<double> expected = outputs(plain.Quat);
+        for (TLaneCode code : {TLaneCode::Widest, TLaneCode::Avx2, TLaneCode::Avx512}) {
+            SCOPED_TRACE(static_cast<int>(code));
+            TAAYM wide;
+            if (!wide.UseLaneCode(code))
+                continue;  // not on this processor
+            SetSeasonalUnit(wide, power);
+            wide.Quat.GW_dH = 6;
+            EXPECT_EQ(wide.Run(), plainCode);
+            const std::vector<double> got = outputs(wide.Quat);
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+        }
     }
 }
