@@ -15,14 +15,21 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
 namespace {
 std::optional<double> parseNumber(const QString& text)
 {
+    // Numbers take a point only: "1,500" is neither one and a half nor fifteen hundred.
+    static const QLocale plain = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = plain.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -113,8 +120,10 @@ QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
 
 QValidator::State NumberEdit::validate(QString& input, int&) const
 {
+    // A comma is let through so that "1,5" shows as typed and is refused
+    // when the edit ends, instead of silently becoming 15.
     static const QRegularExpression partial(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d*)?([eE][+-]?\\d*)?\\s*$"));
+        QStringLiteral("^\\s*[+-]?(\\d+[.,]?\\d*|[.,]\\d*)?([eE][+-]?\\d*)?\\s*$"));
     if (!partial.match(input).hasMatch())
         return QValidator::Invalid;
     return parseNumber(input) ? QValidator::Acceptable : QValidator::Intermediate;
@@ -268,6 +277,7 @@ void InspectorWidget::load(int index)
     else if (auto* combo = qobject_cast<QComboBox*>(entry.editor))
         combo->setEditText(text);
     loading_ = false;
+    entry.beforeEdit.reset();
     setRejected(index, false);
 }
 
@@ -288,7 +298,13 @@ std::optional<PropertyValue> InspectorWidget::parse(const Entry& entry, const QS
     const QString caption = QString::fromStdString(entry.spec.caption);
     const std::optional<double> number = parseNumber(text);
     if (!number) {
-        reason = QStringLiteral("\"%1\" is not a number").arg(text);
+        if (text.trimmed().isEmpty())
+            reason = QStringLiteral("%1 needs a number%2").arg(caption, rangeText(entry.spec));
+        else if (text.contains(QLatin1Char(',')))
+            reason = QStringLiteral("%1: \"%2\" is not a number; use a point as the decimal separator")
+                         .arg(caption, text.trimmed());
+        else
+            reason = QStringLiteral("%1: \"%2\" is not a number").arg(caption, text.trimmed());
         return std::nullopt;
     }
     if ((entry.spec.min && *number < *entry.spec.min) || (entry.spec.max && *number > *entry.spec.max)) {
@@ -315,20 +331,49 @@ void InspectorWidget::commit(int index, const QString& text, bool finished)
     const std::optional<PropertyValue> value = parse(entry, text, reason);
     if (!value) {
         // Partial numbers are normal while typing; only a finished edit is marked.
-        if (finished && !reason.isEmpty())
-            setRejected(index, true, reason);
+        if (finished && !reason.isEmpty()) {
+            restoreBeforeEdit(index);
+            // The edit handler may have shown the row's value again; the mark stays.
+            if (index < rowCount())
+                setRejected(index, true, reason);
+        }
         return;
     }
     setRejected(index, false);
-    if (GetProperty(*object_, entry.spec.property) == value)
+    if (finished)
+        rows_[static_cast<std::size_t>(index)].beforeEdit.reset();
+    const std::optional<PropertyValue> current = GetProperty(*object_, entry.spec.property);
+    if (current == value)
         return;
+    if (!finished && !entry.beforeEdit)
+        rows_[static_cast<std::size_t>(index)].beforeEdit = current;
+    if (write(index, *value))
+        emit edited(QString::fromStdString(entry.spec.property));
+}
+
+bool InspectorWidget::write(int index, const PropertyValue& value)
+{
+    const Entry& entry = rows_[static_cast<std::size_t>(index)];
     try {
-        SetProperty(*object_, entry.spec.property, *value);
+        SetProperty(*object_, entry.spec.property, value);
     } catch (const std::exception& error) {
         setRejected(index, true, QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
-    emit edited(QString::fromStdString(entry.spec.property));
+    return true;
+}
+
+void InspectorWidget::restoreBeforeEdit(int index)
+{
+    // A row that writes while it is typed in has taken the partial numbers on
+    // the way (typing "150" wrote 1 and 15); a refused end puts back what the
+    // object held before, so it never keeps a value nobody meant.
+    Entry& entry = rows_[static_cast<std::size_t>(index)];
+    const std::optional<PropertyValue> before = std::exchange(entry.beforeEdit, std::nullopt);
+    if (!before || GetProperty(*object_, entry.spec.property) == before)
+        return;
+    if (write(index, *before))
+        emit edited(QString::fromStdString(entry.spec.property));
 }
 
 void InspectorWidget::setRejected(int index, bool rejected, const QString& reason)

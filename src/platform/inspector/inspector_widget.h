@@ -97,12 +97,17 @@ private:
         QTreeWidgetItem* item = nullptr;
         QWidget* editor = nullptr;
         bool rejected = false;
+        // The value the object held when a row that writes while typing took
+        // the first keystroke of the current edit.
+        std::optional<PropertyValue> beforeEdit;
     };
 
     QWidget* makeEditor(int index);
     void load(int index);
     void commit(int index, const QString& text, bool finished);
     void setRejected(int index, bool rejected, const QString& reason = {});
+    bool write(int index, const PropertyValue& value);
+    void restoreBeforeEdit(int index);
     std::optional<PropertyValue> parse(const Entry& entry, const QString& text, QString& reason) const;
 
     QTreeWidget* tree_;

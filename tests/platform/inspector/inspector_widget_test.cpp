@@ -232,3 +232,51 @@ TEST(InspectorWidget, EditsABoreholeThroughItsPage)
     EXPECT_TRUE(storativity->isExpanded());
     EXPECT_EQ(storativity->child(1)->text(0), "Calculated");
 }
+
+// A row that writes while it is typed in takes a finished number whole or
+// not at all: a refused one leaves the value the object held before the
+// edit (not the partial numbers written on the way), and says why.
+TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
+{
+    TObjectUnit unit;
+    unit.ObjType = okUnit;
+    unit.ET_Riparian = 2;
+    InspectorWidget widget;
+    QStringList emitted;
+    QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    ProcessObject(unit, widget);
+    const int row = widget.findRow("Effective Area (%)");
+    ASSERT_TRUE(widget.row(row).autoApply);
+    QLineEdit* editor = qobject_cast<NumberEdit*>(widget.editor(row))->editor();
+
+    struct Case {
+        const char* typed;
+        double stored;
+        const char* reason;  // empty when taken
+    };
+    const Case cases[] = {
+        {"12.5", 12.5, ""},
+        {"1,5", 12.5, "Effective Area (%): \"1,5\" is not a number; use a point as the decimal separator"},
+        {"1,500", 12.5, "Effective Area (%): \"1,500\" is not a number; use a point as the decimal separator"},
+        {"150", 12.5, "Effective Area (%) must be a number (from 0 to 100)"},
+        {"1e400", 12.5, "Effective Area (%): \"1e400\" is not a number"},
+        {"-3", 12.5, "Effective Area (%) must be a number (from 0 to 100)"},
+        {"", 12.5, "Effective Area (%) needs a number (from 0 to 100)"},
+        {" 7 ", 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        editor->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(editor, &erase);
+        emitted.clear();
+        TypeAndReturn(editor, c.typed);
+        EXPECT_EQ(widget.valueText(row), QString::fromLatin1(c.typed));  // shown as typed, never altered
+        EXPECT_EQ(unit.ET_Riparian, c.stored);
+        EXPECT_EQ(widget.isRejected(row), *c.reason != '\0');
+        EXPECT_EQ(editor->parentWidget()->toolTip(), QString::fromLatin1(c.reason));
+        // Whatever was written on the way, the last edit event leaves the stored value.
+        if (!emitted.isEmpty())
+            EXPECT_EQ(emitted.back(), "ET_Riparian");
+    }
+}
