@@ -30,15 +30,22 @@ DateOrder OrderOf(const QLocale& locale)
     return order;
 }
 
-bool TimeOfDay(const QString& hours, const QString& minutes, const QString& seconds, double& fraction)
+bool TimeOfDay(const QString& hours, const QString& minutes, const QString& seconds, const QString& meridiem,
+               double& fraction)
 {
     if (hours.isEmpty()) {
         fraction = 0;
         return true;
     }
-    const int h = hours.toInt();
+    int h = hours.toInt();
     const int m = minutes.toInt();
     const int s = seconds.isEmpty() ? 0 : seconds.toInt();
+    if (!meridiem.isEmpty()) {
+        // A 12-hour clock: 12 AM is midnight, 12 PM noon.
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + (meridiem.startsWith(u'p', Qt::CaseInsensitive) ? 12 : 0);
+    }
     if (h > 23 || m > 59 || s > 59)
         return false;
     fraction = (h * 3600.0 + m * 60.0 + s) / 86400.0;
@@ -74,7 +81,7 @@ bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
     if (db::ParseDayCount(text, dayCount))
         return true;
     static const QRegularExpression regional(QStringLiteral(
-        R"(^\s*(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+        R"(^\s*(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)"));
     const QRegularExpressionMatch m = regional.match(text);
     if (!m.hasMatch())
         return false;
@@ -91,10 +98,21 @@ bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
     if (parts[order.month].size() > 2 || parts[order.day].size() > 2 || !IsValidDate(year, month, day))
         return false;
     double fraction = 0;
-    if (!TimeOfDay(m.captured(5), m.captured(6), m.captured(7), fraction))
+    if (!TimeOfDay(m.captured(5), m.captured(6), m.captured(7), m.captured(8), fraction))
         return false;
     dayCount = EncodeDate(year, month, day) + fraction;
     return true;
+}
+
+QString NumberText(const QString& text, const QLocale& locale)
+{
+    const QString comma = locale.decimalPoint();
+    if (comma == QLatin1String(".") || text.contains(u'.') || text.count(comma) != 1)
+        return text;
+    QString plain = text;
+    plain.replace(comma, QStringLiteral("."));
+    double number = 0;
+    return db::ParseNumber(plain, number) ? plain : text;
 }
 
 bool TrimCell(workbook::Cell& cell)
@@ -145,6 +163,8 @@ QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, con
                 OutsideSpan(db::QuoteShort(cell.text), column);
             return dayCount;
         }
+        if (type.kind == db::ColumnKind::Float || type.kind == db::ColumnKind::Integer)
+            return db::ConvertForColumn(NumberText(cell.text, locale), type, column);
         return db::ConvertForColumn(cell.text, type, column);
     }
     return QVariant();

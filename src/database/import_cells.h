@@ -14,8 +14,14 @@ namespace import_cells {
 
 // A date typed as text: "2010-11-16", "2010/11/16" or the locale's short
 // date order with digits ("16/11/2010" for day/month/year), each optionally
-// followed by a time "h:mm" or "h:mm:ss". Two-digit years 00-29 are 2000s.
+// followed by a time "h:mm" or "h:mm:ss", with "AM"/"PM" on a 12-hour
+// clock. Two-digit years 00-29 are 2000s.
 bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount);
+
+// A number typed as text with the locale's decimal comma ("12,5"), written
+// with a point; other texts as they are. Group separators are not read:
+// "1.234,5" stays ambiguous and is refused by the column.
+QString NumberText(const QString& text, const QLocale& locale);
 
 // Trims a text cell's blanks; a cell left blank becomes empty. True when it changed the text.
 bool TrimCell(workbook::Cell& cell);

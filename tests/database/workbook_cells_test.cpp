@@ -233,6 +233,10 @@ TEST(TextDates, TheFormsUsersTypeInTheirLocale)
         {"11/16/2010", &us, kNov16},
         {"2010-11-16T14:30", &us, kNov16At1430},
         {"2010/11/16", &uk, kNov16},
+        {"11/16/2010 2:30 PM", &us, kNov16At1430},
+        {"11/16/2010 12:00 am", &us, kNov16},
+        {"11/16/2010 12:00PM", &us, kNov16 + 0.5},
+        {"11/16/2010 13:30 PM", &us, -1},
         {"11/16/2010", &uk, -1},
         {"16/11/2010 24:00", &uk, -1},
         {"40498", &uk, -1},
@@ -245,6 +249,44 @@ TEST(TextDates, TheFormsUsersTypeInTheirLocale)
         if (read && c.expected >= 0) {
             EXPECT_NEAR(day, c.expected, 1e-9) << c.text;
         }
+    }
+}
+
+TEST(NumbersTypedAsText, TheLocalesDecimalCommaReadsAndNothingElseIsGuessed)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    const db::ColumnType number{db::ColumnKind::Float, 0};
+    const db::ColumnType text{db::ColumnKind::Text, 50};
+    const struct {
+        const char* text;
+        const QLocale* locale;
+        const db::ColumnType* type;
+        QVariant expected; // invalid: refused
+    } cases[] = {
+        {"12,5", &german, &number, 12.5},
+        {"-0,25", &german, &number, -0.25},
+        {"12.5", &german, &number, 12.5},
+        {"1,5e3", &german, &number, 1500.0},
+        {"1.234,5", &german, &number, QVariant()}, // a group separator is not guessed
+        {"1,2,3", &german, &number, QVariant()},
+        {"12,5", &uk, &number, QVariant()},       // a comma is no decimal point here
+        {"12,5", &german, &text, "12,5"},          // a text column keeps the text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.locale->name().toStdString());
+        workbook::Cell cell;
+        cell.kind = workbook::CellKind::Text;
+        cell.text = QString::fromUtf8(c.text);
+        if (!c.expected.isValid()) {
+            EXPECT_THROW(import_cells::ColumnValue(cell, *c.type, "Xcoord", *c.locale), db::Error);
+            continue;
+        }
+        const QVariant value = import_cells::ColumnValue(cell, *c.type, "Xcoord", *c.locale);
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(value.toDouble(), c.expected.toDouble());
+        else
+            EXPECT_EQ(value.toString(), c.expected.toString());
     }
 }
 
