@@ -477,8 +477,9 @@ TEST(ProjectFiles, ExportKeepsSameNamedLayersApart)
     QStringList names;
     for (const auto& e : entries)
         names << e.name;
-    EXPECT_EQ(names, (QStringList{"proj.kvn", "wells.shp", "wells.dbf", "wells.prj", "wells.shx", "wells_2.shp",
-                                  "wells_2.dbf", "wells_2.prj", "wells_2.shx", "FileName"}));
+    EXPECT_EQ(names, (QStringList{"proj.kvn", "wells.shp", "wells.cpg", "wells.dbf", "wells.prj", "wells.shx",
+                                  "wells_2.shp", "wells_2.cpg", "wells_2.dbf", "wells_2.prj", "wells_2.shx",
+                                  "FileName"}));
     const QString twin = QString::fromUtf8(entries.back().data);
     EXPECT_TRUE(twin.contains(QStringLiteral("Name=wells north\nPath=wells.shp\n")));
     EXPECT_TRUE(twin.contains(QStringLiteral("Name=wells south\nPath=wells_2.shp\n")));

@@ -364,7 +364,11 @@ bool CanRewriteInPlace(const std::string& path)
         return false;
     QuietErrors quiet;
     DatasetPtr dataset = OpenVector(path);
-    return dataset && dataset->GetLayerCount() == 1 && dataset->GetRasterCount() == 0;
+    if (!dataset || dataset->GetLayerCount() != 1 || dataset->GetRasterCount() != 0)
+        return false;
+    // Shapes keep x and y only: a file with heights or measures would lose them.
+    const OGRwkbGeometryType type = dataset->GetLayer(0)->GetGeomType();
+    return !OGR_GT_HasZ(type) && !OGR_GT_HasM(type);
 }
 
 int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
@@ -438,6 +442,9 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         if (!dataset)
             throw GisError("Cannot create " + path + ": " + LastError());
         CPLStringList layerOptions;
+        // The driver's own default is Latin-1, which turns other scripts into "?".
+        if (driverName == "ESRI Shapefile")
+            layerOptions.SetNameValue("ENCODING", "UTF-8");
         if (driverName == "CSV") {
             // Points as X and Y columns unless the layer has fields of those names.
             const bool xy = fileType == ShapeType::Point && layer.fieldIndex("X") < 0 && layer.fieldIndex("Y") < 0;

@@ -47,7 +47,8 @@ std::string WriterForPath(const std::string& path);
 
 // Whether a layer read from this file can be written back over it: a driver
 // writes its format and the file holds one vector layer and nothing else, so
-// rewriting it drops nothing.
+// rewriting it drops nothing; shapes with heights or measures are not
+// rewritten, since the layer keeps x and y only.
 bool CanRewriteInPlace(const std::string& path);
 
 // Writes the layer's shapes to the file. The file (and its companions) is

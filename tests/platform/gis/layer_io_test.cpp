@@ -27,7 +27,7 @@ std::unique_ptr<LayerVector> Catchments()
     layer->addField("AREA_KM2", FieldType::Float, 0, 2);
     layer->addField("Z(mamsl)", FieldType::Float, 0, 2);
     const struct { const char* wkt; const char* name; const char* area; } rows[] = {
-        {"POLYGON ((28 -26,28.5 -26,28.5 -25.5,28 -25.5,28 -26))", "A21A", "3021.5"},
+        {"POLYGON ((28 -26,28.5 -26,28.5 -25.5,28 -25.5,28 -26))", "A21A \xe5\x8c\x97\xe4\xba\xac \xce\xa9", "3021.5"},
         {"POLYGON ((28.5 -26,29 -26,29 -25.5,28.5 -25.5,28.5 -26),(28.6 -25.9,28.6 -25.8,28.7 -25.8,28.7 -25.9,28.6 -25.9))",
          "O'Hare", "2000"},
     };
@@ -62,6 +62,8 @@ TEST(GisLayerFiles, RoundTripsKeepShapesAttributesAndSystem)
         EXPECT_EQ(back.cs().name(), "WGS_84") << name;
         ASSERT_EQ(back.shapeCount(), 2) << name;
         EXPECT_EQ(back.shapeAt(1).fieldText("NAME"), "O'Hare") << name;
+        // Names in any script come back: a shapefile is written in UTF-8.
+        EXPECT_EQ(back.shapeAt(0).fieldText("NAME"), source->shapeAt(0).fieldText("NAME")) << name;
         EXPECT_EQ(back.shapeAt(0).fieldText("AREA_KM2"), "3021.5") << name;
         EXPECT_EQ(back.shapeAt(1).fieldText("Z(mamsl)"), "1234.25") << name;
         EXPECT_EQ(back.shapeAt(1).partCount(), 2) << name;
@@ -205,6 +207,55 @@ TEST(GisLayerFiles, RefusalsLeaveExistingFilesAlone)
     EXPECT_THROW(OpenLayer(junk), GisError);
     EXPECT_THROW(OpenLayer(Path(dir, "missing.shp")), GisError);
     EXPECT_THROW(OpenLayer(path + "?NOCLASS"), GisError);
+}
+
+// A file written with the given geometry type and one point, through OGR.
+void WriteOgrPoint(const std::string& path, const char* driver, OGRwkbGeometryType type, const char* wkt,
+                   int layers = 1)
+{
+    GDALAllRegister();
+    GDALDataset* dataset =
+        GetGDALDriverManager()->GetDriverByName(driver)->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    ASSERT_NE(dataset, nullptr) << path;
+    for (int i = 0; i < layers; ++i) {
+        OGRLayer* layer = dataset->CreateLayer(("l" + std::to_string(i)).c_str(), nullptr, type, nullptr);
+        ASSERT_NE(layer, nullptr) << path;
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRGeometry* geometry = nullptr;
+        ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &geometry), OGRERR_NONE);
+        feature.SetGeometryDirectly(geometry);
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    GDALClose(dataset);
+}
+
+TEST(GisLayerFiles, OnlyFilesThatComeBackWholeAreRewrittenInPlace)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* driver;
+        OGRwkbGeometryType type;
+        const char* wkt;
+        int layers;
+        bool inPlace;
+    } cases[] = {
+        {"flat.shp", "ESRI Shapefile", wkbPoint, "POINT (28 -26)", 1, true},
+        {"flat.geojson", "GeoJSON", wkbPoint, "POINT (28 -26)", 1, true},
+        // The shapes keep x and y only: heights and measures would be lost.
+        {"heights.shp", "ESRI Shapefile", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
+        {"measures.shp", "ESRI Shapefile", wkbPointZM, "POINT ZM (28 -26 1500 7)", 1, false},
+        {"heights.geojson", "GeoJSON", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
+        {"heights.gpkg", "GPKG", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
+        {"two.gpkg", "GPKG", wkbPoint, "POINT (28 -26)", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(dir, c.name);
+        WriteOgrPoint(path, c.driver, c.type, c.wkt, c.layers);
+        EXPECT_EQ(CanRewriteInPlace(path), c.inPlace);
+    }
+    EXPECT_FALSE(CanRewriteInPlace(Path(dir, "missing.shp")));
 }
 
 TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
