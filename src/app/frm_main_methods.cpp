@@ -164,6 +164,16 @@ void LevelMethodCreate(TfrmMain& window, std::int32_t kind, const char* caption,
             QStringLiteral("The water level parameter needs to be selected in the monitoring data..."));
         return;
     }
+    if (window.lbxResult->count() == 0) {
+        // Nothing would be made and nothing said: the user has to pick the sites first.
+        window.Context().dialogs->showMessage(
+            platform::MessageIcon::Information,
+            QStringLiteral("No monitoring site is selected on the map: select the site with the water levels (and "
+                           "a rain gauge) before making the %1 of unit \"%2\".")
+                .arg(QString::fromUtf8(caption).section(QStringLiteral(": "), 1),
+                     QString::fromStdString(unit->ObjName)));
+        return;
+    }
     const TTimeSeriesArray level = FirstSeries(window, query, window.FPriTable, window.FPriField,
                                                QStringLiteral("No water level data is available..."));
     if (level.empty())
@@ -182,9 +192,11 @@ void LevelMethodCreate(TfrmMain& window, std::int32_t kind, const char* caption,
             months << QString::number(m);
         window.Context().dialogs->showMessage(
             platform::MessageIcon::Warning,
-            QStringLiteral("The unit's rainfall record has no values for the calendar months %1, which the rain "
-                           "gauge does not cover either: no monthly rainfall series can be made.")
-                .arg(months.join(QStringLiteral(", "))));
+            QStringLiteral("The rainfall record of unit \"%1\" (rain zone \"%2\") has no values for the calendar "
+                           "months %3, which the rain gauge does not cover either: no monthly rainfall series can "
+                           "be made.")
+                .arg(QString::fromStdString(unit->ObjName), QString::fromStdString(unit->Zone),
+                     months.join(QStringLiteral(", "))));
         return;
     }
 
@@ -282,7 +294,9 @@ void TfrmMain::dx_btnTreeBaseflowHeroldClick()
         return ReferenceRows(Reference(*this), "WR_Flow", "NAME", unit->Quat, "VAL_");
     });
     CalcFlow(flow, gauge);
-    if (!HoldsValues(flow)) {
+    // A record a yield run has dated holds months without any flow when the
+    // quaternary has no rows: that is no flow either.
+    if (std::none_of(flow.begin(), flow.end(), [](const TTimeSeries& month) { return month.f != 0; })) {
         // The object is still made (its values can be typed), but not in silence.
         FContext.dialogs->showMessage(
             platform::MessageIcon::Information,

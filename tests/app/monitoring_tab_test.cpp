@@ -722,7 +722,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         EXPECT_TRUE(t.node->children.empty());
 
         // No listed site has levels: one message per site, no object; an
-        // empty list, no message.
+        // empty list says what is missing.
         levelParameter();
         m.lbxResult->clear();
         m.lbxResult->addItems({"L1", "F1"});
@@ -731,6 +731,10 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         earth();
         m.lbxResult->clear();
         w.dialogs().expectText(name, QStringLiteral("E"));
+        w.dialogs().expectMessage(MessageIcon::Information,
+                                  QStringLiteral("No monitoring site is selected on the map: select the site with "
+                                                 "the water levels (and a rain gauge) before making the EARTH "
+                                                 "Method of unit \"U\"."));
         earth();
         EXPECT_TRUE(t.node->children.empty());
         EXPECT_TRUE(w.dialogs().allAnswered());
@@ -779,6 +783,16 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         m.dx_btnTreeBaseflowHeroldClick();
         ASSERT_EQ(t.node->children.size(), 1u);
         EXPECT_TRUE(static_cast<TObjectHerold&>(*t.lastChild()).GetFlowArray().empty());
+
+        // The same after a yield run, which dates the months of a record without rows.
+        t.unit->AAYM().Quat.TS_NatFlow = {{D(2014, 10, 1), 0}, {D(2014, 11, 1), 0}};
+        w.dialogs().expectText(name, QStringLiteral("H"));
+        w.dialogs().expectMessage(MessageIcon::Information,
+                                  QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural flow "
+                                                 "record and no flow gauge is listed: the Herold object starts "
+                                                 "without flow."));
+        m.dx_btnTreeBaseflowHeroldClick();
+        ASSERT_EQ(t.node->children.size(), 2u);
     }
     // A zone without rows: March and May have no value at all, so no object.
     {
@@ -786,9 +800,9 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         t.unit->AAYM().Quat.TS_Rainfall.clear();
         w.dialogs().expectText(name, QStringLiteral("E"));
         w.dialogs().expectMessage(MessageIcon::Warning,
-                                  QStringLiteral("The unit's rainfall record has no values for the calendar months "
-                                                 "3, 5, which the rain gauge does not cover either: no monthly "
-                                                 "rainfall series can be made."));
+                                  QStringLiteral("The rainfall record of unit \"U\" (rain zone \"no such zone\") "
+                                                 "has no values for the calendar months 3, 5, which the rain gauge "
+                                                 "does not cover either: no monthly rainfall series can be made."));
         earth();
         EXPECT_TRUE(t.node->children.empty());
     }
