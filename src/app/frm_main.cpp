@@ -82,6 +82,11 @@ void LogPaneStyle(QPlainTextEdit& pane, const QColor& background, const QColor& 
         palette.setColor(group, QPalette::Text, text);
     }
     pane.setPalette(palette);
+    // Long lines (paths, report rows) wrap at the pane's width, inside a word
+    // when they must, so every line can be read without scrolling sideways.
+    pane.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    pane.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -257,10 +262,8 @@ void TfrmMain::BuildPages()
     memLogPri = new QPlainTextEdit(split);
     memLogPri->setObjectName(QStringLiteral("memLogPri"));
     memLogPri->setReadOnly(true);
-    memLogPri->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLogSec = new QPlainTextEdit(split);
     memLogSec->setObjectName(QStringLiteral("memLogSec"));
-    memLogSec->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The primary log on light blue, the secondary in navy on white, both in
     // the monospace log font.
     LogPaneStyle(*memLogPri, QColor(211, 228, 246), QColor(0, 0, 0));

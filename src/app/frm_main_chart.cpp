@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -323,9 +325,14 @@ void TfrmMain::dx_btnChartParamClick()
     FSecField.clear();
     button->setText(QStringLiteral("Add"));
     if (button->isChecked()) {
-        // A choice from the primary table refreshes the sites layer and
-        // draws the chart with it; the chart below is drawn once more, as
-        // "Line / Bar" would.
+        // A choice from the primary table refreshes the sites layer, which
+        // redraws the chart on show; the line chart below is this command's
+        // one drawing, so the refresh leaves the chart alone.
+        std::function<void()> shown = std::exchange(FMonitorChartDraw, nullptr);
+        Finally keep{[&] {
+            if (!FMonitorChartDraw)
+                FMonitorChartDraw = std::move(shown);
+        }};
         ParamSelect(FSecTable, FSecField);
         if (!FSecField.isEmpty())
             button->setText(FSecField);

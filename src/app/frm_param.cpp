@@ -5,8 +5,17 @@
 #include "database/dm_main.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const int kTablesWidth = 160;
+
+} // namespace
 
 bool IsExcludedParamColumn(const QString& name)
 {
@@ -23,7 +32,7 @@ TfrmParam::TfrmParam(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     SetToolWindowSizes(*this, QSize(624, 216), QSize(640, 200));
 
     cx_rgpTables = new RadioGroup(QStringLiteral("Time Series"), this);
-    cx_rgpTables->setFixedWidth(160);
+    cx_rgpTables->setFixedWidth(kTablesWidth);
     cx_rgpFields = new RadioGroup(QStringLiteral("Parameters"), this);
     cx_rgpFields->setColumns(4);
 
@@ -35,11 +44,11 @@ TfrmParam::TfrmParam(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     buttons->addWidget(cx_btnOK);
     buttons->addWidget(cx_btnCancel);
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(cx_rgpTables);
-    groups->addWidget(cx_rgpFields, 1);
+    groups_ = new QHBoxLayout;
+    groups_->addWidget(cx_rgpTables);
+    groups_->addWidget(cx_rgpFields, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups, 1);
+    layout->addLayout(groups_, 1);
     layout->addWidget(pnlParams);
 
     connect(cx_rgpTables, &RadioGroup::itemIndexChanged, this, [this] { rgpTablesPropertiesChange(); });
@@ -55,8 +64,8 @@ void TfrmParam::SetSelection(const QString& ATable, const QString& AField)
 
 void TfrmParam::showEvent(QShowEvent* event)
 {
-    CentreOnScreen(*this);
     FormShow();
+    CentreOnScreen(*this);
     QDialog::showEvent(event);
 }
 
@@ -74,6 +83,20 @@ void TfrmParam::FormShow()
     cx_rgpTables->setItemIndex(-1);
     SelectTable();
     SelectField();
+    FitToItems();
+}
+
+void TfrmParam::FitToItems()
+{
+    // The time-series group keeps its width unless its longest name needs more.
+    cx_rgpTables->setFixedWidth(std::max(kTablesWidth, cx_rgpTables->sizeHint().width()));
+    // The row of groups keeps their sizes from before the items changed.
+    groups_->invalidate();
+    QSize wanted = layout()->totalSizeHint().expandedTo(size());
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - kToolWindowFrame);
+    if (wanted != size())
+        resize(wanted);
 }
 
 void TfrmParam::SelectTable()
@@ -102,6 +125,8 @@ void TfrmParam::rgpTablesPropertiesChange()
         }
     }
     cx_rgpFields->setItemIndex(-1);
+    if (isVisible())
+        FitToItems();
 }
 
 void TfrmParam::cx_btnOKClick() { done(QDialog::Accepted); }

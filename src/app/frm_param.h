@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 class RadioGroup;
@@ -46,8 +47,12 @@ protected:
 private:
     void SelectTable();
     void SelectField();
+    // Grows the window (never shrinks it) so that both lists show their
+    // entries without scroll bars, as far as the screen has room.
+    void FitToItems();
 
     TdmMain& dm_;
+    QHBoxLayout* groups_ = nullptr;
     QString FTable;
     QString FField;
 };

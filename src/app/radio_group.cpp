@@ -10,15 +10,15 @@ RadioGroup::RadioGroup(const QString& title, QWidget* parent)
     : QGroupBox(title, parent), group_(new QButtonGroup(this))
 {
     // The items scroll when more of them are listed than the dialog's size shows.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    items_ = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    items_ = new QWidget(scroll_);
     grid_ = new QGridLayout(items_);
-    scroll->setWidget(items_);
+    scroll_->setWidget(items_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(scroll);
+    layout->addWidget(scroll_);
     grid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -36,6 +36,9 @@ void RadioGroup::setColumns(int columns)
 void RadioGroup::addItem(const QString& caption)
 {
     auto* button = new QRadioButton(caption, items_);
+    // Shown at once, not at the next event: a hidden item counts for nothing
+    // in the size the items want.
+    button->show();
     group_->addButton(button, count());
     buttons_.push_back(button);
     relayout();
@@ -49,6 +52,7 @@ void RadioGroup::clearItems()
         delete button;
     }
     buttons_.clear();
+    updateGeometry();
     if (hadSelection)
         emit itemIndexChanged(-1);
 }
@@ -93,6 +97,14 @@ void RadioGroup::setItemIndex(int index)
     emit itemIndexChanged(-1);
 }
 
+QSize RadioGroup::sizeHint() const
+{
+    // The items' own size inside the group's frame, title and margins.
+    const QMargins around = contentsMargins() + layout()->contentsMargins();
+    const QSize items = items_->sizeHint() + QSize(around.left() + around.right(), around.top() + around.bottom());
+    return items.expandedTo(minimumSizeHint());
+}
+
 QString RadioGroup::selectedCaption() const { return itemCaption(itemIndex()); }
 
 void RadioGroup::relayout()
@@ -102,4 +114,5 @@ void RadioGroup::relayout()
     const int rows = (count() + columns_ - 1) / columns_;
     for (int i = 0; i < count(); ++i)
         grid_->addWidget(buttons_[static_cast<size_t>(i)], i % rows, i / rows);
+    updateGeometry();
 }

@@ -13,6 +13,7 @@
 class QButtonGroup;
 class QGridLayout;
 class QRadioButton;
+class QScrollArea;
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     // The caption of the selected item; empty when none is selected.
     QString selectedCaption() const;
 
+    // The size at which every item shows without scroll bars.
+    QSize sizeHint() const override;
+
     // A remembered value with no effect on the selection.
     QString defaultValue;
 
@@ -46,6 +50,7 @@ signals:
 private:
     void relayout();
 
+    QScrollArea* scroll_ = nullptr;
     QWidget* items_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QButtonGroup* group_ = nullptr;

@@ -22,8 +22,10 @@
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
 
+#include <QAbstractSeries>
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -354,6 +356,25 @@ void Key(QWidget* target, int key, const QString& text = {})
     QApplication::sendEvent(target, &release);
 }
 
+// Counts the series the chart view hands to its chart: one drawing of a chart
+// of n series adds n, a chart drawn twice adds 2n.
+struct SeriesAddedCounter : QObject {
+    int added = 0;
+    explicit SeriesAddedCounter(const QChart& chart)
+    {
+        // The chart keeps its series under one holder of its own.
+        if (!chart.series().isEmpty())
+            chart.series().first()->parent()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded &&
+            qobject_cast<QAbstractSeries*>(static_cast<QChildEvent*>(event)->child()))
+            ++added;
+        return false;
+    }
+};
+
 QStringList LegendEntries(const TfrmMain& m)
 {
     QStringList names;
@@ -380,6 +401,7 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
     w.action("dx_btnParamSelect")->trigger();
     m.lbxResult->addItems({QStringLiteral("A"), QStringLiteral("B")});
     m.dx_btnChartLineClick();
+    SeriesAddedCounter drawings(*m.Chart->chart());
     const QColor comply = m.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>();
     const auto colour = [&](const char* site) {
         return m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), QString::fromLatin1(site), {});
@@ -393,15 +415,16 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
         QDate start, stop;
         QStringList legend;
         int listed;
+        int chartDrawings;  // by the step itself
     } steps[] = {
-        {"Select", [] {}, "A", "50.0", {2015, 2, 28}, {2015, 4, 1}, {"A"}, 2},
+        {"Select", [] {}, "A", "50.0", {2015, 2, 28}, {2015, 4, 1}, {"A"}, 2, 0},
         {"Filtered ticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "50.0", {2015, 2, 28},
-         {2015, 4, 1}, {"A"}, 2},
+         {2015, 4, 1}, {"A"}, 2, 1},
         // 31 March 00:00 in, 09:00 out: the last reading in the window is 30.
         {"Stop picked in the calendar", [&] { emit w.combo("dx_cmbDateStop")->calendarWidget()->clicked({2015, 3, 31}); },
-         "A", "30.0", {2015, 2, 28}, {2015, 3, 31}, {"A"}, 2},
+         "A", "30.0", {2015, 2, 28}, {2015, 3, 31}, {"A"}, 2, 1},
         {"Min", [&] { w.action("dx_btnParamMin")->trigger(); }, "A", "5.0", {2015, 2, 28}, {2015, 3, 31},
-         {"A"}, 2},
+         {"A"}, 2, 1},
         {"Start typed and confirmed",
          [&] {
              QDateEdit* start = w.combo("dx_cmbDateStart");
@@ -413,15 +436,15 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
              Key(start, Qt::Key_1, QStringLiteral("1"));
              Key(start, Qt::Key_Return);
          },
-         "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2},
+         "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2, 1},
         {"Filtered unticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "5.0", {2015, 2, 28},
-         {2015, 4, 1}, {"A"}, 2},
+         {2015, 4, 1}, {"A"}, 2, 1},
         {"Add pH from the primary table",
          [&] {
              w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
              w.action("dx_btnChartParam")->trigger();
          },
-         "A", "5.0", {2015, 2, 28}, {2015, 4, 1}, {"A (pH)", "A (EC mS/m)"}, 2},
+         "A", "5.0", {2015, 2, 28}, {2015, 4, 1}, {"A (pH)", "A (EC mS/m)"}, 2, 1},
         {"another database connected",
          [&] {
              const QString other = w.folder.file(QStringLiteral("other.sqlite"));
@@ -434,10 +457,12 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
              w.dialogs().expectOpenFile(kCaption, other, kDatabaseEntry);
              m.dx_btnDatabaseConnectClick();
          },
-         "X", "12.0", {2016, 5, 1}, {2016, 5, 1}, {}, 0},
+         "X", "12.0", {2016, 5, 1}, {2016, 5, 1}, {}, 0, 0},
     };
     for (const Step& step : steps) {
+        drawings.added = 0;
         step.act();
+        EXPECT_EQ(drawings.added, step.chartDrawings * m.Chart->chart()->series().size()) << step.gesture;
         EXPECT_EQ(w.label(step.site), QString::fromLatin1(step.label)) << step.gesture;
         // Evaluated again after every refresh: never left at "NONE" with the old colour.
         EXPECT_EQ(w.attribute(step.site, "Status"), QStringLiteral("COMPLY ")) << step.gesture;

@@ -8,7 +8,11 @@
 #include "platform/dialogs/scripted_dialogs.h"
 
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
@@ -148,6 +152,48 @@ TEST_F(ParamDialogs, ParamPreselectsOnlyExactNamesThatStillExist)
         EXPECT_EQ(param.cx_rgpFields->items(), c.fields) << c.table << " / " << c.field;
         EXPECT_EQ(param.selectedField(), c.selectedField) << c.table << " / " << c.field;
     }
+}
+
+// Every item of the group lies inside its scrolled area, with no scroll bar
+// showing; answered for the group as it is on screen.
+void ExpectAllItemsInView(const RadioGroup& group)
+{
+    const auto* scroll = group.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << group.title().toStdString();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << group.title().toStdString();
+    for (const QRadioButton* item : group.findChildren<QRadioButton*>()) {
+        const QRect shown(item->mapTo(scroll->viewport(), QPoint(0, 0)), item->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << group.title().toStdString() << ": " << item->text().toStdString();
+    }
+}
+
+// The dialog opens large enough for all its tables, and grows (never
+// shrinks) when a table with more parameters than fit is chosen.
+TEST_F(ParamDialogs, ParamShowsItsListsWithoutScrollBars)
+{
+    TfrmParam param(dm);
+    param.SetSelection("", "");
+    EXPECT_EQ(RunModal(param,
+                       [&] {
+                           QApplication::processEvents();
+                           EXPECT_EQ(param.cx_rgpTables->count(), 8);
+                           ExpectAllItemsInView(*param.cx_rgpTables);
+                           EXPECT_GE(param.cx_rgpTables->width(), 160);
+                           const QSize opened = param.size();
+                           EXPECT_GE(opened.width(), 624);
+                           EXPECT_GE(opened.height(), 216);
+                           for (const char* table : {"Time Chemistry", "Time Flow"}) {
+                               param.chooseTable(table);
+                               QApplication::processEvents();
+                               ExpectAllItemsInView(*param.cx_rgpTables);
+                               ExpectAllItemsInView(*param.cx_rgpFields);
+                           }
+                           EXPECT_GE(param.size().height(), opened.height());
+                           param.cx_btnOK->click();
+                       }),
+              1);
 }
 
 TEST_F(ParamDialogs, ParamModalResultsAndCancel)

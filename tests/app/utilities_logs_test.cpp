@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,44 @@ TEST(Logs, SavedAndLoadedWithTheirLines)
                        QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
     w.window.dx_btnLogSecOpenClick();
     EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
+}
+
+// Both panes in the monospace log font and their colours; a line longer than
+// the pane wraps at its width, so its end is in view without a sideways scroll.
+TEST(Logs, LongLinesWrapInsideThePaneInTheLogLook)
+{
+    UtilityWindow w;
+    w.window.resize(1000, 700);
+    w.window.show();
+    w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
+    const QString path = QStringLiteral("/home/user/projects/monitoring/") + QString(120, QLatin1Char('x')) +
+                         QStringLiteral(".sqlite");
+    const QString line = QStringLiteral("Import of ") + path + QStringLiteral(" done; sites: 12 of 12 placed");
+    const struct {
+        QPlainTextEdit* pane;
+        QColor background;
+        QColor text;
+    } panes[] = {{w.window.memLogPri, QColor(211, 228, 246), Qt::black},
+                 {w.window.memLogSec, Qt::white, QColor(0, 0, 128)}};
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.pane->objectName().toStdString());
+        EXPECT_TRUE(QFontInfo(p.pane->font()).fixedPitch());
+        EXPECT_EQ(p.pane->font().pointSize(), 8);
+        EXPECT_EQ(p.pane->palette().color(QPalette::Base), p.background);
+        EXPECT_EQ(p.pane->palette().color(QPalette::Text), p.text);
+
+        p.pane->setPlainText(QStringLiteral("short\n") + line);
+        QApplication::processEvents();
+        const QTextBlock block = p.pane->document()->findBlockByNumber(1);
+        EXPECT_GT(block.layout()->lineCount(), 1) << "a long line is wrapped";
+        EXPECT_EQ(p.pane->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
+        EXPECT_FALSE(p.pane->horizontalScrollBar()->isVisible());
+        QTextCursor end(p.pane->document());
+        end.movePosition(QTextCursor::End);
+        const QRect last = p.pane->cursorRect(end);
+        EXPECT_TRUE(p.pane->viewport()->rect().contains(last)) << "the line's end is in view";
+        EXPECT_EQ(p.pane->toPlainText(), QStringLiteral("short\n") + line) << "wrapping adds no line breaks";
+    }
 }
 
 TEST(SelectionList, DragMovesTheItemToTheDropPosition)
