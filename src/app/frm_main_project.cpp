@@ -334,7 +334,15 @@ std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& pro
             continue;
         }
         // Relative paths are the project's own, so they resolve beside it.
-        line = QStringLiteral("Path=") + addLayer(QDir::cleanPath(twinFolder.absoluteFilePath(value)));
+        // "file?layer" names one layer of a file of several: the file goes in once.
+        QString file = QDir::cleanPath(twinFolder.absoluteFilePath(value));
+        QString layerOfFile;
+        if (const qsizetype mark = file.lastIndexOf(QLatin1Char('?'));
+            mark > 0 && !QFileInfo::exists(file) && QFileInfo::exists(file.left(mark))) {
+            layerOfFile = file.mid(mark);
+            file.truncate(mark);
+        }
+        line = QStringLiteral("Path=") + addLayer(file) + layerOfFile;
     }
     entries.push_back({QStringLiteral("FileName"), lines.join(newline).toUtf8()});
     return entries;

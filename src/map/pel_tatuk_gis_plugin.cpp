@@ -379,12 +379,12 @@ void TpelTatukGISPlugin::LayerSetCurrent(int layerIndex)
 // ---------------------------------------------------------------- opening and creating
 
 void TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent,
-                                        bool onlyWhenFirst)
+                                        bool onlyWhenFirst, const QString& layerName)
 {
     if (!gisMap)
         return;
     try {
-        const QString name = QFileInfo(layerPath).completeBaseName();
+        const QString name = layerName.isEmpty() ? QFileInfo(layerPath).completeBaseName() : layerName;
         std::unique_ptr<gis::Layer> layer = gis::OpenLayer(Std(layerPath));
         layer->setName(Std(name));
         // The layer's look from its configuration file beside it, when it has one.
@@ -409,7 +409,21 @@ void TpelTatukGISPlugin::LayerOpen(const QString& layerPath, bool useConfig, boo
 
 void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
 {
-    AddOpenedLayer(layerPath, UseConfig, true, true);
+    // A file of several layers adds each, addressed and named "<file>?<layer>",
+    // so that none of them is out of reach and each keeps its own name.
+    const std::vector<std::string> classes = gis::VectorLayerNames(Std(layerPath));
+    if (classes.empty()) {
+        AddOpenedLayer(layerPath, UseConfig, true, true);
+        return;
+    }
+    const bool first = gisMap && gisMap->isEmpty();
+    const QString base = QFileInfo(layerPath).completeBaseName();
+    for (const std::string& name : classes) {
+        const QString suffix = QStringLiteral("?") + QString::fromStdString(name);
+        AddOpenedLayer(layerPath + suffix, UseConfig, false, true, base + suffix);
+    }
+    if (first && !gisMap->isEmpty())
+        gisMap->fullExtent();
 }
 
 void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide)

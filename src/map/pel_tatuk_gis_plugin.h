@@ -286,7 +286,9 @@ private:
     gis::Shape* FindByKey(int layerIndex, const QString& fieldName, const QString& fieldValue) const;
     const gis::CoordinateSystem& MapCs() const;
     bool IsProtected(const QString& name) const;
-    void AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent, bool onlyWhenFirst);
+    // layerName: the name given, else the file's name without extension.
+    void AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent, bool onlyWhenFirst,
+                        const QString& layerName = {});
     void ShowError(const QString& text);
     // Runs the work under the hourglass; the controls are refreshed and the
     // cursor restored afterwards, also when it throws.

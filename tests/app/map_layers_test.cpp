@@ -4,6 +4,7 @@
 #include "app/layer_properties.h"
 #include "map/map_status_bar.h"
 #include "map_window.h"
+#include "platform/archive/zip_archive.h"
 #include "platform/gis/layer_io.h"
 #include "platform/gis/layer_look.h"
 #include "platform/gis/shape.h"
@@ -241,6 +242,72 @@ TEST_F(MapLayers, ALayerMadeInMemoryIsSavedWhereTheUserSaysAndReopensWithTheProj
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->asVector()->shapeCount(), 1);
     EXPECT_NEAR(reopened->asVector()->shapeAt(0).parts().at(0).at(0).x, 3, 0.02);
+}
+
+TEST_F(MapLayers, EveryLayerOfAFileOfSeveralIsAddedSavedAndExported)
+{
+    // A GeoPackage of two points, one zone and a table without geometry.
+    const QString path = folder.userFolder() + QStringLiteral("/survey.gpkg");
+    {
+        GDALAllRegister();
+        GDALDatasetUniquePtr dataset(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(
+            path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        ASSERT_TRUE(dataset);
+        const struct {
+            const char* layer;
+            OGRwkbGeometryType type;
+            std::vector<const char*> wkts;
+        } layers[] = {
+            {"wells", wkbPoint, {"POINT (1 1)", "POINT (2 2)"}},
+            {"notes", wkbNone, {nullptr}},
+            {"zones", wkbPolygon, {"POLYGON ((0 0,3 0,3 3,0 0))"}},
+        };
+        for (const auto& l : layers) {
+            OGRLayer* layer = dataset->CreateLayer(l.layer, nullptr, l.type, nullptr);
+            ASSERT_NE(layer, nullptr);
+            for (const char* wkt : l.wkts) {
+                OGRFeature feature(layer->GetLayerDefn());
+                if (wkt) {
+                    OGRGeometry* geometry = nullptr;
+                    ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &geometry), OGRERR_NONE);
+                    feature.SetGeometryDirectly(geometry);
+                }
+                ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+            }
+        }
+    }
+    const auto shapesOf = [&](const char* name) {
+        const gis::Layer* layer = window.gisMap->layer(name);
+        return layer && layer->asVector() ? layer->asVector()->shapeCount() : -1;
+    };
+    const int before = window.gisMap->layerCount();
+    window.pelGIS->LayerAdd(path);
+    ASSERT_EQ(window.gisMap->layerCount(), before + 2);
+    EXPECT_EQ(shapesOf("survey?wells"), 2);
+    EXPECT_EQ(shapesOf("survey?zones"), 1);
+
+    const QString project = folder.userFolder() + QStringLiteral("/p.kvn");
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    window.gisMap->clearLayers();
+    window.MapProjectOpen(window.ProjectTwinName(project));
+    EXPECT_EQ(shapesOf("survey?wells"), 2);
+    EXPECT_EQ(shapesOf("survey?zones"), 1);
+
+    // The archive holds the file once; each layer's entry names its part of it.
+    const QString zip = folder.userFolder() + QStringLiteral("/p.zip");
+    dialogs().expectSaveFile(QStringLiteral("Export Project File..."), zip);
+    window.ProjectExport();
+    EXPECT_TRUE(dialogs().allAnswered());
+    const auto entries = archive::ReadZip(zip);
+    ASSERT_FALSE(entries.empty());
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.name;
+    EXPECT_EQ(names.count(QStringLiteral("survey.gpkg")), 1);
+    const QString twin = QString::fromUtf8(entries.back().data);
+    EXPECT_TRUE(twin.contains(QStringLiteral("Name=survey?wells\nPath=survey.gpkg?wells\n"))) << twin.toStdString();
+    EXPECT_TRUE(twin.contains(QStringLiteral("Name=survey?zones\nPath=survey.gpkg?zones\n"))) << twin.toStdString();
 }
 
 TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)

@@ -116,7 +116,8 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
         throw GisError("The file holds no vector layer");
 
     auto layer = std::make_unique<LayerVector>(fs::path(path).stem().string());
-    layer->setPath(path);
+    // The class stays in the path, so that the layer is found again by it.
+    layer->setPath(className.empty() ? path : path + "?" + className);
     layer->setCs(CoordinateSystem::FromOgr(source->GetSpatialRef()));
     const std::set<ShapeType> supported = SupportedBy(source->GetGeomType());
     layer->setSupportedShapes(supported);
@@ -281,6 +282,25 @@ std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
     }
     auto layer = ReadVector(*dataset, file, className);
     return layer;
+}
+
+std::vector<std::string> VectorLayerNames(const std::string& path)
+{
+    platform::EnsureGdalRegistered();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return {};
+    QuietErrors quiet;
+    DatasetPtr dataset = OpenVector(path);
+    if (!dataset || dataset->GetLayerCount() < 2)
+        return {};
+    std::vector<std::string> names;
+    for (OGRLayer* layer : dataset->GetLayers())
+        if (layer->GetGeomType() != wkbNone)
+            names.emplace_back(layer->GetName());
+    if (names.size() < 2)
+        return {};
+    return names;
 }
 
 std::unique_ptr<Layer> OpenLayer(const std::string& path)

@@ -19,6 +19,11 @@ namespace gis {
 std::unique_ptr<Layer> OpenLayer(const std::string& path);
 std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path);
 
+// The vector layers with geometry in a file that holds more than one (a
+// GeoPackage of wells and zones), in the file's order; empty for a file of
+// one layer, a path that already names a class, or a file no driver reads.
+std::vector<std::string> VectorLayerNames(const std::string& path);
+
 // One entry of the open dialog's list: a description and its patterns ("*.shp *.SHP").
 struct FileType {
     std::string description;
