@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -293,6 +294,8 @@ QStringList WorkbookImportReport::lines(const QString& workbook) const
     }
     if (!missingSheets.isEmpty())
         out << QStringLiteral("  Sheets missing, tables left empty: %1").arg(Listed(missingSheets));
+    if (!unusedSheets.isEmpty())
+        out << QStringLiteral("  Sheets not named like any table, not read: %1").arg(Listed(unusedSheets));
     if (!trimmedSiteNames.isEmpty())
         out << QStringLiteral("  Site names trimmed of blanks: %1").arg(Listed(trimmedSiteNames));
     if (namelessSites > 0)
@@ -329,6 +332,11 @@ WorkbookImportReport CopyWorkbookSheets(workbook::Reader& reader, db::Connection
         if (sheet >= 0)
             total += reader.sheetSize(sheet);
     }
+    // Sheets no table takes are named: one a blank or a letter off a table's name explains a missing table.
+    const QStringList names = reader.sheetNames();
+    for (int sheet = 0; sheet < names.size(); ++sheet)
+        if (std::find(sheets.cbegin(), sheets.cend(), sheet) == sheets.cend())
+            report.unusedSheets.append(names[sheet]);
     qint64 done = 0;
     size_t i = 0;
     for (const schema::MonitoringTable& table : schema::MonitoringTables()) {

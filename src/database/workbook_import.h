@@ -33,6 +33,7 @@ struct SheetImportReport {
 struct WorkbookImportReport {
     std::vector<SheetImportReport> sheets;
     QStringList missingSheets;     // tables left empty
+    QStringList unusedSheets;      // the workbook's sheets no table is named like, as written
     QStringList trimmedSiteNames;  // "Site Info" names that had blanks around them
     QStringList duplicateSites;    // names that occur more than once in "Site Info"
     qint64 namelessSites = 0;      // "Site Info" rows without a SiteName

@@ -312,9 +312,12 @@ TEST_F(WorkbookImport, CancelLeavesTheOpenDatabaseAsItWas)
 TEST_F(WorkbookImport, TheReportNamesWhatWasLeftOutAndRepeatedSites)
 {
     const QString workbookPath = path("report.xlsx");
-    WriteWorkbook(workbookPath, {{"Site Info",
+    // Beside it, sheets no table takes: notes, and a name one blank off a table's.
+    WriteWorkbook(workbookPath, {{"Notes", {{"Text"}}, {{"sampled by hand"}}},
+                                 {"Site Info",
                                   {{"SiteName"}, {"Remarks"}, {"pH "}},
-                                  {{"BH1", "a", QVariant()}, {"bh1 ", "b", QVariant()}, {QVariant(), "c", QVariant()}}}});
+                                  {{"BH1", "a", QVariant()}, {"bh1 ", "b", QVariant()}, {QVariant(), "c", QVariant()}}},
+                                 {"Time Waterlevel ", {{"SiteName"}}, {{"BH1"}}}});
     dm.ImportWorkbook(workbookPath);
     const WorkbookImportReport& report = dm.LastImport();
     ASSERT_EQ(report.sheets.size(), 1u);
@@ -329,6 +332,9 @@ TEST_F(WorkbookImport, TheReportNamesWhatWasLeftOutAndRepeatedSites)
     EXPECT_TRUE(lines.contains("    columns the table lacks, ignored: \"Remarks\", \"pH\"")) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("  Site names that occur more than once in \"Site Info\" (only the first gets map "
                                "values): \"bh1\""));
+    EXPECT_EQ(report.unusedSheets, QStringList({"Notes", "Time Waterlevel "}));
+    EXPECT_TRUE(lines.contains("  Sheets not named like any table, not read: \"Notes\", \"Time Waterlevel \""))
+        << lines.join("\n").toStdString();
     EXPECT_EQ(lines.back(), "Imported 2 rows from 1 sheets; 1 empty rows skipped; 13 sheets missing.");
 }
 
