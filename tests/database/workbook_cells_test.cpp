@@ -208,14 +208,36 @@ TEST_F(WorkbookCells, RefusalsNameSheetRowColumnAndTheTextCutShort)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".sqlite").size(), 0);
 }
 
-TEST_F(WorkbookCells, ASheetCutShortIsRefusedByName)
+TEST_F(WorkbookCells, ASheetThatCannotBeReadWholeIsRefusedByName)
 {
+    const QString fix = "; open the workbook in a spreadsheet program and save it, so that the values are stored";
+    const struct {
+        QString rows;
+        QString reason;
+    } cases[] = {
+        {"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BH1</t></is></c>", "the row 2 is not closed"},
+        // Formulas a program wrote without computing them: the values are not in the file.
+        {RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\"><f>B2*2&gt;1</f></c>"}),
+         "the cell C2 holds the formula \"=B2*2>1\" without its value" + fix},
+        {RawRow(2, {Inline("A2", "BH1"), "<c r=\"E2\" t=\"str\"><f t=\"shared\" si=\"0\"/></c>"}),
+         "the cell E2 holds a formula without its value" + fix},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        RawWorkbook book = Styled();
+        book.sheets = {{"Time Waterlevel", Header() + c.rows}};
+        const QString path = write(QStringLiteral("unread%1.xlsx").arg(n++), book);
+        dialogs->expectMessage(MessageIcon::None, "EDatabaseError:The sheet \"Time Waterlevel\" of the workbook " +
+                                                      path + " cannot be read: " + c.reason);
+        EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+    }
+    // A formula with its stored value, and one right of the last column name, are read as before.
     RawWorkbook book = Styled();
-    book.sheets = {{"Time Waterlevel", Header() + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BH1</t></is></c>"}};
-    const QString path = write("cut.xlsx", book);
-    dialogs->expectMessage(MessageIcon::None, "EDatabaseError:The sheet \"Time Waterlevel\" of the workbook " + path +
-                                                  " cannot be read: the row 2 is not closed");
-    EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+    book.sheets = {{"Time Waterlevel", Header() + RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\"><f>1+1</f><v>2</v></c>",
+                                                             "<c r=\"G2\"><f>1+1</f></c>"})}};
+    dm.ImportWorkbook(write("computed.xlsx", book));
+    EXPECT_EQ(rows().at("BH1")[1].toDouble(), 2.0);
 }
 
 TEST(TextDates, TheFormsUsersTypeInTheirLocale)

@@ -1,6 +1,7 @@
 #include "platform/workbook/xlsx_book.h"
 
 #include "model/day_count.h"
+#include "platform/db/convert.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/sheet_scanner.h"
 
@@ -279,8 +280,10 @@ private:
 
         std::string value;
         std::string inlineText;
+        std::string formula;
         bool hasValue = false;
         bool hasInline = false;
+        bool hasFormula = false;
         for (bool open = true; open;) {
             switch (scanner_.next()) {
             case SheetScanner::Kind::End:
@@ -295,14 +298,30 @@ private:
                 } else if (scanner_.name() == "is" && !scanner_.selfClosing()) {
                     inlineText = InlineText();
                     hasInline = true;
+                } else if (scanner_.name() == "f") {
+                    hasFormula = true;
+                    if (!scanner_.selfClosing())
+                        formula = scanner_.text();
                 } else {
                     scanner_.skipElement(); // formulas and extensions
                 }
                 break;
             }
         }
-        if (!hasValue && !hasInline)
+        if (!hasValue && !hasInline) {
+            // Written by a program that does not compute formulas: the value the
+            // user expects is not in the file, and an empty cell would hide that.
+            if (hasFormula && (width < 0 || column < width))
+                throw Error(QStringLiteral("the cell %1%2 holds %3 without its value; open the workbook in a "
+                                           "spreadsheet program and save it, so that the values are stored")
+                                .arg(ColumnLetters(column))
+                                .arg(row.number)
+                                .arg(formula.empty() ? QStringLiteral("a formula")
+                                                     : QStringLiteral("the formula ") +
+                                                           db::QuoteShort(QStringLiteral("=") +
+                                                                          QString::fromStdString(formula))));
             return;
+        }
         if (width >= 0 && column >= width) {
             ++row.ignoredCells;
             row.lastIgnoredColumn = std::max(row.lastIgnoredColumn, column);
