@@ -254,6 +254,18 @@ std::vector<std::string> Companions(const std::string& extension)
     return {};
 }
 
+// Whether the file of that extension (either letter case) lies beside it.
+bool HasCompanion(const fs::path& file, const std::string& extension)
+{
+    std::error_code ec;
+    const std::string stem = file.stem().string();
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().stem().string() == stem && Lower(entry.path().extension().string()) == "." + extension)
+            return true;
+    return false;
+}
+
 DatasetPtr OpenVector(const std::string& file)
 {
     // Comma-separated points carry their position in X/Y (or lon/lat) columns.
@@ -310,11 +322,19 @@ std::unique_ptr<Layer> OpenLayer(const std::string& path)
     std::error_code ec;
     if (!fs::exists(file, ec))
         throw GisError("The file " + file + " does not exist");
+    // A shapefile cannot be read without its index; the driver's own words
+    // point at one of its settings instead of the missing file.
+    const fs::path asPath(file);
+    if (Lower(asPath.extension().string()) == ".shp" && !HasCompanion(asPath, "shx"))
+        throw GisError("The file " + asPath.stem().string() + ".shx, which belongs to the shapefile " + file +
+                       ", is missing beside it");
+    std::string vectorReason;
     {
         QuietErrors quiet;
         DatasetPtr dataset = OpenVector(file);
         if (dataset && dataset->GetLayerCount() > 0)
             return ReadVector(*dataset, file, className);
+        vectorReason = LastError();
     }
     QuietErrors quiet;
     DatasetPtr raster(static_cast<GDALDataset*>(
@@ -323,7 +343,8 @@ std::unique_ptr<Layer> OpenLayer(const std::string& path)
         raster.reset();
         return LayerPixel::Open(file);
     }
-    const std::string reason = LastError();
+    // The vector driver's reason is kept: the pixel attempt knows less about a layer file.
+    const std::string reason = vectorReason.empty() ? LastError() : vectorReason;
     throw GisError(reason.empty() ? "No driver reads the file " + file : reason);
 }
 

@@ -206,6 +206,17 @@ TEST(GisLayerFiles, RefusalsLeaveExistingFilesAlone)
     std::ofstream(junk) << "not a shapefile";
     EXPECT_THROW(OpenLayer(junk), GisError);
     EXPECT_THROW(OpenLayer(Path(dir, "missing.shp")), GisError);
+    // A shapefile without its index says which file is missing.
+    for (const char* companion : {".shp", ".dbf", ".prj"})
+        fs::copy_file(path.substr(0, path.size() - 4) + companion, Path(dir, "noindex") + std::string(companion));
+    try {
+        OpenLayer(Path(dir, "noindex.shp"));
+        ADD_FAILURE() << "opened without its .shx";
+    } catch (const GisError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The file noindex.shx, which belongs to the shapefile " + Path(dir, "noindex.shp") +
+                      ", is missing beside it");
+    }
     EXPECT_THROW(OpenLayer(path + "?NOCLASS"), GisError);
 }
 
