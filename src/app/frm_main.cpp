@@ -169,7 +169,12 @@ void TfrmMain::BuildRibbon()
         std::function<void()> handler;
         if (row.handler) {
             auto member = row.handler;
-            handler = [this, member] { RunCommand([this, member] { (this->*member)(); }); };
+            handler = [this, member] {
+                // A ribbon button takes no focus: a value still being typed is written first.
+                if (!FRun)
+                    nxtInspector->commitPending();
+                RunCommand([this, member] { (this->*member)(); });
+            };
         }
         entries.push_back({row.spec, handler});
     }

@@ -18,6 +18,9 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -673,6 +676,19 @@ TEST(ObjectTreeEdit, RecalculatesByTheBoundNameAndShowsTheResultRowAgain)
             EXPECT_EQ(t.shown(c.row), rowBefore) << what;
         }
     }
+
+    // A ribbon button takes no focus: a command first writes what is being typed.
+    u.RechargeThr = "Threshold";
+    t.click(unit);
+    t.window.show();
+    QApplication::setActiveWindow(&t.window);
+    auto* threshold = qobject_cast<QComboBox*>(t.inspector().editor(t.inspector().findRow("Threshold")));
+    ASSERT_TRUE(threshold);
+    threshold->lineEdit()->setFocus();
+    threshold->setEditText(QStringLiteral("Cave Model"));
+    EXPECT_EQ(u.RechargeThr, "Threshold");
+    t.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    EXPECT_EQ(u.RechargeThr, "Cave Model");
 
     // A borehole's abstraction rate only changes the property.
     tree::Node* wf = nullptr;

@@ -3,6 +3,7 @@
 #include "model/number_format.h"
 #include "model/object_base.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -407,8 +408,33 @@ bool InspectorWidget::refresh(const QString& caption)
     return true;
 }
 
+void InspectorWidget::commitPending()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    for (int i = 0; i < rowCount(); ++i) {
+        QWidget* editor = rows_[static_cast<std::size_t>(i)].editor;
+        if (editor && (editor == focus || editor->isAncestorOf(focus))) {
+            commit(i, valueText(i), true);
+            return;
+        }
+    }
+}
+
 void InspectorWidget::Clear()
 {
+    // What is typed in a row is written as leaving it would write it; then
+    // the editors are cut off, since deleting the one with the focus makes
+    // them announce edits of rows that are gone.
+    commitPending();
+    for (const Entry& entry : rows_) {
+        if (!entry.editor)
+            continue;
+        entry.editor->disconnect(this);
+        for (QObject* part : entry.editor->findChildren<QObject*>())
+            part->disconnect(this);
+    }
     object_ = nullptr;
     rows_.clear();
     tree_->clear();

@@ -63,9 +63,14 @@ public:
     void Associate(TObjectBase& object) override;
     int AddRow(const InspectorRow& row) override;
 
-    // Removes every row and forgets the object. The shell calls it before the
-    // object shown is released.
+    // Removes every row and forgets the object, after writing what is typed
+    // in the row being edited. The shell calls it before the object shown is
+    // released.
     void Clear();
+
+    // Writes what is typed in the row being edited, as leaving the row would;
+    // commands call it first, since a ribbon button takes no focus.
+    void commitPending();
 
     // The object the rows are bound to; null after Clear.
     const TObjectBase* object() const { return object_; }

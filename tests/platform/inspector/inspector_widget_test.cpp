@@ -280,3 +280,34 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
             EXPECT_EQ(emitted.back(), "ET_Riparian");
     }
 }
+
+// Text typed in a row that is written when it is left (a drop-down) is
+// written when the page goes, as leaving the row would write it; nothing is
+// announced for the rows once they are gone.
+TEST(InspectorWidget, ClearingThePageWritesWhatIsBeingTyped)
+{
+    TObjectUnit unit;
+    unit.ObjType = okUnit;
+    unit.RechargeThr = "Threshold";
+    InspectorWidget widget;
+    QStringList emitted;
+    QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    ProcessObject(unit, widget);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    auto* combo = qobject_cast<QComboBox*>(widget.editor(widget.findRow("Threshold")));
+    ASSERT_TRUE(combo);
+    combo->lineEdit()->setFocus();
+    ASSERT_TRUE(combo->lineEdit()->hasFocus());
+    combo->lineEdit()->selectAll();
+    for (const QChar c : QStringLiteral("Cave Model")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(combo->lineEdit(), &press);
+    }
+    EXPECT_EQ(unit.RechargeThr, "Threshold");  // not left yet
+
+    widget.Clear();
+    EXPECT_EQ(unit.RechargeThr, "Cave Model");
+    EXPECT_EQ(emitted, QStringList{"RechargeThr"});
+    EXPECT_EQ(widget.rowCount(), 0);
+}
