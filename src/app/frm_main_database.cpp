@@ -140,8 +140,10 @@ void TfrmMain::MonitoringFollowConnect()
         ChartReset();
         Chart->refresh();
     }
-    if (FPriTable.isEmpty() || FPriField.isEmpty())
+    if (FPriTable.isEmpty() || FPriField.isEmpty()) {
+        DateBoxesShowDatabaseSpan();
         return;
+    }
     try {
         // The sites show the primary parameter at once, as after "Select".
         SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
@@ -150,6 +152,7 @@ void TfrmMain::MonitoringFollowConnect()
         FPriTable.clear();
         FPriField.clear();
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:"));
+        DateBoxesShowDatabaseSpan();
     }
 }
 
