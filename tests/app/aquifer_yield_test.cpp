@@ -129,6 +129,7 @@ TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
         QStringLiteral(" "), equals, QStringLiteral("SCENARIO: S1"), equals,
         dashes,
         QStringLiteral("Q0: Building rainfall record...OK"),
+        QStringLiteral("Q0: Rain zone \"O'Brien\" has no rows in \"WR_Rain\""),
         QStringLiteral("Q0: Building flow record...OK"),
         QStringLiteral("Q0: Initializing Herold method:"),
         QStringLiteral("Q0: PG = 0.001"),

@@ -412,12 +412,21 @@ TEST(YieldRun, RefusedUnitKeepsItsFigures)
     EXPECT_EQ(unit.CalBHN, 9);
     EXPECT_EQ(unit.FirmYield, 8);
 
-    // A zone without rainfall rows: no record for the flow either.
+    // A zone without rainfall rows: no record for the flow either; the log names the zone.
     YieldLines noRain;
     YieldUnitRun(unit, Rows({}), Rows({Row(2000, 0.002)}), ruMillionM3PerYear, noRain);
-    ASSERT_EQ(noRain.Lines.size(), 11u);
-    EXPECT_EQ(noRain.Lines[3], "Q1: 1 of 1 flow rows left out: the rainfall record has room for 0");
-    EXPECT_EQ(noRain.Lines[7], "Q1: Performing baseflow separation...OK");
-    EXPECT_EQ(noRain.Lines[8], "Q1: Model not run, the unit is refused: the rainfall record is empty");
+    ASSERT_EQ(noRain.Lines.size(), 12u);
+    EXPECT_EQ(noRain.Lines[2], "Q1: Rain zone \"Z1\" has no rows in \"WR_Rain\"");
+    EXPECT_EQ(noRain.Lines[4], "Q1: 1 of 1 flow rows left out: the rainfall record has room for 0");
+    EXPECT_EQ(noRain.Lines[8], "Q1: Performing baseflow separation...OK");
+    EXPECT_EQ(noRain.Lines[9], "Q1: Model not run, the unit is refused: the rainfall record is empty");
     EXPECT_EQ(unit.CalBHN, 9);
+
+    // A quaternary without flow rows runs on a flow of 0, and the log says whose rows are missing.
+    YieldLines noFlow;
+    unit.Area = 10;
+    YieldUnitRun(unit, Rows({Row(2000, 10), Row(2001, 10)}), Rows({}), ruMillionM3PerYear, noFlow);
+    ASSERT_GE(noFlow.Lines.size(), 4u);
+    EXPECT_EQ(noFlow.Lines[2], "Q1: Building flow record...OK");
+    EXPECT_EQ(noFlow.Lines[3], "Q1: Quaternary \"A10A\" has no rows in \"WR_Flow\": its natural flow is 0");
 }

@@ -291,17 +291,25 @@ void YieldUnitRun(TObjectUnit& unit, const YieldRowFetch& rainRows, const YieldR
     log.Add(kDashes);
 
     log.Add(name + ": Building rainfall record...");
-    YieldRainfallLoad(unit, rainRows());
+    std::vector<YieldRow> rainRecord = rainRows();
+    const bool noRain = rainRecord.empty();
+    YieldRainfallLoad(unit, std::move(rainRecord));
     log.AppendToLast("OK");
+    // The input a refusal or an empty flow comes from is named, so it can be put right.
+    if (noRain)
+        log.Add(name + ": Rain zone \"" + unit.Zone + "\" has no rows in \"WR_Rain\"");
 
     log.Add(name + ": Building flow record...");
     std::vector<YieldRow> flowRecord = flowRows();
+    const bool noFlow = flowRecord.empty();
     YieldLoadResult flow{flowRecord.size(), 0};
     // Without rainfall rows there is no record for the flow to fill; sizing
     // one by the flow rows would only hide why the unit is refused.
     if (!model.Quat.TS_Rainfall.empty())
         flow = YieldFlowLoad(unit, std::move(flowRecord));
     log.AppendToLast("OK");
+    if (noFlow && !noRain)
+        log.Add(name + ": Quaternary \"" + unit.Quat + "\" has no rows in \"WR_Flow\": its natural flow is 0");
     if (flow.RowsTaken < flow.RowsGiven) {
         log.Add(name + ": " + std::to_string(flow.RowsGiven - flow.RowsTaken) + " of " +
             std::to_string(flow.RowsGiven) + " flow rows left out: the rainfall record has room for " +
