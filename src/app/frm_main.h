@@ -529,8 +529,9 @@ private:
     // Project steps: each shows its own error and answers false on failure.
     bool ProjectLoad(const QString& fileName);
     void ProjectOpened(const QString& fileName);
+    // The project file and its twin, both or neither; false (after the
+    // message) when they could not be written.
     bool ProjectWrite(const QString& fileName);
-    void ProjectWriteTwin(const QString& fileName);
     static std::vector<archive::ZipEntry> ProjectExportEntries(const QString& projectFile);
     // The open GIS project's sections whose layers could not be opened; the
     // twin is written with them, so nothing of the project is lost.

@@ -219,27 +219,21 @@ void TfrmMain::MapProjectOpen(const QString& fileName)
 
 bool TfrmMain::ProjectWrite(const QString& fileName)
 {
+    // Drawn and edited shapes go to their layers' files first, so that the
+    // twin names the files that hold them.
+    pelGIS->LayerSaveAllEdits();
     const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
+    const QString twin = ProjectTwinName(fileName);
+    // The tree and the map are one project: both are written or neither.
     try {
-        archive::WriteFileWhole(fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<qsizetype>(bytes.size())));
+        archive::WriteFilesWhole({{fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<qsizetype>(bytes.size()))},
+                                  {twin, gis::ProjectText(*gisMap, twin, FTwinKept)}});
     } catch (const archive::ArchiveError& e) {
         ShowError(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
-}
-
-void TfrmMain::ProjectWriteTwin(const QString& fileName)
-{
-    // Drawn and edited shapes go to their layers' files first, so that the
-    // twin names the files that hold them.
-    pelGIS->LayerSaveAllEdits();
-    try {
-        gis::SaveProject(*gisMap, ProjectTwinName(fileName), FTwinKept);
-    } catch (const archive::ArchiveError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 void TfrmMain::ProjectSave()
@@ -250,8 +244,7 @@ void TfrmMain::ProjectSave()
         return;
     }
     BusyCursor busy(*this);
-    if (ProjectWrite(fileName))
-        ProjectWriteTwin(fileName);
+    ProjectWrite(fileName);
 }
 
 void TfrmMain::ProjectSaveAs()
@@ -264,12 +257,11 @@ void TfrmMain::ProjectSaveAs()
     // The chooser asked about the project file; its twin is replaced with it.
     if (!QFileInfo::exists(fileName) && !platform::MayReplace(*FContext.dialogs, ProjectTwinName(fileName)))
         return;
-    if (!ProjectWrite(fileName))
-        return;
     const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!ProjectWrite(path))
+        return;
     SetStatusPanel(1, path);
     pelMRU->AddItem(path);
-    ProjectWriteTwin(path);
 }
 
 // ------------------------------------------------------------------ Export

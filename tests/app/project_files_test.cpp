@@ -11,6 +11,7 @@
 #include "model/object_borehole.h"
 #include "model/object_unit.h"
 #include "model/object_wellfield.h"
+#include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
@@ -371,6 +372,33 @@ TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
     w.dialogs().expectMessage(MessageIcon::Error, writeError(file));
     w.window.ProjectSave();
     EXPECT_EQ(fileBytes(file), QByteArray("old project"));
+
+    // A name whose project file can be written but whose twin cannot (the
+    // twin's name is two letters longer): neither is replaced, as on a disk
+    // that fills between the two.
+    QString pair;
+    for (int length = 200; length < 260 && pair.isEmpty(); ++length) {
+        const QString candidate = w.path(QString(length, QLatin1Char('q')) + QStringLiteral(".kvn"));
+        // The temporary names' lengths; 255 bytes is the most a name may have.
+        const auto lengthOf = [](const QString& path) {
+            return QFileInfo(archive::TemporaryPathFor(path)).fileName().toUtf8().size();
+        };
+        if (lengthOf(candidate) <= 254 && lengthOf(TfrmMain::ProjectTwinName(candidate)) > 255)
+            pair = candidate;
+    }
+    ASSERT_FALSE(pair.isEmpty());
+    const QString pairTwin = TfrmMain::ProjectTwinName(pair);
+    writeFile(pair, "old tree");
+    w.dialogs()
+        .expectSaveFile(QStringLiteral("Save Project File As..."), pair)
+        .expectMessage(MessageIcon::Error, writeError(pairTwin));
+    w.window.ProjectSaveAs();
+    EXPECT_EQ(fileBytes(pair), QByteArray("old tree"));
+    EXPECT_FALSE(QFileInfo::exists(pairTwin));
+    EXPECT_EQ(w.window.StatusPanel(1), file);
+    EXPECT_TRUE(w.window.pelMRU->Items().isEmpty());
+    for (const QString& name : QDir(w.work.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(archive::IsTemporaryName(name)) << name.toStdString();
 }
 
 TEST(ProjectFiles, ExportPacksLayersWithCompanionsAndKeepsTheProjectOpen)

@@ -144,10 +144,12 @@ QByteArray ReadFileWhole(const QString& path)
     return data;
 }
 
-void WriteFileWhole(const QString& path, const QByteArray& data)
+namespace {
+
+// Writes the bytes to a new temporary file beside the target and syncs it;
+// answers its name. Nothing is left behind when it throws.
+QString StageFile(const QString& path, const QByteArray& data)
 {
-    // The bytes go to a temporary file beside the target that replaces it
-    // only when written and synced; every failure names the system's reason.
     const QString temporary = TemporaryPathFor(path);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -181,10 +183,37 @@ void WriteFileWhole(const QString& path, const QByteArray& data)
         ::unlink(temporaryName.constData());
         fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, SystemReason(error)));
     }
-    if (::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporaryName.constData());
-        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(path, SystemReason(error)));
+    return temporary;
+}
+
+}  // namespace
+
+void WriteFileWhole(const QString& path, const QByteArray& data)
+{
+    WriteFilesWhole({{path, data}});
+}
+
+void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    // Every file is written and synced under a temporary name before the
+    // first replaces its target, so a full disk or a refused name leaves
+    // all the targets as they were; every failure names the system's reason.
+    std::vector<QString> staged;
+    try {
+        for (const auto& [path, data] : files)
+            staged.push_back(StageFile(path, data));
+    } catch (...) {
+        for (const QString& temporary : staged)
+            ::unlink(QFile::encodeName(temporary).constData());
+        throw;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(QFile::encodeName(staged[i]).constData(), QFile::encodeName(files[i].first).constData()) != 0) {
+            const int error = errno;
+            for (std::size_t j = i; j < staged.size(); ++j)
+                ::unlink(QFile::encodeName(staged[j]).constData());
+            fail(QStringLiteral("Cannot write file \"%1\". %2").arg(files[i].first, SystemReason(error)));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace archive {
@@ -39,5 +40,9 @@ QByteArray ReadFileWhole(const QString& path);
 // Replaces the file with the bytes through a temporary file renamed on
 // success; throws ArchiveError with the system's reason.
 void WriteFileWhole(const QString& path, const QByteArray& data);
+// Files that belong together (a project and its twin): each is written in
+// full beside its target before any target is replaced, so a failure while
+// writing replaces none of them.
+void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files);
 
 }  // namespace archive
