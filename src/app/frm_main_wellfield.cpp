@@ -28,6 +28,7 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStringList>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void TfrmMain::dx_btnWellfiedRunClick()
     // stop leaves that well field and those after it as they were.
     BackgroundRun run(*this, 0);
     std::string stoppedAt;
+    QStringList leftOut;
 
     Walk(*FTree, [&](tree::Node& node) {
         if (!stoppedAt.empty())
@@ -185,9 +187,18 @@ void TfrmMain::dx_btnWellfiedRunClick()
         for (const auto& child : node.children) {
             if (!Ticked(*child))
                 continue;
-            if (auto* b = ObjectOf<TObjectBorehole>(child.get(), okBorehole); b && BoreholeTakesPart(*b, hours))
-                boreholes.push_back(b);
-            else if (auto* nf = ObjectOf<TObjectNoflow>(child.get(), okNoflow))
+            if (auto* b = ObjectOf<TObjectBorehole>(child.get(), okBorehole)) {
+                const std::string reason = BoreholeLeftOutReason(*b, hours);
+                if (reason.empty()) {
+                    boreholes.push_back(b);
+                } else {
+                    // Its earlier curves stay; without a word they would read as this run's.
+                    leftOut << QStringLiteral("Well field \"%1\": borehole \"%2\" is left out of the run, %3; it "
+                                              "keeps its earlier values.")
+                                   .arg(QString::fromStdString(wellfield->ObjName), QString::fromStdString(b->ObjName),
+                                        QString::fromStdString(reason));
+                }
+            } else if (auto* nf = ObjectOf<TObjectNoflow>(child.get(), okNoflow))
                 noflows.push_back(nf);
             else if (auto* rv = ObjectOf<TObjectRiver>(child.get(), okRiver))
                 rivers.push_back(rv);
@@ -246,6 +257,8 @@ void TfrmMain::dx_btnWellfiedRunClick()
             CopyInto(boreholes[i]->GetRiskArray(), result.Risk[i]);
         }
     });
+    for (const QString& line : leftOut)
+        memLogPri->appendPlainText(line);
     if (!stoppedAt.empty()) {
         memLogPri->appendPlainText(QStringLiteral("Well-field run stopped in well field \"%1\": its boreholes and "
                                                   "those of the well fields after it keep their earlier values.")
@@ -263,9 +276,9 @@ void TfrmMain::dx_btnWellfiedRunClick()
     if (const int layer = pelGIS->LayerGetIndex(kBoreholeLayer); layer >= 0)
         pelGIS->LayerSetCurrent(layer);
     RunResultsFollow();
-    // The run's results are the boreholes' values on the map; a stopped run's
-    // line is on the log.
-    cx_pctMain->setCurrentWidget(stoppedAt.empty() ? cx_tshSpatial : cx_tshLog);
+    // The run's results are the boreholes' values on the map; the lines of a
+    // stopped run or of boreholes left out are on the log.
+    cx_pctMain->setCurrentWidget(stoppedAt.empty() && leftOut.isEmpty() ? cx_tshSpatial : cx_tshLog);
 }
 
 // ------------------------------------------------------------------ parameters

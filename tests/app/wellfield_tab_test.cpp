@@ -255,6 +255,21 @@ TEST(WellfieldTab, RunRefusesWhatItCannotMeasure)
     EXPECT_TRUE(w.folder.dialogs->allAnswered());
     EXPECT_TRUE(b1.GetHeadArray().empty()) << "nothing is stored from a refused run";
 
+    // A ticked borehole the run cannot take keeps its curves, and the log page says why.
+    TObjectBorehole& b2 = w.borehole(wf, "B2", 0.001, 0, 1, 0);
+    b2.TSel = "Calculated";
+    b2.TCal = 0;
+    b2.SetPumpStep(2);
+    w.window.FTree->removeNode(wf->children.at(1).get());  // the boundary without a line
+    w.window.memLogPri->clear();
+    w.run();
+    EXPECT_EQ(b1.GetHeadArray().size(), 61u);
+    EXPECT_EQ(b2.GetHeadArray().size(), 2u);
+    EXPECT_EQ(w.window.memLogPri->toPlainText(),
+              QStringLiteral("Well field \"WF1\": borehole \"B2\" is left out of the run, its T (m\u00B2/d) "
+                             "(Calculated) is not above 0; it keeps its earlier values."));
+    EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
+
     // Without a coordinate system the run does not start.
     w.window.gisMap->setCs(gis::CoordinateSystem());
     w.folder.dialogs->expectMessage(platform::MessageIcon::Information,

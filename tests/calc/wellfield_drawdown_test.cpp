@@ -202,18 +202,24 @@ TEST(WellfieldDrawdown, BoreholeSelectionAndJoining)
 
     struct Case {
         double T, S, hours, Q;
-        bool joins;
+        const char* leftOut;  // empty when the borehole joins
     };
+    const double nan = std::nan("");
     const Case cases[] = {
-        {10, 0.001, 24, 0, true}, {0, 0.001, 24, 1, false}, {10, 0, 24, 1, false},
-        {10, 0.001, 0, 1, false}, {10, 0.001, 24, -0.1, false},
+        {10, 0.001, 24, 0, ""},
+        {0, 0.001, 24, 1, "its T (m\xC2\xB2/d) (Default) is not above 0"},
+        {nan, 0.001, 24, 1, "its T (m\xC2\xB2/d) (Default) is not above 0"},
+        {10, 0, 24, 1, "its storativity (Default) is not above 0"},
+        {10, 0.001, 0, 1, "the well field's stress period (hrs) is not above 0"},
+        {10, 0.001, 24, -0.1, "its abstraction (L/s) is below 0"},
     };
     for (const Case& c : cases) {
         TObjectBorehole x;
         x.TDef = c.T;
         x.SDef = c.S;
         x.Q = c.Q;
-        EXPECT_EQ(BoreholeTakesPart(x, c.hours), c.joins) << c.T << " " << c.S << " " << c.hours << " " << c.Q;
+        EXPECT_EQ(BoreholeTakesPart(x, c.hours), *c.leftOut == '\0') << c.T << " " << c.S << " " << c.hours << " " << c.Q;
+        EXPECT_EQ(BoreholeLeftOutReason(x, c.hours), c.leftOut);
     }
 }
 

@@ -238,7 +238,21 @@ DrawdownWell DrawdownWellOf(const TObjectBorehole& borehole)
 
 bool BoreholeTakesPart(const TObjectBorehole& borehole, double PumpHours)
 {
-    return BoreholeT(borehole) > 0 && BoreholeS(borehole) > 0 && PumpHours / 24 > 0 && borehole.Q >= 0;
+    return BoreholeLeftOutReason(borehole, PumpHours).empty();
+}
+
+std::string BoreholeLeftOutReason(const TObjectBorehole& borehole, double PumpHours)
+{
+    // Written as tests that pass, so a NaN fails them as it would the joining test.
+    if (!(BoreholeT(borehole) > 0))
+        return "its T (m\xC2\xB2/d) (" + borehole.TSel + ") is not above 0";
+    if (!(BoreholeS(borehole) > 0))
+        return "its storativity (" + borehole.SSel + ") is not above 0";
+    if (!(PumpHours / 24 > 0))
+        return "the well field's stress period (hrs) is not above 0";
+    if (!(borehole.Q >= 0))
+        return "its abstraction (L/s) is below 0";
+    return {};
 }
 
 double CooperJacobTerm(double dQ, double rho, double tau, double T, double S)

@@ -94,6 +94,8 @@ DrawdownWell DrawdownWellOf(const TObjectBorehole& borehole);
 
 // Whether a ticked borehole joins its well field's run.
 bool BoreholeTakesPart(const TObjectBorehole& borehole, double PumpHours);
+// Why a ticked borehole does not join it, in the inspector's words; empty when it does.
+std::string BoreholeLeftOutReason(const TObjectBorehole& borehole, double PumpHours);
 
 // One Cooper-Jacob term, in metres, for a rate increment dQ in l/s at
 // distance rho (m) after tau days; 0 while the logarithm is negative.
