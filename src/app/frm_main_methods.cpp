@@ -12,6 +12,7 @@
 #include "database/dm_main.h"
 #include "model/baseflow_methods.h"
 #include "model/kinds.h"
+#include "model/number_format.h"
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
 #include "model/recharge_methods.h"
@@ -184,6 +185,18 @@ void LevelMethodCreate(TfrmMain& window, std::int32_t kind, const char* caption,
     TTimeSeriesArray rain = UnitRecord(*unit, &TQuat::TS_Rainfall, &YieldRainfallLoad, [&] {
         return ReferenceRows(Reference(window), "WR_Rain", "ZONE", unit->Zone, "PER_");
     });
+    if (HoldsValues(rain) &&
+        std::all_of(rain.begin(), rain.end(), [](const TTimeSeries& month) { return month.f == 0; })) {
+        // A record scaled by a MAP of 0 stands over every gauge month it covers:
+        // the series would be all 0.
+        window.Context().dialogs->showMessage(
+            platform::MessageIcon::Warning,
+            QStringLiteral("The rainfall record of unit \"%1\" (rain zone \"%2\", MAP (mm/a) %3) holds only zeros: "
+                           "no monthly rainfall series can be made.")
+                .arg(QString::fromStdString(unit->ObjName), QString::fromStdString(unit->Zone),
+                     QString::fromStdString(FormatGeneral(unit->HydroMAP))));
+        return;
+    }
     const std::vector<int> withoutMean = CalcRainfall(rain, gauge, level);
     if (!withoutMean.empty()) {
         // A month with neither rainfall nor gauge record has no value to take.

@@ -804,6 +804,19 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         EXPECT_EQ(rain[1].f, 77);
         EXPECT_NEAR(rain[2].f, q.asFloat(1) * 6, 1e-9);
     }
+    // A unit without a MAP: its loaded record is all 0 and would stand over the gauge.
+    {
+        UnitTree t(m);
+        t.unit->AAYM().Quat.TS_Rainfall.clear();
+        t.unit->Zone = "Y1A";
+        t.unit->HydroMAP = 0;
+        w.dialogs().expectText(name, QStringLiteral("E"));
+        w.dialogs().expectMessage(MessageIcon::Warning,
+                                  QStringLiteral("The rainfall record of unit \"U\" (rain zone \"Y1A\", MAP (mm/a) 0) "
+                                                 "holds only zeros: no monthly rainfall series can be made."));
+        earth();
+        EXPECT_TRUE(t.node->children.empty());
+    }
     // A quaternary without rows and no flow gauge: Herold is made, and says why it has no flow.
     {
         UnitTree t(m);
