@@ -6,6 +6,7 @@
 #include "platform/db/sql_names.h"
 #include "platform/workbook/workbook.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -124,8 +125,10 @@ public:
                     continue;
                 for (int earlier = 0; earlier < c; ++earlier)
                     if (target[static_cast<size_t>(earlier)] == f)
-                        throw db::Error(QStringLiteral("The sheet \"%1\" has the column \"%2\" more than once")
-                                            .arg(table_, name));
+                        throw db::Error(QStringLiteral("Sheet \"%1\", row 1, column %2: the column name %3 is "
+                                                       "already the name of column %4")
+                                            .arg(table_, workbook::ColumnLetters(c), db::QuoteShort(name),
+                                                 workbook::ColumnLetters(earlier)));
                 target[static_cast<size_t>(c)] = f;
             }
             if (target[static_cast<size_t>(c)] < 0)
@@ -363,6 +366,7 @@ WorkbookImportReport BuildWorkbookDatabase(workbook::Reader& reader, const QStri
                                            const QLocale& locale, ImportControl* control)
 {
     const QStringList chemistry = ChemistryHeader(reader);
+    CheckChemistryHeader(chemistry);
     db::CreateDatabaseFile(databasePath);
     db::Connection connection;
     connection.open(databasePath);
@@ -384,6 +388,36 @@ WorkbookImportReport BuildWorkbookDatabase(workbook::Reader& reader, const QStri
     connection.commit();
     connection.close();
     return report;
+}
+
+void CheckChemistryHeader(const QStringList& header)
+{
+    // The same rules as the table's columns, said with the cell they are in;
+    // names of the fixed columns make no columns and are not counted.
+    QStringList named;
+    for (const QString& name : header)
+        if (!name.isEmpty())
+            named.append(name);
+    QSet<QString> added;
+    for (const std::string& name : schema::ChemistryColumns(ToStd(named)))
+        added.insert(QString::fromStdString(name).toLower());
+    QHash<QString, int> seen;
+    for (int i = 0; i < header.size(); ++i) {
+        const QString& name = header[i];
+        if (name.isEmpty())
+            continue;
+        const QString place = QStringLiteral("Sheet \"Time Chemistry\", row 1, column %1: ").arg(workbook::ColumnLetters(i));
+        if (!db::IsBracketable(name))
+            throw db::Error(place + QStringLiteral("the column name %1 cannot be used: it contains \"]\"")
+                                        .arg(db::QuoteShort(name)));
+        const QString key = name.toLower();
+        if (!added.contains(key))
+            continue;
+        if (const auto first = seen.constFind(key); first != seen.cend())
+            throw db::Error(place + QStringLiteral("the column name %1 is already the name of column %2")
+                                        .arg(db::QuoteShort(name), workbook::ColumnLetters(*first)));
+        seen.insert(key, i);
+    }
 }
 
 void CheckChemistryNames(const QStringList& fields)

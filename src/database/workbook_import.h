@@ -65,6 +65,9 @@ public:
 // Refuses chemistry column names that cannot be columns (a "]", the same
 // name twice); names left empty are passed over.
 void CheckChemistryNames(const QStringList& fields);
+// The same for the "Time Chemistry" sheet's header as read, a refusal naming
+// the row, the column letter and the name.
+void CheckChemistryHeader(const QStringList& header);
 // Creates the fourteen monitoring tables on the connection, chemistry columns
 // by the chemistry rule from chemFields (trimmed, empty names left out).
 void CreateMonitoringTables(db::Connection& connection, const QStringList& chemFields, bool indexes = true);

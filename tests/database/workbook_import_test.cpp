@@ -155,6 +155,42 @@ TEST_F(WorkbookImport, AValueItsColumnCannotTakeLeavesTheOldDatabaseAsItWas)
     EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
 }
 
+TEST_F(WorkbookImport, ChemistryNamesThatCannotBeColumnsAreRefusedByTheirCell)
+{
+    const struct {
+        QStringList names; // after SiteName and DateTimeMeas
+        QString refusal;   // empty: imported
+    } cases[] = {
+        {{"Ca mg/L", "Mg mg/L", "CA MG/L "},
+         "column E: the column name \"CA MG/L\" is already the name of column C"},
+        {{"Ca [mg/L]"}, "column C: the column name \"Ca [mg/L]\" cannot be used: it contains \"]\""},
+        // Two spellings of a fixed column would both fill it.
+        {{"pH", "Ca mg/L", "PH"}, "column E: the column name \"PH\" is already the name of column C"},
+        {{"PH", "Ca mg/L"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.join(", ").toStdString());
+        std::vector<workbook::SheetColumn> columns{{"SiteName"}, {"DateTimeMeas", Kind::Number}};
+        QVariantList row{"BH1", 42064.0};
+        for (const QString& name : c.names) {
+            columns.push_back({name, Kind::Number});
+            row.append(7.0);
+        }
+        const QString workbookPath = path(QStringLiteral("chem%1.xlsx").arg(n++));
+        WriteWorkbook(workbookPath, {{"Time Chemistry", columns, {row}}});
+        if (c.refusal.isEmpty()) {
+            dm.ImportWorkbook(workbookPath);
+            EXPECT_EQ(column("Time Chemistry", "pH"), QStringList({"7"}));
+            continue;
+        }
+        dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Sheet \"Time Chemistry\", row 1, " + c.refusal);
+        EXPECT_THROW(dm.ImportWorkbook(workbookPath), db::Error);
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(workbookPath).path() + "/" + QFileInfo(workbookPath).baseName() +
+                                       ".sqlite"));
+    }
+}
+
 TEST_F(WorkbookImport, AFileThisProgramDidNotMakeIsNeverReplaced)
 {
     const QString workbookPath = path("wells.xlsx");
@@ -188,7 +224,8 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
     const QString twice = path("twice.xlsx");
     WriteWorkbook(twice, {{"Site Info", {{"SiteName"}, {"sitename"}}, {{"A", "B"}}}});
     dialogs->expectMessage(MessageIcon::None,
-                           "EDatabaseError:The sheet \"Site Info\" has the column \"sitename\" more than once");
+                           "EDatabaseError:Sheet \"Site Info\", row 1, column B: the column name \"sitename\" is "
+                           "already the name of column A");
     EXPECT_THROW(dm.ImportWorkbook(twice), db::Error);
 
     // A database chosen as a workbook is named as such; with no database
