@@ -239,6 +239,27 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
     } catch (const db::Error& e) {
         EXPECT_EQ(e.message(), database + " is a database, not a workbook");
     }
+    // A workbook saved with a password: a compound file whose directory
+    // holds the encrypted package, in its first sector.
+    const QString locked = path("locked.xlsx");
+    {
+        QByteArray bytes(1024, '\0');
+        bytes.replace(0, 8, QByteArray::fromHex("d0cf11e0a1b11ae1"));
+        bytes[0x1E] = 9; // 512-byte sectors; the directory starts in sector 0
+        const QString name = QStringLiteral("EncryptedPackage");
+        bytes.replace(512 + 3 * 128, name.size() * 2,
+                      QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    dialogs->expectMessage(MessageIcon::None, "Unable to connect to database " + locked);
+    try {
+        dm.ImportWorkbook(locked);
+        ADD_FAILURE() << "imported";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), locked + " is protected by a password; save it without one and connect it again");
+    }
     const QString bad = path("bad.xlsx");
     WriteWorkbook(bad, {{"Time Rainfall", {{"SiteName"}, {"Rainfall mm"}}, {{"R1", "lots"}}}});
     dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Sheet \"Time Rainfall\", row 2, column B: \"lots\" is not "
@@ -249,7 +270,7 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
     } catch (const db::Error& e) {
         EXPECT_EQ(e.message(), "The workbook " + bad + " was not imported");
     }
-    EXPECT_EQ(folderEntries(), QStringList({"bad.xlsx", "data.xlsx", "notes.xlsx", "twice.xlsx"}));
+    EXPECT_EQ(folderEntries(), QStringList({"bad.xlsx", "data.xlsx", "locked.xlsx", "notes.xlsx", "twice.xlsx"}));
 }
 
 TEST_F(WorkbookImport, TablesGoBackToAWorkbook)

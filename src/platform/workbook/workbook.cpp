@@ -35,6 +35,39 @@ QByteArray Magic(const QString& path)
     return file.read(16);
 }
 
+// A spreadsheet program saves a workbook protected by a password as a
+// compound file holding the stream "EncryptedPackage"; its name stands in
+// the first sector of the file's directory.
+bool IsEncryptedWorkbook(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(512);
+    if (header.size() < 512)
+        return false;
+    const auto word = [&](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<quint8>(header[at + i]);
+        return value;
+    };
+    const quint32 shift = word(0x1E, 2);
+    const quint32 directory = word(0x30, 4);
+    if (shift < 9 || shift > 12 || directory >= 0xFFFFFFFA)
+        return false;
+    const qint64 sector = qint64(1) << shift;
+    if (!file.seek((qint64(directory) + 1) * sector))
+        return false;
+    const QByteArray entries = file.read(sector);
+    const QString name = QStringLiteral("EncryptedPackage");
+    const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    for (qsizetype at = 0; at + 128 <= entries.size(); at += 128)
+        if (entries.mid(at, utf16.size()) == utf16)
+            return true;
+    return false;
+}
+
 std::unique_ptr<Book> OpenBook(const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -42,8 +75,12 @@ std::unique_ptr<Book> OpenBook(const QString& path)
     const QByteArray magic = Magic(path);
     if (magic.startsWith("PK\x03\x04"))
         return std::make_unique<XlsxBook>(path);
-    if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+    if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        if (IsEncryptedWorkbook(path))
+            throw Error(QStringLiteral("%1 is protected by a password; save it without one and connect it again")
+                            .arg(path));
         return std::make_unique<XlsBook>(path);
+    }
     if (magic.startsWith("SQLite format 3"))
         throw Error(QStringLiteral("%1 is a database, not a workbook").arg(path));
     throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls)").arg(path));
