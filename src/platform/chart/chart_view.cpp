@@ -1,5 +1,7 @@
 #include "platform/chart/chart_view.h"
 
+#include "platform/chart/pie_marks.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QDateTime>
@@ -135,6 +137,13 @@ PieGrid PieLayout(int n, const QRectF& plot, double markWidth)
     return best;
 }
 
+// How far below a pie's centre its caption starts: below the pie's outside
+// marks when they are shown.
+double PieCaptionTop(const PieGrid& grid, double radius)
+{
+    return radius * (grid.marksShown ? 1.25 : 1.0) + 4;
+}
+
 // A step of 1, 2 or 5 times a power of ten giving about five ticks over span.
 double NiceStep(double span)
 {
@@ -227,9 +236,10 @@ public:
         painter->setPen(Qt::black);
         for (int i = 0; i < n; ++i) {
             const QPointF c = grid.centre(plot, i);
-            // Below the pie's outside labels.
-            const QRectF below(c.x() - cellWidth / 2, c.y() + radius * (grid.marksShown ? 1.25 : 1.0) + 4, cellWidth,
-                               painter->fontMetrics().height());
+            const std::size_t k = static_cast<std::size_t>(i);
+            const double top =
+                k < view_->pieCaptionTops_.size() ? view_->pieCaptionTops_[k] * radius : PieCaptionTop(grid, radius);
+            const QRectF below(c.x() - cellWidth / 2, c.y() + top, cellWidth, painter->fontMetrics().height());
             painter->drawText(below, Qt::AlignHCenter | Qt::AlignTop, pies[static_cast<std::size_t>(i)]->title);
         }
     }
@@ -458,6 +468,7 @@ void ChartView::buildCartesian()
         }
     const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), markWidth);
     pieGrid_ = pieGrid;
+    pieCaptionTops_.clear();
 
     struct Pending {
         QAbstractSeries* series;
@@ -531,21 +542,36 @@ void ChartView::buildCartesian()
         } else if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             auto* q = new QPieSeries;
             const double sum = SliceSum(*pie);
-            bool lastSmall = false;
+            // Marks stand outside on leader lines, each line long enough that
+            // its mark sits on no other mark.
+            std::vector<PieMark> marks;
+            double start = pie->rotation;
             for (const PieSeries::Slice& slice : pie->slices()) {
+                const double span = sum > 0 ? 360 * slice.value / sum : 0;
+                // An empty slice has no place for a mark.
+                const bool shown = pie->marksVisible && pieGrid.marksShown && slice.value > 0;
+                const QString text = markOf(*pie, slice, sum);
+                marks.push_back({start + span / 2,
+                                 QSizeF(markMetrics.horizontalAdvance(text) + 4, markMetrics.height() + 2), shown});
+                start += span;
+            }
+            const double radius = pieGrid.diameter / 2;
+            const std::vector<double> arms = PieMarkArms(marks, radius);
+            // The caption below the marks that hang under the pie, kept as a
+            // share of the radius for the titles' painting.
+            const double captionTop =
+                PieCaptionClear(marks, arms, radius, markMetrics.horizontalAdvance(pie->title) + 4,
+                                PieCaptionTop(pieGrid, radius));
+            pieCaptionTops_.push_back(radius > 0 ? captionTop / radius : 0);
+            for (std::size_t k = 0; k < pie->slices().size(); ++k) {
+                const PieSeries::Slice& slice = pie->slices()[k];
                 QPieSlice* qs = q->append(markOf(*pie, slice, sum), slice.value);
                 qs->setColor(WithTransparency(slice.colour, s->transparency));
                 qs->setBorderColor(Qt::black);
-                // An empty slice has no place for a mark.
-                qs->setLabelVisible(pie->marksVisible && pieGrid.marksShown && slice.value > 0);
+                qs->setLabelVisible(marks[k].shown);
                 qs->setLabelColor(pie->markArrowColour);
-                // Marks stand outside on leader lines; neighbouring small
-                // slices take alternately short and long lines, so their
-                // marks do not sit on each other.
                 qs->setLabelPosition(QPieSlice::LabelOutside);
-                const bool small = sum > 0 && slice.value / sum < 0.08;
-                qs->setLabelArmLengthFactor(small && lastSmall ? 0.45 : 0.15);
-                lastSmall = small && !lastSmall;
+                qs->setLabelArmLengthFactor(arms[k]);
             }
             // Several pies share the plot in a grid.
             const QRectF plot = cartesian_->plotArea();

@@ -142,6 +142,7 @@ private:
     double barWidth_ = 0;
     PieGrid pieGrid_;       // where the pies were placed, as last drawn
     double pieSize_ = 0.7;  // their diameter over the plot's smaller side
+    std::vector<double> pieCaptionTops_;  // each pie's caption, below its centre, over its radius
     bool pending_ = false;
 
     friend class Underlay;

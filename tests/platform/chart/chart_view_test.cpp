@@ -1,14 +1,18 @@
 #include "platform/chart/chart_view.h"
+#include "platform/chart/pie_marks.h"
 
 #include <QApplication>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPieSeries>
 #include <QPolarChart>
 #include <QXYSeries>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -201,6 +205,54 @@ TEST(ChartView, PieSlicesTurnFromTheirStartAngle)
     EXPECT_TRUE(Near(At(image, at(225)), Qt::green));
     EXPECT_TRUE(Near(At(image, at(0)), Qt::blue));
     EXPECT_TRUE(Near(At(image, at(60)), Qt::blue));
+}
+
+// Outside marks on leader lines: wherever small slices sit beside larger
+// ones, no mark's box covers another's (boxes as the chart places them: out
+// from the slice's rim by its arm, the text on the level part).
+TEST(ChartView, PieMarksStandClearOfEachOther)
+{
+    const struct {
+        const char* what;
+        std::vector<double> values;
+    } cases[] = {
+        // Slices in reverse list order, as the pie command adds them.
+        {"a thin slice between two larger ones", {12.9, 18.9, 1.9, 20.8, 24.9, 56.9}},
+        {"three thin slices under the pie", {22, 1, 1.5, 1, 74.5}},
+        {"even slices", {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartView view;
+        auto* pie = view.create<PieSeries>();
+        pie->rotation = 90;
+        pie->markDecimals = 2;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            pie->addSlice(c.values[i], QStringLiteral("P%1 mg/l").arg(i), QColor::fromHsv(int(i) * 40, 255, 255));
+        Render(view);
+        // A pie of the size the pie command gives a dozen sites; built again
+        // now that the plot has its size, which decides the marks' room.
+        view.resize(480, 340);
+        QApplication::processEvents();
+        view.refresh();
+        const auto* drawn = qobject_cast<QPieSeries*>(view.chart()->series().at(0));
+        ASSERT_NE(drawn, nullptr);
+        const QRectF plot = view.chart()->plotArea();
+        const double radius = drawn->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        std::vector<QRectF> boxes;
+        for (const QPieSlice* slice : drawn->slices()) {
+            if (!slice->isLabelVisible())
+                continue;
+            const QFontMetricsF metrics(slice->labelFont());
+            const chart::PieMark mark{slice->startAngle() + slice->angleSpan() / 2,
+                                      QSizeF(metrics.horizontalAdvance(slice->label()), metrics.height())};
+            boxes.push_back(chart::PieMarkBox(mark, radius, slice->labelArmLengthFactor()));
+        }
+        EXPECT_EQ(boxes.size(), c.values.size()) << "every mark shown";
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "marks " << i << " and " << j;
+    }
 }
 
 TEST(ChartView, ChangedValuesAreDrawnOnceTheCurrentEventEnds)
