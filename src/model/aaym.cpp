@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -16,9 +17,31 @@ using namespace yield_lanes;
 constexpr double kRateStep = 259.2;  // 0.1 l/s over a 30-day month, in m3
 constexpr double kSquareMetresPerKm2 = 1000000.0;
 
-const char* const kInputNames[] = {"PH_Area", "GW_h", "GW_Sy", "GW_dH", "RE_Percent", "RE_Limit", "ET_Ext",
-    "ET_Rip", "ET_Pow", "ET_Jan", "ET_Feb", "ET_Mar", "ET_Apr", "ET_May", "ET_Jun", "ET_Jul", "ET_Aug", "ET_Sep",
-    "ET_Oct", "ET_Nov", "ET_Dec"};
+// Each input with the words the unit's page shows for it, for refusals a user can act on.
+struct InputName {
+    const char* shown;
+    const char* code;
+};
+const InputName kInputNames[] = {{"Area (km\xC2\xB2)", "PH_Area"}, {"Level (mbgl)", "GW_h"},
+    {"Specific Yield", "GW_Sy"}, {"Dead Storage (m)", "GW_dH"}, {"Recharge (%)", "RE_Percent"},
+    {"Threshold (mm)", "RE_Limit"}, {"Extinction Depth (m)", "ET_Ext"}, {"Effective Area (%)", "ET_Rip"},
+    {"Evapotranspiration", "ET_Pow"}, {"January (mm)", "ET_Jan"}, {"February (mm)", "ET_Feb"},
+    {"March (mm)", "ET_Mar"}, {"April (mm)", "ET_Apr"}, {"May (mm)", "ET_May"}, {"June (mm)", "ET_Jun"},
+    {"July (mm)", "ET_Jul"}, {"August (mm)", "ET_Aug"}, {"September (mm)", "ET_Sep"},
+    {"October (mm)", "ET_Oct"}, {"November (mm)", "ET_Nov"}, {"December (mm)", "ET_Dec"}};
+
+// "Area (km²)" (PH_Area): the page's words, then the model's name of the input.
+std::string Named(const InputName& input)
+{
+    return std::string("\"") + input.shown + "\" (" + input.code + ")";
+}
+std::string Named(std::string_view code)
+{
+    for (const InputName& input : kInputNames)
+        if (code == input.code)
+            return Named(input);
+    return std::string(code);
+}
 
 } // namespace
 
@@ -51,7 +74,7 @@ std::string TAAYM::Validate() const
     static_assert(std::size(inputs) == std::size(kInputNames));
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         if (!std::isfinite(inputs[i]))
-            return std::string(kInputNames[i]) + " is not a finite number";
+            return Named(kInputNames[i]) + " is not a finite number";
     }
     const std::size_t n = q.TS_Rainfall.size();
     if (n == 0)
@@ -79,13 +102,13 @@ std::string TAAYM::Validate() const
     if (current == first)
         return "the rainfall record covers fewer than two calendar years";
     if (!(q.PH_Area > 0))
-        return "the unit area PH_Area is not above 0";
+        return Named("PH_Area") + " is not above 0";
     if (!(q.GW_Sy > 0))
-        return "the specific yield GW_Sy is not above 0";
+        return Named("GW_Sy") + " is not above 0";
     if (q.ET_Pow < 0)
-        return "the evapotranspiration exponent ET_Pow is below 0";
+        return "the exponent of " + Named("ET_Pow") + " is below 0";
     if (q.ET_Ext == 0 && q.ET_Pow != 0)
-        return "the extinction depth ET_Ext is 0 with a non-zero exponent ET_Pow";
+        return Named("ET_Ext") + " is 0 with a Linear or Exponential \"Evapotranspiration\"";
     return {};
 }
 

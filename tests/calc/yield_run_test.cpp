@@ -404,7 +404,7 @@ TEST(YieldRun, RefusedUnitKeepsItsFigures)
         "Q1: Performing baseflow separation...OK",
         "Q1: Target baseflow (m³/month) = 83333.33 is not below the mean natural flow (m³/month) = 2000: all "
         "flow taken as baseflow",
-        "Q1: Model not run, the unit is refused: the unit area PH_Area is not above 0",
+        "Q1: Model not run, the unit is refused: \"Area (km²)\" (PH_Area) is not above 0",
         std::string(48, '-'),
         " ",
     };

@@ -331,7 +331,7 @@ void YieldUnitRun(TObjectUnit& unit, const YieldRowFetch& rainRows, const YieldR
 
     std::string refusal = model.Validate();
     if (refusal.empty() && separation.outcome == YieldSeparation::NotFinite)
-        refusal = "the natural flow or the target baseflow BF_Baseflow is not a finite number";
+        refusal = "the natural flow or the target baseflow \"Baseflow/EWR\" (BF_Baseflow) is not a finite number";
     if (!refusal.empty()) {
         log.Add(name + ": Model not run, the unit is refused: " + refusal);
     } else {

@@ -276,8 +276,9 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
         EXPECT_EQ(widget.isRejected(row), *c.reason != '\0');
         EXPECT_EQ(editor->parentWidget()->toolTip(), QString::fromLatin1(c.reason));
         // Whatever was written on the way, the last edit event leaves the stored value.
-        if (!emitted.isEmpty())
+        if (!emitted.isEmpty()) {
             EXPECT_EQ(emitted.back(), "ET_Riparian");
+        }
     }
 }
 
