@@ -397,6 +397,13 @@ void TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig
         }
         if (fullExtent && (!onlyWhenFirst || gisMap->layerCount() == 1))
             gisMap->fullExtent();
+        // The shapes open without their attributes: the user is told, since
+        // nothing else shows that the fields are missing.
+        if (const std::string missing = gis::MissingAttributeFile(Std(layerPath)); !missing.empty() && dialogs)
+            dialogs->showMessage(platform::MessageIcon::Warning,
+                                 QStringLiteral("The file ") + QString::fromStdString(missing) +
+                                     QStringLiteral(", which holds the attributes of ") + name +
+                                     QStringLiteral(", is missing beside it: the layer is shown without them."));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("File can't be open\r") + QString::fromUtf8(e.what()));
     }

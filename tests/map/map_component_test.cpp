@@ -263,6 +263,25 @@ TEST_F(MapFixture, AFileNoDriverReadsIsReportedWithTheReason)
     EXPECT_EQ(map->layerCount(), 0);
 }
 
+TEST_F(MapFixture, AShapefileWithoutItsAttributeFileOpensAndSaysSo)
+{
+    QTemporaryDir dir;
+    gis::LayerVector wells("wells");
+    wells.addField("Name", gis::FieldType::String, 20);
+    wells.createShape(gis::ShapeType::Point).addPoint({1, 1});
+    const QString path = dir.filePath(QStringLiteral("wells.shp"));
+    ASSERT_EQ(gis::SaveLayer(wells, path.toStdString()), 1);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("wells.dbf"))));
+
+    dialogs.expectMessage(MessageIcon::Warning, QStringLiteral("The file wells.dbf, which holds the attributes of "
+                                                               "wells, is missing beside it: the layer is shown "
+                                                               "without them."));
+    gis.LayerAdd(path);
+    ASSERT_EQ(map->layerCount(), 1);
+    EXPECT_EQ(map->layerAt(0)->asVector()->shapeCount(), 1);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 TEST_F(MapFixture, AddLayerCommandUsesTheSharedDialogAndTheCoverageEntries)
 {
     QTemporaryDir dir;

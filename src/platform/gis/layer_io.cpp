@@ -296,6 +296,15 @@ std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
     return layer;
 }
 
+std::string MissingAttributeFile(const std::string& path)
+{
+    const fs::path file(path);
+    std::error_code ec;
+    if (Lower(file.extension().string()) != ".shp" || !fs::is_regular_file(file, ec) || HasCompanion(file, "dbf"))
+        return {};
+    return file.stem().string() + ".dbf";
+}
+
 std::vector<std::string> VectorLayerNames(const std::string& path)
 {
     platform::EnsureGdalRegistered();

@@ -19,6 +19,10 @@ namespace gis {
 std::unique_ptr<Layer> OpenLayer(const std::string& path);
 std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path);
 
+// The attribute file a shapefile opens without (its .dbf), when it is
+// missing beside it; empty otherwise.
+std::string MissingAttributeFile(const std::string& path);
+
 // The vector layers with geometry in a file that holds more than one (a
 // GeoPackage of wells and zones), in the file's order; empty for a file of
 // one layer, a path that already names a class, or a file no driver reads.
