@@ -670,8 +670,13 @@ void ChartView::buildPolar()
     angular->setStartValue(-1);
     angular->setRange(0, static_cast<double>(std::max<std::size_t>(spokes, 1)));
     auto* radial = new QValueAxis;
-    radial->setRange(0, top > 0 ? top : 1);
-    SetNiceTicks(radial);
+    // The rings stand at round values: the polar chart spaces its rings by
+    // count, so the top goes up to the next multiple of a round step.
+    const double step = NiceStep(top > 0 ? top : 1);
+    const double rim = step * std::ceil((top > 0 ? top : 1) / step);
+    radial->setRange(0, rim);
+    radial->setTickCount(static_cast<int>(std::lround(rim / step)) + 1);
+    radial->setLabelFormat(QStringLiteral("%g"));
     polar_->addAxis(angular, QPolarChart::PolarOrientationAngular);
     polar_->addAxis(radial, QPolarChart::PolarOrientationRadial);
 

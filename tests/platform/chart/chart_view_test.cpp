@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPieSeries>
 #include <QPolarChart>
+#include <QValueAxis>
 #include <QXYSeries>
 #include <gtest/gtest.h>
 
@@ -252,6 +253,34 @@ TEST(ChartView, PieMarksStandClearOfEachOther)
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "marks " << i << " and " << j;
+    }
+}
+
+// The radar's rings are labelled with round values whatever its largest
+// value: 78.7 gives rings at 0, 20, 40, 60 and 80.
+TEST(ChartView, RadarRingsStandAtRoundValues)
+{
+    const struct {
+        std::vector<double> values;
+        double rim;
+        int rings;
+    } cases[] = {{{78.7, 27.5, 23.4}, 80, 5}, {{3, 1, 2}, 3, 4}, {{0, 0, 0}, 1, 6}, {{1234, 10, 5}, 1500, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.front());
+        ChartView view;
+        auto* radar = view.create<chart::RadarSeries>();
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            radar->add(c.values[i], QStringLiteral("P%1").arg(i));
+        Render(view);
+        auto* polar = qobject_cast<QPolarChart*>(view.chart());
+        ASSERT_NE(polar, nullptr);
+        const QList<QAbstractAxis*> radial = polar->axes(QPolarChart::PolarOrientationRadial);
+        ASSERT_EQ(radial.size(), 1);
+        const auto* axis = qobject_cast<QValueAxis*>(radial.front());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->min(), 0);
+        EXPECT_DOUBLE_EQ(axis->max(), c.rim);
+        EXPECT_EQ(axis->tickCount(), c.rings);
     }
 }
 
