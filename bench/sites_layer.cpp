@@ -144,17 +144,6 @@ void BM_RefreshStatisticsPass(benchmark::State& state)
         benchmark::DoNotOptimize(f.window->Statistics().DataSiteValues(f.window->FPriTable, f.window->FPriField, nullptr));
 }
 
-// After a connect with no parameter chosen: the date boxes take the span of
-// every time series (one pass over each table's site-and-date index).
-void BM_ConnectDateSpan(benchmark::State& state)
-{
-    Fixture& f = Data();
-    f.connect();
-    for (auto _ : state)
-        f.window->DateBoxesShowDatabaseSpan();
-    state.counters["rows"] = static_cast<double>(kSites) * kReadings;
-}
-
 void BM_EvaluateStandard(benchmark::State& state)
 {
     Fixture& f = Data();
@@ -169,7 +158,6 @@ void BM_EvaluateStandard(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConnectDateSpan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefreshStatisticsPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EvaluateStandard)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -420,11 +420,6 @@ public:
     // The sites layer's refresh for the primary parameter; unfiltered, the
     // date window first becomes the primary table's whole span.
     void DataLayerRefresh(bool AFiltered);
-    // "Start" and "Stop" show the span and offer no date outside it.
-    void DateBoxesShow(const QDate& first, const QDate& last);
-    // Before a parameter is chosen the date boxes show the span of the
-    // database's measurements (nothing changes for a database without any).
-    void DateBoxesShowDatabaseSpan();
     TfrmParam* frmParam = nullptr;  // made at its first use
 
     // ---- method objects under a unit (frm_main_methods.cpp)

@@ -140,10 +140,8 @@ void TfrmMain::MonitoringFollowConnect()
         ChartReset();
         Chart->refresh();
     }
-    if (FPriTable.isEmpty() || FPriField.isEmpty()) {
-        DateBoxesShowDatabaseSpan();
+    if (FPriTable.isEmpty() || FPriField.isEmpty())
         return;
-    }
     try {
         // The sites show the primary parameter at once, as after "Select".
         SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
@@ -152,7 +150,6 @@ void TfrmMain::MonitoringFollowConnect()
         FPriTable.clear();
         FPriField.clear();
         FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:"));
-        DateBoxesShowDatabaseSpan();
     }
 }
 

@@ -82,17 +82,6 @@ ShapeRef ShapeOf(const TObjectBase& object)
     return ref ? *ref : ShapeRef{};
 }
 
-// The monitoring sites stay drawn above the object layers whatever the order
-// of Open, connect and rebuilds: a rebuilt object layer goes just below
-// "[DATA]" when that layer is there (the legend follows the drawing order).
-void PlaceBelowSites(gis::Viewer& map, const gis::Layer& layer)
-{
-    const int sites = map.layerIndex("[DATA]");
-    const int index = map.layerIndex(&layer);
-    if (sites >= 0 && index > sites)
-        map.moveLayer(index, sites);
-}
-
 void ForEachNode(const std::vector<std::unique_ptr<tree::Node>>& nodes, const std::function<void(tree::Node&)>& visit)
 {
     for (const auto& node : nodes) {
@@ -148,8 +137,6 @@ void TfrmMain::ObjectLayerBuild(const ObjectLayerSpec& spec)
     pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(name));
     gis::Layer* currentBefore = gisLegend ? gisLegend->currentLayer() : nullptr;
     pelGIS->LayerNewVector(name, false);
-    if (const gis::Layer* made = gisMap->layer(name.toStdString()))
-        PlaceBelowSites(*gisMap, *made);
     const int index = pelGIS->LayerGetIndex(name);
     pelGIS->LayerAddField(index, QStringLiteral("NAME"), static_cast<int>(gis::FieldType::String), 100, 0);
     if (spec.unitLayer)

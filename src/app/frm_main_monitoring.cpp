@@ -8,11 +8,8 @@
 #include "app/frm_param.h"
 #include "app/radio_group.h"
 #include "database/dm_main.h"
-#include "database/schema.h"
-#include "database/site_statistics.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "model/day_count.h"
-#include "platform/db/error.h"
 #include "platform/ribbon/ribbon.h"
 
 #include <QAction>
@@ -20,8 +17,6 @@
 #include <QDate>
 #include <QTabWidget>
 
-#include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -96,47 +91,16 @@ void TfrmMain::DataLayerRefresh(bool AFiltered)
         // combos; one pass over the table finds the span and the statistics.
         const SiteStatistics::SiteScan scan =
             Statistics().DataSiteValues(FPriTable, FPriField, nullptr, [] { LetPaintsThrough(); });
-        DateBoxesShow(DateOf(scan.firstDate), DateOf(scan.lastDate));
+        const QDate first = DateOf(scan.firstDate);
+        const QDate last = DateOf(scan.lastDate);
+        for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
+            FRibbon->setDateRange(QString::fromLatin1(key), first, last);
+        FRibbon->setValue(QStringLiteral("dx_cmbDateStart"), first);
+        FRibbon->setValue(QStringLiteral("dx_cmbDateStop"), last);
         DataLayerRefresh(FPriTable, FPriField, MonitorDateWindow(), &scan.values);
         return;
     }
     DataLayerRefresh(FPriTable, FPriField, MonitorDateWindow());
-}
-
-void TfrmMain::DateBoxesShow(const QDate& first, const QDate& last)
-{
-    for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
-        FRibbon->setDateRange(QString::fromLatin1(key), first, last);
-    FRibbon->setValue(QStringLiteral("dx_cmbDateStart"), first);
-    FRibbon->setValue(QStringLiteral("dx_cmbDateStop"), last);
-}
-
-void TfrmMain::DateBoxesShowDatabaseSpan()
-{
-    // The time series that hold measurements: the dated "Time" tables of the
-    // schema with a number column ("Time File" lists documents).
-    std::optional<SiteStatistics::DateSpan> span;
-    for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
-        const bool measured = std::any_of(table.fields.begin(), table.fields.end(), [](const schema::Field& field) {
-            return field.type == schema::FieldType::Float;
-        });
-        if (!measured || !schema::IsDated(table) || table.name.rfind("Time ", 0) != 0)
-            continue;
-        std::optional<SiteStatistics::DateSpan> part;
-        try {
-            part = Statistics().DataDateSpan(QString::fromStdString(table.name));
-        } catch (const db::Error&) {
-            continue;  // a database of the user's without this table
-        }
-        if (!part)
-            continue;
-        if (!span)
-            span = part;
-        span->first = std::min(span->first, part->first);
-        span->last = std::max(span->last, part->last);
-    }
-    if (span)
-        DateBoxesShow(DateOf(span->first), DateOf(span->last));
 }
 
 void TfrmMain::dx_btnParamSelectClick()

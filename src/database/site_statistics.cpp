@@ -102,22 +102,6 @@ double SiteStatistics::DataMaxDate(const QString& ATable)
     return dateQuery(QStringLiteral("MAX"), QStringLiteral("MaxDate"), ATable);
 }
 
-std::optional<SiteStatistics::DateSpan> SiteStatistics::DataDateSpan(const QString& ATable)
-{
-    QString t;
-    const QStringList columns = checkedTable(ATable, t);
-    const QString date = checkedColumn(ATable, columns, QStringLiteral("DateTimeMeas"));
-    db::Query& query = statement({QStringLiteral("SELECT MIN(") + date + QStringLiteral(") AS MinDate, MAX(") + date +
-                                      QStringLiteral(") AS MaxDate"),
-                                  QStringLiteral("FROM ") + t});
-    query.open();
-    std::optional<DateSpan> span;
-    if (!query.value(0).isNull())
-        span = DateSpan{query.asFloat(0), query.asFloat(1)};
-    query.close();
-    return span;
-}
-
 double SiteStatistics::valueQuery(const QString& function, const QString& alias, const QString& table,
                                   const QString& param, const QString& site, const DateWindow& window)
 {

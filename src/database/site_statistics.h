@@ -17,7 +17,6 @@
 #include <thread>
 #include <map>
 #include <memory>
-#include <optional>
 
 // The Monitoring tab's StartDate and StopDate as day counts, both inclusive.
 struct DateWindow {
@@ -34,13 +33,6 @@ public:
 
     double DataMinDate(const QString& ATable);
     double DataMaxDate(const QString& ATable);
-    // The first and last date of a table in one question; none when the
-    // table holds no dated row (where DataMinDate would give date zero).
-    struct DateSpan {
-        double first = 0;
-        double last = 0;
-    };
-    std::optional<DateSpan> DataDateSpan(const QString& ATable);
     // An empty site means all sites.
     double DataMinValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);
     double DataMaxValue(const QString& ATable, const QString& AParam, const QString& ASite, const DateWindow& AWindow);

@@ -287,17 +287,8 @@ TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
 
 TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
 {
-    // A document listed in "Time File" long before any measurement.
-    Window w([](db::Connection& c) {
-        FillChemistry(c);
-        c.exec(QStringLiteral("INSERT INTO [Time File] ([SiteName],[DateTimeMeas],[Title],[Path]) "
-                              "VALUES ('A', %1, 'Survey', 'survey.pdf')").arg(D(1996, 6, 20)));
-    });
+    Window w(FillChemistry);
     TfrmMain& m = *w.window;
-    // Connected, no parameter yet: the boxes show the span of the database's
-    // measurements, chemistry at A to the water level at B.
-    EXPECT_EQ(w.combo("dx_cmbDateStart")->date(), QDate(2015, 2, 28));
-    EXPECT_EQ(w.combo("dx_cmbDateStop")->date(), QDate(2016, 1, 1));
     // No primary parameter: the date handlers do nothing.
     w.action("cx_cbxDateFilter")->setChecked(true);
     w.action("cx_cbxDateFilter")->setChecked(false);

@@ -4,7 +4,6 @@
 // recent-files list follows saves and opens.
 #include "app/frm_main.h"
 #include "database/database_fixtures.h"
-#include "map/map_controls.h"
 #include "map/pel_tatuk_gis_plugin.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
@@ -24,8 +23,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -592,33 +589,6 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
         EXPECT_EQ(byName["High"]->params().marker.color, colour("dx_cmbStatusPointExceed"));
         EXPECT_EQ(byName["Low"]->params().labels.value, "Low");
         EXPECT_EQ(byName["High"]->params().labels.value, "High");
-
-        // The sites are drawn above the rebuilt object layers, and the legend,
-        // top first, lists them in that order.
-        const QStringList drawn = w.layerNames();
-        for (const char* objectLayer : {"[UNIT]", "[BOREHOLE]"})
-            EXPECT_LT(drawn.indexOf(QString::fromLatin1(objectLayer)), drawn.indexOf(QStringLiteral("[DATA]")))
-                << objectLayer;
-        QStringList legend;
-        for (int row = 0; row < m.gisLegend->topLevelItemCount(); ++row)
-            legend << m.gisLegend->topLevelItem(row)->text(0);
-        QStringList expectedLegend;
-        for (auto it = drawn.crbegin(); it != drawn.crend(); ++it)
-            if (legend.contains(*it))
-                expectedLegend << *it;
-        EXPECT_EQ(legend, expectedLegend);
-        // A site's marker shows its own status colour, not faded under the unit.
-        gis::Viewer& map = *m.gisMap;
-        map.resize(400, 300);
-        map.setVisibleExtent(gis::Extent(27.9, -26.1, 29.1, -24.9));
-        QImage image(map.size(), QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        {
-            QPainter painter(&image);
-            map.render(painter, map.visibleExtent(), map.size());
-        }
-        EXPECT_EQ(image.pixelColor(map.mapToScreen(byName["Low"]->centroid()).toPoint()).name(),
-                  colour("dx_cmbStatusPointComply").name());
     };
 
     w.dialogs()

@@ -104,13 +104,6 @@ TEST_F(SiteStatisticsTest, DatesSeriesAndFailures)
     EXPECT_EQ(stats.DataMinDate("Time Waterlevel"), kMarch1 - 1);
     EXPECT_EQ(stats.DataMaxDate("Time Waterlevel"), kMarch31 + 0.375);
     EXPECT_EQ(stats.DataMinDate("Time Rainfall"), 0.0); // empty table: date zero
-    // Both ends in one question; an empty table has no span rather than date zero.
-    const std::optional<SiteStatistics::DateSpan> span = stats.DataDateSpan("Time Waterlevel");
-    ASSERT_TRUE(span.has_value());
-    EXPECT_EQ(span->first, kMarch1 - 1);
-    EXPECT_EQ(span->last, kMarch31 + 0.375);
-    EXPECT_FALSE(stats.DataDateSpan("Time Rainfall").has_value());
-    EXPECT_THROW(stats.DataDateSpan("Nope"), db::Error);
 
     db::Query series;
     stats.DataSeriesOpen("bh1", "Time Waterlevel", "WaterLevel mbgl", series, kMarch);
