@@ -217,7 +217,8 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
         } catch (const ImportCancelled&) {
             throw;
         } catch (const std::exception& e) {
-            dialogs_.showMessage(platform::MessageIcon::None, FailureText(e));
+            // The user knows the database by its own name, not the one it is built under.
+            dialogs_.showMessage(platform::MessageIcon::None, FailureText(e).replace(temporary, target));
         }
         if (QFileInfo::exists(target))
             throw db::Error(QStringLiteral("The workbook %1 was not imported; %2 is as it was").arg(workbook, target));

@@ -13,6 +13,9 @@
 
 #include <map>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::MessageIcon;
 using Kind = workbook::SheetColumn::Kind;
 
@@ -271,6 +274,38 @@ TEST_F(WorkbookImport, WorkbookFailuresNameTheFile)
         EXPECT_EQ(e.message(), "The workbook " + bad + " was not imported");
     }
     EXPECT_EQ(folderEntries(), QStringList({"bad.xlsx", "data.xlsx", "locked.xlsx", "notes.xlsx", "twice.xlsx"}));
+}
+
+TEST_F(WorkbookImport, AFileSizeTheSystemRefusesNamesTheDatabaseAndLeavesNothing)
+{
+    const QString workbookPath = path("wells.xlsx");
+    WriteWorkbook(workbookPath, GoodSheets());
+    // Writes past a few bytes fail, as on a full disk, for this test only.
+    struct FileSizeLimit {
+        rlimit old{};
+        void (*oldHandler)(int) = nullptr;
+        FileSizeLimit()
+        {
+            getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = old;
+            tight.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &tight);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    // The database is named as the user knows it, not by the temporary name it is built under.
+    dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Unable to create database " + path("wells.sqlite") +
+                                                  ": disk I/O error");
+    {
+        FileSizeLimit limit;
+        EXPECT_THROW(dm.ImportWorkbook(workbookPath), db::Error);
+    }
+    EXPECT_EQ(folderEntries(), QStringList({"wells.xlsx"}));
 }
 
 TEST_F(WorkbookImport, TablesGoBackToAWorkbook)
