@@ -229,7 +229,8 @@ void WriteOgrPoint(const std::string& path, const char* driver, OGRwkbGeometryTy
         GetGDALDriverManager()->GetDriverByName(driver)->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
     ASSERT_NE(dataset, nullptr) << path;
     for (int i = 0; i < layers; ++i) {
-        OGRLayer* layer = dataset->CreateLayer(("l" + std::to_string(i)).c_str(), nullptr, type, nullptr);
+        const std::string name = std::string("l").append(std::to_string(i));
+        OGRLayer* layer = dataset->CreateLayer(name.c_str(), nullptr, type, nullptr);
         ASSERT_NE(layer, nullptr) << path;
         OGRFeature feature(layer->GetLayerDefn());
         OGRGeometry* geometry = nullptr;
