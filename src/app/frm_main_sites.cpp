@@ -210,13 +210,7 @@ void TfrmMain::MapZoomLayer(int index)
     if (extent.isEmpty())
         return;
     if (extent.width() <= 0 && extent.height() <= 0) {
-        // One site (or all at one place): a view around it at 1:50,000,
-        // where the surroundings can be read.
-        gisMap->setVisibleExtent(extent.inflated(1e-3, 1e-3));
-        gisMap->setCenter({(extent.xmin + extent.xmax) / 2, (extent.ymin + extent.ymax) / 2});
-        const double scale = gisMap->scaleAsFloat();
-        if (scale > 0)
-            gisMap->setZoom(gisMap->zoom() * (1.0 / 50000) / scale);
+        gisMap->setVisibleExtent(extent);  // one site, or all at one place
         return;
     }
     // Sites on a line still get a view around them.

@@ -21,6 +21,7 @@ namespace {
 
 // A press and release closer than this is a click, not a rectangle.
 constexpr int kClickSlop = 3;
+constexpr double kOnePlaceScale = 50000;  // 1:50,000 around a lone point
 
 // The 3D camera: pitch from the vertical, horizontal field of view, and the
 // nearest ground drawn as a fraction of the camera's height.
@@ -255,7 +256,17 @@ void Viewer::setVisibleExtent(const Extent& extent)
 {
     if (extent.isEmpty() || extent.isWholeWorld())
         return;
-    syncedTransform().setVisibleExtent(extent);
+    ViewTransform& view = syncedTransform();
+    if (extent.width() <= 0 && extent.height() <= 0) {
+        // One place (a layer of one point, sites all at one spot): a view
+        // around it at 1:50,000, where its surroundings can be read.
+        view.setCenter(extent.center());
+        const double scale = view.scale(logicalDpiX(), MetresPerUnit(cs_));
+        if (scale > 0)
+            view.setZoom(view.zoom() * (1.0 / kOnePlaceScale) / scale);
+    } else {
+        view.setVisibleExtent(extent);
+    }
     viewChanged();
 }
 

@@ -124,6 +124,22 @@ TEST_F(ViewerTest, ScaleIsScreenOverGroundAtTheScreenResolution)
     EXPECT_NEAR(1 / viewer.scaleAsFloat(), 1000 * 111319.49079327357 / screenMetres, 1e-3);
 }
 
+TEST_F(ViewerTest, ALonePointIsShownAroundItAtOneToFiftyThousand)
+{
+    // A layer of one point has an extent of no size; whatever the view was
+    // before (here a whole hemisphere, as an empty map starts), the point is
+    // shown in the middle at 1:50,000, in degrees as in metres.
+    for (int epsg : {4326, 32735}) {
+        SCOPED_TRACE(epsg);
+        viewer.setCs(CoordinateSystem::FromEpsg(epsg));
+        viewer.setVisibleExtent(Extent(-180, -90, 180, 90));
+        const Point place{26.61, -28.79};
+        viewer.setVisibleExtent(Extent(place.x, place.y, place.x, place.y));
+        EXPECT_NEAR(1 / viewer.scaleAsFloat(), 50000, 1e-6);
+        ExpectNear(viewer.mapToScreen(place), {200, 150});
+    }
+}
+
 TEST_F(ViewerTest, FirstLayerGivesAnEmptyViewerItsSystem)
 {
     Viewer other;
