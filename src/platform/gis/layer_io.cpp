@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -197,7 +200,30 @@ std::unique_ptr<OGRGeometry> OfKind(std::unique_ptr<OGRGeometry> geometry, Shape
     return BuildGeometry(type, parts);
 }
 
-std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info)
+// The integer type that holds every value of a number field without
+// decimals, or OFTReal. The layer keeps all numbers as doubles; without this a
+// file's integer fields would come back as reals after a rewrite.
+OGRFieldType NumberFieldType(const FieldInfo& info, int field,
+                             const std::vector<std::pair<const Shape*, std::unique_ptr<OGRGeometry>>>& shapes)
+{
+    if (info.type != FieldType::Number || info.decimals > 0)
+        return OFTReal;
+    constexpr double kExactInteger = 9007199254740992.0;  // 2^53: doubles are whole numbers exactly up to here
+    bool wide = info.width >= 10;
+    for (const auto& [shape, geometry] : shapes) {
+        const OGRFeature& feature = shape->feature();
+        if (!feature.IsFieldSetAndNotNull(field))
+            continue;
+        const double value = feature.GetFieldAsDouble(field);
+        if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > kExactInteger)
+            return OFTReal;
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+            wide = true;
+    }
+    return wide ? OFTInteger64 : OFTInteger;
+}
+
+std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info, OGRFieldType numberType)
 {
     std::unique_ptr<OGRFieldDefn> f;
     switch (info.type) {
@@ -207,7 +233,17 @@ std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info)
         break;
     case FieldType::Number:
     case FieldType::Float:
+        if (numberType != OFTReal) {
+            f = std::make_unique<OGRFieldDefn>(info.name.c_str(), numberType);
+            if (info.width > 0)
+                f->SetWidth(info.width);
+            break;
+        }
         f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTReal);
+        // A whole-number field that came to hold fractions takes the driver's
+        // own width, which keeps them.
+        if (info.type == FieldType::Number && info.decimals <= 0)
+            break;
         if (info.width > 0)
             f->SetWidth(info.width);
         else if (info.decimals > 0)
@@ -509,10 +545,13 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         // Fields in the layer's order; their written names may be shortened by the
         // format. Formats with fixed fields (DXF) keep only the geometry.
         std::vector<int> fieldMap;
+        std::vector<bool> integral;
         for (const FieldInfo& info : layer.fields()) {
             const int before = out->GetLayerDefn()->GetFieldCount();
-            const bool created = out->CreateField(WriterField(info).get(), TRUE) == OGRERR_NONE;
+            const OGRFieldType numberType = NumberFieldType(info, static_cast<int>(fieldMap.size()), chosen);
+            const bool created = out->CreateField(WriterField(info, numberType).get(), TRUE) == OGRERR_NONE;
             fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
+            integral.push_back(numberType != OFTReal);
         }
         CPLErrorReset();
 
@@ -523,7 +562,10 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
                 const int k = static_cast<int>(i);
                 if (fieldMap[i] < 0 || !source.IsFieldSetAndNotNull(k))
                     continue;
-                feature.SetField(fieldMap[i], source.GetRawFieldRef(k));
+                if (integral[i])
+                    feature.SetField(fieldMap[i], static_cast<GIntBig>(source.GetFieldAsDouble(k)));
+                else
+                    feature.SetField(fieldMap[i], source.GetRawFieldRef(k));
             }
             if (geometry) {
                 std::unique_ptr<OGRGeometry> g(geometry->clone());

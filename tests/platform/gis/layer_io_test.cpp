@@ -302,3 +302,67 @@ TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
 }
 
 }  // namespace
+
+TEST(GisLayerFiles, RewritingKeepsIntegerFieldsIntegers)
+{
+    QTemporaryDir dir;
+    GDALAllRegister();
+    for (const auto& [name, driver] : {std::pair{"wells.shp", "ESRI Shapefile"}, std::pair{"wells.gpkg", "GPKG"},
+                                       std::pair{"wells.geojson", "GeoJSON"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(dir, name);
+        {
+            GDALDataset* dataset =
+                GetGDALDriverManager()->GetDriverByName(driver)->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+            ASSERT_NE(dataset, nullptr);
+            OGRLayer* layer = dataset->CreateLayer("wells", nullptr, wkbPoint, nullptr);
+            OGRFieldDefn count("COUNT", OFTInteger);
+            OGRFieldDefn big("BIG", OFTInteger64);
+            OGRFieldDefn level("LEVEL", OFTReal);
+            for (OGRFieldDefn* f : {&count, &big, &level})
+                ASSERT_EQ(layer->CreateField(f), OGRERR_NONE);
+            OGRFeature feature(layer->GetLayerDefn());
+            feature.SetField("COUNT", -7);
+            feature.SetField("BIG", static_cast<GIntBig>(12345678901LL));
+            feature.SetField("LEVEL", 12.0);
+            feature.SetGeometryDirectly(new OGRPoint(28, -26));
+            ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+            GDALClose(dataset);
+        }
+        ASSERT_TRUE(CanRewriteInPlace(path));
+        ASSERT_EQ(SaveLayer(*OpenVectorLayer(path), path), 1);
+
+        GDALDataset* back = static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        ASSERT_NE(back, nullptr);
+        OGRFeatureDefn* defn = back->GetLayer(0)->GetLayerDefn();
+        const int count = defn->GetFieldIndex("COUNT"), big = defn->GetFieldIndex("BIG"),
+                  level = defn->GetFieldIndex("LEVEL");
+        ASSERT_GE(count, 0);
+        ASSERT_GE(big, 0);
+        ASSERT_GE(level, 0);
+        EXPECT_TRUE(defn->GetFieldDefn(count)->GetType() == OFTInteger ||
+                    defn->GetFieldDefn(count)->GetType() == OFTInteger64);
+        EXPECT_EQ(defn->GetFieldDefn(big)->GetType(), OFTInteger64);
+        EXPECT_EQ(defn->GetFieldDefn(level)->GetType(), OFTReal);
+        std::unique_ptr<OGRFeature> feature(back->GetLayer(0)->GetNextFeature());
+        ASSERT_NE(feature, nullptr);
+        EXPECT_EQ(feature->GetFieldAsInteger64(count), -7);
+        EXPECT_EQ(feature->GetFieldAsInteger64(big), 12345678901LL);
+        EXPECT_EQ(feature->GetFieldAsDouble(level), 12.0);
+        GDALClose(back);
+    }
+
+    // A number field holding a fraction stays real, whatever its file type was.
+    LayerVector layer("mixed");
+    layer.setCs(CoordinateSystem::FromEpsg(4326));
+    layer.addField("COUNT", FieldType::Number, 9);
+    for (const char* value : {"3", "2.5"}) {
+        Shape& s = layer.createShape(ShapeType::Point);
+        s.addPoint({28, -26});
+        s.setField("COUNT", value);
+    }
+    const std::string mixed = Path(dir, "mixed.shp");
+    ASSERT_EQ(SaveLayer(layer, mixed), 2);
+    const auto back = OpenVectorLayer(mixed);
+    EXPECT_EQ(back->shapeAt(1).fieldText("COUNT"), "2.5");
+}
