@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <filesystem>
@@ -278,6 +281,27 @@ fs::path TemporaryFolderBeside(const fs::path& target)
     throw GisError("Cannot make a temporary folder in " + folder.string());
 }
 
+// The system's reason why the folder takes no more data ("No space left on
+// device"), found by writing a little into it; empty when it still takes data.
+// A driver failing on a full disk names a symptom (an "unreadable" index, a
+// failed seek) rather than the disk.
+std::string DiskReason(const fs::path& folder)
+{
+    const fs::path probe = folder / ".space-probe";
+    std::FILE* file = std::fopen(probe.string().c_str(), "wb");
+    if (!file)
+        return std::strerror(errno);
+    static const std::vector<char> block(64 * 1024, '\0');
+    int error = 0;
+    if (std::fwrite(block.data(), 1, block.size(), file) != block.size() || std::fflush(file) != 0)
+        error = errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return error ? std::strerror(error) : std::string();
+}
+
 // Companion files of one data set, so that stale ones of an earlier file go with it.
 std::vector<std::string> Companions(const std::string& extension)
 {
@@ -516,6 +540,12 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         ~Cleanup() { std::error_code ec; fs::remove_all(folder, ec); }
     } cleanup{temporary};
     const fs::path staged = temporary / target.filename();
+    // The disk's reason when it is the disk that refused, else the driver's.
+    const auto failed = [&](const std::string& what) {
+        const std::string driverReason = LastError();
+        const std::string diskReason = DiskReason(temporary);
+        return GisError(what + path + ": " + (diskReason.empty() ? driverReason : diskReason));
+    };
 
     {
         QuietErrors quiet;
@@ -526,7 +556,7 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
             datasetOptions.SetNameValue("GPX_USE_EXTENSIONS", "YES");
         DatasetPtr dataset(driver->Create(staged.string().c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
         if (!dataset)
-            throw GisError("Cannot create " + path + ": " + LastError());
+            throw failed("Cannot create ");
         CPLStringList layerOptions;
         // The driver's own default is Latin-1, which turns other scripts into "?".
         if (driverName == "ESRI Shapefile")
@@ -540,7 +570,7 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         const std::string layerName = target.stem().string();
         OGRLayer* out = dataset->CreateLayer(layerName.c_str(), srs.get(), geometryType, layerOptions.List());
         if (!out)
-            throw GisError("Cannot create a layer in " + path + ": " + LastError());
+            throw failed("Cannot create a layer in ");
 
         // Fields in the layer's order; their written names may be shortened by the
         // format. Formats with fixed fields (DXF) keep only the geometry.
@@ -574,13 +604,13 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
                 feature.SetGeometryDirectly(g.release());
             }
             if (out->CreateFeature(&feature) != OGRERR_NONE)
-                throw GisError("Cannot write a shape to " + path + ": " + LastError());
+                throw failed("Cannot write a shape to ");
         }
         if (out->SyncToDisk() != OGRERR_NONE)
-            throw GisError("Cannot write " + path + ": " + LastError());
+            throw failed("Cannot write ");
         dataset.reset();
         if (CPLGetLastErrorType() >= CE_Failure)
-            throw GisError("Cannot write " + path + ": " + LastError());
+            throw failed("Cannot write ");
     }
 
     // Put the written files in place; stale companions of an earlier file go.

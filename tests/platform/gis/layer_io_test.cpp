@@ -10,6 +10,11 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -365,4 +370,54 @@ TEST(GisLayerFiles, RewritingKeepsIntegerFieldsIntegers)
     ASSERT_EQ(SaveLayer(layer, mixed), 2);
     const auto back = OpenVectorLayer(mixed);
     EXPECT_EQ(back->shapeAt(1).fieldText("COUNT"), "2.5");
+}
+
+TEST(GisLayerFiles, AWriteTheDiskRefusesGivesTheSystemsReasonAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    LayerVector wells("wells");
+    wells.setCs(CoordinateSystem::FromEpsg(4326));
+    wells.addField("NAME", FieldType::String, 200);
+    for (int i = 0; i < 400; ++i) {
+        Shape& s = wells.createShape(ShapeType::Point);
+        s.addPoint({28 + i * 1e-3, -26});
+        s.setField("NAME", "Rietvlei borehole");
+    }
+    // Files may grow only so far, for this test only: the writer stops at
+    // different steps (the headers, a record, the closing), as on a full disk.
+    struct FileSizeLimit {
+        rlimit old{};
+        void (*oldHandler)(int) = nullptr;
+        explicit FileSizeLimit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = old;
+            tight.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &tight);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    const std::string reason = std::strerror(EFBIG);
+    for (const char* name : {"wells.shp", "wells.gpkg"})
+        for (rlim_t bytes : {rlim_t{50}, rlim_t{120}, rlim_t{4000}}) {
+            SCOPED_TRACE(std::string(name) + " limited to " + std::to_string(bytes));
+            const std::string path = Path(dir, name);
+            std::string message;
+            {
+                FileSizeLimit limit(bytes);
+                try {
+                    SaveLayer(wells, path);
+                } catch (const GisError& e) {
+                    message = e.what();
+                }
+            }
+            EXPECT_NE(message.find(path + ": "), std::string::npos) << message;
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), reason.size())), reason) << message;
+            EXPECT_TRUE(fs::is_empty(dir.path().toStdString()));
+        }
 }
