@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <functional>
@@ -218,6 +219,39 @@ TEST_F(MapLayers, DrawnAndMovedShapesAreWrittenToTheLayersOwnFiles)
         EXPECT_NEAR(rows[2].second.y, 1, 0.02);
         window.gisMap->clearLayers();
     }
+}
+
+TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)
+{
+    // A shapefile of one point with a height.
+    const QString path = folder.userFolder() + QStringLiteral("/levels.shp");
+    {
+        GDALAllRegister();
+        GDALDatasetUniquePtr dataset(GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Create(
+            path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        ASSERT_TRUE(dataset);
+        OGRLayer* layer = dataset->CreateLayer("levels", nullptr, wkbPoint25D, nullptr);
+        ASSERT_NE(layer, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        feature.SetGeometryDirectly(new OGRPoint(1, 1, 1500));
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    const auto before = QFileInfo(path).size();
+    gis::LayerVector& layer = OpenUserLayer(path);
+    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+    DrawPoint({3, 1});
+    ASSERT_TRUE(layer.hasUnsavedEdits());
+
+    const QString elsewhere = folder.userFolder() + QStringLiteral("/levels-edited.gpkg");
+    dialogs().expectMessage(MessageIcon::Information,
+                            QStringLiteral("Layer levels: its file ") + path +
+                                QStringLiteral(" holds heights (Z), which the map does not keep: writing the edits "
+                                               "over it would lose them. Choose another file for the edited layer."));
+    dialogs().expectSaveFile(QStringLiteral("Save layer levels as..."), elsewhere);
+    EXPECT_TRUE(window.pelGIS->LayerSaveEdits(layer));
+    EXPECT_TRUE(dialogs().allAnswered());
+    EXPECT_EQ(ReadPoints(elsewhere).size(), 2u);
+    EXPECT_EQ(QFileInfo(path).size(), before);
 }
 
 TEST_F(MapLayers, ALayerMadeInMemoryIsSavedWhereTheUserSaysAndReopensWithTheProject)

@@ -467,18 +467,39 @@ std::string WriterForPath(const std::string& path)
     return {};
 }
 
+std::string RewriteWouldLose(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec))
+        return {};
+    platform::EnsureGdalRegistered();
+    QuietErrors quiet;
+    DatasetPtr dataset = OpenVector(path);
+    if (!dataset || dataset->GetLayerCount() != 1)
+        return {};
+    // Shapes keep x and y only.
+    const OGRwkbGeometryType type = dataset->GetLayer(0)->GetGeomType();
+    if (OGR_GT_HasZ(type) && OGR_GT_HasM(type))
+        return "heights (Z) and measures (M)";
+    if (OGR_GT_HasZ(type))
+        return "heights (Z)";
+    if (OGR_GT_HasM(type))
+        return "measures (M)";
+    return {};
+}
+
 bool CanRewriteInPlace(const std::string& path)
 {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec) || WriterForPath(path).empty())
         return false;
-    QuietErrors quiet;
-    DatasetPtr dataset = OpenVector(path);
-    if (!dataset || dataset->GetLayerCount() != 1 || dataset->GetRasterCount() != 0)
-        return false;
-    // Shapes keep x and y only: a file with heights or measures would lose them.
-    const OGRwkbGeometryType type = dataset->GetLayer(0)->GetGeomType();
-    return !OGR_GT_HasZ(type) && !OGR_GT_HasM(type);
+    {
+        QuietErrors quiet;
+        DatasetPtr dataset = OpenVector(path);
+        if (!dataset || dataset->GetLayerCount() != 1 || dataset->GetRasterCount() != 0)
+            return false;
+    }
+    return RewriteWouldLose(path).empty();
 }
 
 int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)

@@ -60,6 +60,11 @@ std::string WriterForPath(const std::string& path);
 // rewritten, since the layer keeps x and y only.
 bool CanRewriteInPlace(const std::string& path);
 
+// What writing the layer back over its one-layer file would drop: "heights
+// (Z)", "measures (M)" or both, which the layer does not keep; empty when
+// nothing of that kind.
+std::string RewriteWouldLose(const std::string& path);
+
 // Writes the layer's shapes to the file. The file (and its companions) is
 // written beside the target under a temporary name and renamed on success, so a
 // failure leaves any existing file as it was. Answers the number of shapes

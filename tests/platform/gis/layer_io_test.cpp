@@ -256,23 +256,28 @@ TEST(GisLayerFiles, OnlyFilesThatComeBackWholeAreRewrittenInPlace)
         const char* wkt;
         int layers;
         bool inPlace;
+        const char* lost;
     } cases[] = {
-        {"flat.shp", "ESRI Shapefile", wkbPoint, "POINT (28 -26)", 1, true},
-        {"flat.geojson", "GeoJSON", wkbPoint, "POINT (28 -26)", 1, true},
+        {"flat.shp", "ESRI Shapefile", wkbPoint, "POINT (28 -26)", 1, true, ""},
+        {"flat.geojson", "GeoJSON", wkbPoint, "POINT (28 -26)", 1, true, ""},
         // The shapes keep x and y only: heights and measures would be lost.
-        {"heights.shp", "ESRI Shapefile", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
-        {"measures.shp", "ESRI Shapefile", wkbPointZM, "POINT ZM (28 -26 1500 7)", 1, false},
-        {"heights.geojson", "GeoJSON", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
-        {"heights.gpkg", "GPKG", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false},
-        {"two.gpkg", "GPKG", wkbPoint, "POINT (28 -26)", 2, false},
+        {"heights.shp", "ESRI Shapefile", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false, "heights (Z)"},
+        {"measures.shp", "ESRI Shapefile", wkbPointZM, "POINT ZM (28 -26 1500 7)", 1, false,
+         "heights (Z) and measures (M)"},
+        {"measured.gpkg", "GPKG", wkbPointM, "POINT M (28 -26 7)", 1, false, "measures (M)"},
+        {"heights.geojson", "GeoJSON", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false, "heights (Z)"},
+        {"heights.gpkg", "GPKG", wkbPoint25D, "POINT Z (28 -26 1500)", 1, false, "heights (Z)"},
+        {"two.gpkg", "GPKG", wkbPoint, "POINT (28 -26)", 2, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Path(dir, c.name);
         WriteOgrPoint(path, c.driver, c.type, c.wkt, c.layers);
         EXPECT_EQ(CanRewriteInPlace(path), c.inPlace);
+        EXPECT_EQ(RewriteWouldLose(path), c.lost);
     }
     EXPECT_FALSE(CanRewriteInPlace(Path(dir, "missing.shp")));
+    EXPECT_EQ(RewriteWouldLose(Path(dir, "missing.shp")), "");
 }
 
 TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
