@@ -378,11 +378,11 @@ void TpelTatukGISPlugin::LayerSetCurrent(int layerIndex)
 
 // ---------------------------------------------------------------- opening and creating
 
-void TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent,
-                                        bool onlyWhenFirst, const QString& layerName)
+gis::Layer* TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent,
+                                               bool onlyWhenFirst, const QString& layerName)
 {
     if (!gisMap)
-        return;
+        return nullptr;
     try {
         const QString name = layerName.isEmpty() ? QFileInfo(layerPath).completeBaseName() : layerName;
         std::unique_ptr<gis::Layer> layer = gis::OpenLayer(Std(layerPath));
@@ -404,14 +404,58 @@ void TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool useConfig
                                  QStringLiteral("The file ") + QString::fromStdString(missing) +
                                      QStringLiteral(", which holds the attributes of ") + name +
                                      QStringLiteral(", is missing beside it: the layer is shown without them."));
+        return &added;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("File can't be open\r") + QString::fromUtf8(e.what()));
     }
+    return nullptr;
+}
+
+void TpelTatukGISPlugin::TellLayersWithoutSystem(const QString& file, const std::vector<gis::Layer*>& layers)
+{
+    // A layer without a system is drawn as if it were in the map's; a
+    // projected one then lies far off the map with nothing to say why.
+    if (!gisMap || !dialogs || gisMap->cs().isUnknown())
+        return;
+    QStringList names;
+    bool offGlobe = false;
+    for (const gis::Layer* layer : layers) {
+        if (!layer || !layer->cs().isUnknown())
+            continue;
+        names << QString::fromStdString(layer->name());
+        const gis::Extent e = layer->extent();
+        if (!e.isEmpty() && (e.xmin < -180 || e.xmax > 180 || e.ymin < -90 || e.ymax > 90))
+            offGlobe = true;
+    }
+    if (names.isEmpty())
+        return;
+    const QString system = QString::fromStdString(gisMap->cs().name());
+    // "file.e00?ARC": the file is named without its feature class.
+    const QString shown = !QFileInfo::exists(file) && file.contains(QLatin1Char('?'))
+                              ? file.left(file.lastIndexOf(QLatin1Char('?')))
+                              : file;
+    QString text = QStringLiteral("The file ") + shown +
+                   QStringLiteral(" has no coordinate system") +
+                   (QFileInfo(shown).suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0
+                        ? QStringLiteral(" (no .prj file beside it)")
+                        : QString()) +
+                   QStringLiteral(": ") +
+                   (names.size() == 1 ? QStringLiteral("the layer ") + names.front() + QStringLiteral(" is")
+                                      : QStringLiteral("the layers ") + names.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" are")) +
+                   QStringLiteral(" taken to be in the map's system, ") + system + QLatin1Char('.');
+    if (offGlobe && gisMap->cs().isGeographic())
+        text += QStringLiteral(" Its coordinates are not longitudes and latitudes: it does not line up with "
+                               "the map.");
+    text += QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a .prj file "
+                           "beside it) and add it again.");
+    dialogs->showMessage(platform::MessageIcon::Warning, text);
 }
 
 void TpelTatukGISPlugin::LayerOpen(const QString& layerPath, bool useConfig, bool fullExtent)
 {
-    AddOpenedLayer(layerPath, useConfig, fullExtent, false);
+    gis::Layer* added = AddOpenedLayer(layerPath, useConfig, fullExtent, false);
+    TellLayersWithoutSystem(layerPath, {added});
 }
 
 void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
@@ -420,17 +464,20 @@ void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
     // so that none of them is out of reach and each keeps its own name.
     const std::vector<std::string> classes = gis::VectorLayerNames(Std(layerPath));
     if (classes.empty()) {
-        AddOpenedLayer(layerPath, UseConfig, true, true);
+        gis::Layer* added = AddOpenedLayer(layerPath, UseConfig, true, true);
+        TellLayersWithoutSystem(layerPath, {added});
         return;
     }
     const bool first = gisMap && gisMap->isEmpty();
     const QString base = QFileInfo(layerPath).completeBaseName();
+    std::vector<gis::Layer*> added;
     for (const std::string& name : classes) {
         const QString suffix = QStringLiteral("?") + QString::fromStdString(name);
-        AddOpenedLayer(layerPath + suffix, UseConfig, false, true, base + suffix);
+        added.push_back(AddOpenedLayer(layerPath + suffix, UseConfig, false, true, base + suffix));
     }
     if (first && !gisMap->isEmpty())
         gisMap->fullExtent();
+    TellLayersWithoutSystem(layerPath, added);
 }
 
 void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide)

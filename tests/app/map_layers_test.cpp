@@ -230,7 +230,9 @@ TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)
         GDALDatasetUniquePtr dataset(GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Create(
             path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
         ASSERT_TRUE(dataset);
-        OGRLayer* layer = dataset->CreateLayer("levels", nullptr, wkbPoint25D, nullptr);
+        OGRSpatialReference wgs84;
+        wgs84.importFromEPSG(4326);
+        OGRLayer* layer = dataset->CreateLayer("levels", &wgs84, wkbPoint25D, nullptr);
         ASSERT_NE(layer, nullptr);
         OGRFeature feature(layer->GetLayerDefn());
         feature.SetGeometryDirectly(new OGRPoint(1, 1, 1500));
@@ -252,6 +254,68 @@ TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)
     EXPECT_TRUE(dialogs().allAnswered());
     EXPECT_EQ(ReadPoints(elsewhere).size(), 2u);
     EXPECT_EQ(QFileInfo(path).size(), before);
+}
+
+TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
+{
+    // Files of points through OGR, with the system given (null: none).
+    const auto write = [&](const QString& name, const char* driver, const OGRSpatialReference* srs,
+                           std::vector<const char*> layers, double x, double y) {
+        const QString path = folder.userFolder() + QLatin1Char('/') + name;
+        GDALAllRegister();
+        GDALDatasetUniquePtr dataset(GetGDALDriverManager()->GetDriverByName(driver)->Create(
+            path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        EXPECT_TRUE(dataset);
+        for (const char* l : layers) {
+            OGRLayer* layer = dataset->CreateLayer(l, const_cast<OGRSpatialReference*>(srs), wkbPoint, nullptr);
+            OGRFeature feature(layer->GetLayerDefn());
+            feature.SetGeometryDirectly(new OGRPoint(x, y));
+            EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+        }
+        return path;
+    };
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32735);
+    const QString projected = write(QStringLiteral("boreholes.shp"), "ESRI Shapefile", nullptr, {"boreholes"},
+                                    612000, 7150000);
+    const QString inDegrees = write(QStringLiteral("springs.shp"), "ESRI Shapefile", nullptr, {"springs"}, 28, -26);
+    const QString withSystem = write(QStringLiteral("rivers.shp"), "ESRI Shapefile", &utm, {"rivers"}, 612000, 7150000);
+    const QString twoLayers = write(QStringLiteral("survey.gpkg"), "GPKG", nullptr, {"wells", "zones"}, 28, -26);
+
+    const QString tail = QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a "
+                                        ".prj file beside it) and add it again.");
+    const struct {
+        const char* what;
+        QString path;
+        bool mapHasSystem;
+        QString message;  // empty: none
+    } cases[] = {
+        {"projected, map in degrees", projected, true,
+         QStringLiteral("The file ") + projected +
+             QStringLiteral(" has no coordinate system (no .prj file beside it): the layer boreholes is taken to be "
+                            "in the map's system, WGS_84. Its coordinates are not longitudes and latitudes: it does "
+                            "not line up with the map.") + tail},
+        {"degrees", inDegrees, true,
+         QStringLiteral("The file ") + inDegrees +
+             QStringLiteral(" has no coordinate system (no .prj file beside it): the layer springs is taken to be in "
+                            "the map's system, WGS_84.") + tail},
+        {"a file of two layers, told once", twoLayers, true,
+         QStringLiteral("The file ") + twoLayers +
+             QStringLiteral(" has no coordinate system: the layers survey?wells, survey?zones are taken to be in the "
+                            "map's system, WGS_84.") + tail},
+        {"a file with its system", withSystem, true, QString()},
+        {"a map without a system", projected, false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.gisMap->clearLayers();
+        window.gisMap->setCs(c.mapHasSystem ? gis::CoordinateSystem::FromEpsg(4326) : gis::CoordinateSystem());
+        if (!c.message.isEmpty())
+            dialogs().expectMessage(MessageIcon::Warning, c.message);
+        window.pelGIS->LayerAdd(c.path);
+        EXPECT_TRUE(dialogs().allAnswered());
+        EXPECT_GT(window.gisMap->layerCount(), 0);
+    }
 }
 
 TEST_F(MapLayers, ALayerMadeInMemoryIsSavedWhereTheUserSaysAndReopensWithTheProject)
@@ -296,8 +360,10 @@ TEST_F(MapLayers, EveryLayerOfAFileOfSeveralIsAddedSavedAndExported)
             {"notes", wkbNone, {nullptr}},
             {"zones", wkbPolygon, {"POLYGON ((0 0,3 0,3 3,0 0))"}},
         };
+        OGRSpatialReference wgs84;
+        wgs84.importFromEPSG(4326);
         for (const auto& l : layers) {
-            OGRLayer* layer = dataset->CreateLayer(l.layer, nullptr, l.type, nullptr);
+            OGRLayer* layer = dataset->CreateLayer(l.layer, &wgs84, l.type, nullptr);
             ASSERT_NE(layer, nullptr);
             for (const char* wkt : l.wkts) {
                 OGRFeature feature(layer->GetLayerDefn());

@@ -101,6 +101,16 @@ std::set<ShapeType> SupportedBy(OGRwkbGeometryType type)
     }
 }
 
+// The layer's system, or null for none: GeoPackage stands for "none" with
+// named placeholder systems that no other system converts to or from.
+const OGRSpatialReference* KnownSystem(const OGRSpatialReference* srs)
+{
+    if (!srs || !srs->GetName())
+        return srs;
+    const std::string name = Lower(srs->GetName());
+    return name == "undefined geographic srs" || name == "undefined cartesian srs" ? nullptr : srs;
+}
+
 std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string& path, const std::string& className)
 {
     OGRLayer* source = nullptr;
@@ -124,7 +134,7 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     auto layer = std::make_unique<LayerVector>(fs::path(path).stem().string());
     // The class stays in the path, so that the layer is found again by it.
     layer->setPath(className.empty() ? path : path + "?" + className);
-    layer->setCs(CoordinateSystem::FromOgr(source->GetSpatialRef()));
+    layer->setCs(CoordinateSystem::FromOgr(KnownSystem(source->GetSpatialRef())));
     const std::set<ShapeType> supported = SupportedBy(source->GetGeomType());
     layer->setSupportedShapes(supported);
 
