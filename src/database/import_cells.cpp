@@ -62,7 +62,91 @@ QString DateText(double dayCount)
 
 [[noreturn]] void NotADate(const QString& shown, const QString& column)
 {
-    throw db::Error(QStringLiteral("%1 is not a date for the column [%2]").arg(shown, column));
+    throw db::Error(QStringLiteral("%1 is not a date for the column [%2]; write it as 2010-11-16 or "
+                                   "2010-11-16 08:00, or make the cell a date")
+                        .arg(shown, column));
+}
+
+// 1 to 12 for an English month name or its abbreviation ("Sept" and a
+// closing dot allowed), else 0.
+int MonthNamed(QString name)
+{
+    static const char* const months[] = {"january", "february", "march",     "april",   "may",      "june",
+                                         "july",    "august",   "september", "october", "november", "december"};
+    name = name.toLower();
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    if (name == QLatin1String("sept"))
+        return 9;
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String full(months[m]);
+        if (name == full || (name.size() == 3 && full.startsWith(name)))
+            return m + 1;
+    }
+    return 0;
+}
+
+// The time of day of an optional " h:mm[:ss][ AM|PM]" tail; empty: midnight.
+const QString kTimeTail = QStringLiteral(R"((?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?)");
+
+// "16-Nov-2010", "16 November 2010", "Nov 16, 2010", "2010-Nov-16", with an
+// optional time: a month written in words leaves no doubt about the order.
+// Two-digit years are refused with them ("10-Nov-16" reads either way).
+bool ParseNamedMonth(const QString& text, double& dayCount)
+{
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^\s*(\d{1,2})[ /.-]+([A-Za-z]{3,9}\.?)[ /.,-]+(\d{4}))") +
+                                             kTimeTail + QStringLiteral(R"(\s*$)"));
+    static const QRegularExpression monthFirst(QStringLiteral(R"(^\s*([A-Za-z]{3,9}\.?)[ /.-]+(\d{1,2}),?[ /.-]+(\d{4}))") +
+                                               kTimeTail + QStringLiteral(R"(\s*$)"));
+    static const QRegularExpression yearFirst(QStringLiteral(R"(^\s*(\d{4})[ /.-]+([A-Za-z]{3,9}\.?)[ /.-]+(\d{1,2}))") +
+                                              kTimeTail + QStringLiteral(R"(\s*$)"));
+    int year = 0, month = 0, day = 0;
+    QRegularExpressionMatch m = dayFirst.match(text);
+    if (m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = MonthNamed(m.captured(2));
+        year = m.captured(3).toInt();
+    } else if ((m = monthFirst.match(text)).hasMatch()) {
+        month = MonthNamed(m.captured(1));
+        day = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else if ((m = yearFirst.match(text)).hasMatch()) {
+        year = m.captured(1).toInt();
+        month = MonthNamed(m.captured(2));
+        day = m.captured(3).toInt();
+    } else {
+        return false;
+    }
+    if (month == 0 || !IsValidDate(year, month, day))
+        return false;
+    double fraction = 0;
+    if (!TimeOfDay(m.captured(4), m.captured(5), m.captured(6), m.captured(7), fraction))
+        return false;
+    dayCount = EncodeDate(year, month, day) + fraction;
+    return true;
+}
+
+// "2010-11-16T08:00Z", "2010-11-16T08:00:00+02:00": the time as written is
+// kept and the zone dropped. Readings are kept in the site's clock time and
+// the stored dates carry no zone; converting would also make the result
+// depend on the computer the import runs on.
+bool ParseZonedIso(const QString& text, double& dayCount)
+{
+    static const QRegularExpression zoned(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,9})?)?\s*(?:[Zz]|[+-](\d{2})(?::?(\d{2}))?)\s*$)"));
+    const QRegularExpressionMatch m = zoned.match(text);
+    if (!m.hasMatch())
+        return false;
+    if (m.captured(7).toInt() > 14 || m.captured(8).toInt() > 59)
+        return false;
+    const int year = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int day = m.captured(3).toInt();
+    double fraction = 0;
+    if (!IsValidDate(year, month, day) || !TimeOfDay(m.captured(4), m.captured(5), m.captured(6), {}, fraction))
+        return false;
+    dayCount = EncodeDate(year, month, day) + fraction;
+    return true;
 }
 
 [[noreturn]] void OutsideSpan(const QString& shown, const QString& column)
@@ -78,7 +162,7 @@ bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
     double number = 0;
     if (db::ParseNumber(text, number))
         return false; // a number typed as text is no date
-    if (db::ParseDayCount(text, dayCount))
+    if (db::ParseDayCount(text, dayCount) || ParseZonedIso(text, dayCount) || ParseNamedMonth(text, dayCount))
         return true;
     static const QRegularExpression regional(QStringLiteral(
         R"(^\s*(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)"));

@@ -15,7 +15,10 @@ namespace import_cells {
 // A date typed as text: "2010-11-16", "2010/11/16" or the locale's short
 // date order with digits ("16/11/2010" for day/month/year), each optionally
 // followed by a time "h:mm" or "h:mm:ss", with "AM"/"PM" on a 12-hour
-// clock. Two-digit years 00-29 are 2000s.
+// clock. Two-digit years 00-29 are 2000s. Also, with the same times: an
+// English month name with a four-digit year ("16-Nov-2010", "16 November
+// 2010", "Nov 16, 2010"), and ISO dates with a zone ("2010-11-16T08:00Z",
+// "...+02:00"), whose clock time is kept as written.
 bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount);
 
 // A number typed as text with the locale's decimal comma ("12,5"), written

@@ -180,18 +180,19 @@ TEST_F(WorkbookCells, The1904DateSystemShiftsDatesButNotDurations)
 
 TEST_F(WorkbookCells, RefusalsNameSheetRowColumnAndTheTextCutShort)
 {
+    const QString kDateHint = "; write it as 2010-11-16 or 2010-11-16 08:00, or make the cell a date";
     const QString longText(300, QChar('x'));
     const struct {
         QString cell;
         QString message;
     } cases[] = {
         {Typed("C2", "e", "#DIV/0!"), "column C: the cell holds the error #DIV/0!"},
-        {Inline("B2", "1e308"), "column B: \"1e308\" is not a date for the column [DateTimeMeas]"},
+        {Inline("B2", "1e308"), "column B: \"1e308\" is not a date for the column [DateTimeMeas]" + kDateHint},
         {Number("B2", "10000000"),
          "column B: 10000000 is outside the dates 1800 to 2200 that the column [DateTimeMeas] takes"},
         {Inline("B2", "1799-12-31"),
          "column B: \"1799-12-31\" is outside the dates 1800 to 2200 that the column [DateTimeMeas] takes"},
-        {Inline("B2", "31/02/2010"), "column B: \"31/02/2010\" is not a date for the column [DateTimeMeas]"},
+        {Inline("B2", "31/02/2010"), "column B: \"31/02/2010\" is not a date for the column [DateTimeMeas]" + kDateHint},
         {Inline("E2", longText), "column E: \"" + QString(80, QChar('x')) +
                                      "...\" is longer than the 255 characters of the column [Comment]"},
     };
@@ -263,6 +264,23 @@ TEST(TextDates, TheFormsUsersTypeInTheirLocale)
         {"16/11/2010 24:00", &uk, -1},
         {"40498", &uk, -1},
         {"yesterday", &uk, -1},
+        // A zone: the clock time as written stays, the zone goes.
+        {"2010-11-16T14:30Z", &uk, kNov16At1430},
+        {"2010-11-16T14:30:00+02:00", &us, kNov16At1430},
+        {"2010-11-16 14:30:00.000-0530", &uk, kNov16At1430},
+        {"2010-11-16T14:30+15:00", &uk, -1},
+        {"2010-11-16T24:00Z", &uk, -1},
+        // A month in English words leaves no doubt, in any locale.
+        {"16-Nov-2010", &uk, kNov16},
+        {"16-Nov-2010", &us, kNov16},
+        {"16 November 2010 14:30", &uk, kNov16At1430},
+        {"Nov 16, 2010", &uk, kNov16},
+        {"November 16 2010 2:30 PM", &us, kNov16At1430},
+        {"2010-nov-16", &uk, kNov16},
+        {"16 Sept. 2010", &uk, kNov16 - 61},
+        {"16-Nov-10", &uk, -1}, // a two-digit year: "10-Nov-16" reads either way
+        {"31-Feb-2010", &uk, -1},
+        {"16-Novembre-2010", &uk, -1},
     };
     for (const auto& c : cases) {
         double day = 0;
