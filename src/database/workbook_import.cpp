@@ -94,6 +94,37 @@ void AddOnce(QStringList& names, const QString& name)
         names.append(name);
 }
 
+// Row 1 must hold the column names. A title above them (a common layout)
+// would otherwise make every row skipped, or its text a chemistry column and
+// the header row a row of values; such a row names none of the table's own
+// columns.
+void CheckHeaderRow(const QString& table, const QStringList& header)
+{
+    const schema::MonitoringTable* schemaTable = schema::FindMonitoringTable(table.toStdString());
+    if (!schemaTable || schemaTable->fields.empty())
+        return;
+    QStringList held;
+    for (const QString& name : header) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        for (const schema::Field& field : schemaTable->fields)
+            if (trimmed.compare(QString::fromStdString(field.name), Qt::CaseInsensitive) == 0)
+                return;
+        held.append(trimmed.size() > 80 ? trimmed.left(80) + QStringLiteral("...") : trimmed);
+    }
+    if (held.isEmpty())
+        return;
+    QString example = QString::fromStdString(schemaTable->fields.front().name);
+    for (const schema::Field& field : schemaTable->fields)
+        if (field.name == "SiteName")
+            example = QString::fromStdString(field.name);
+    throw db::Error(QStringLiteral("Sheet \"%1\": row 1 must hold the column names; it holds %2. Put the column "
+                                   "names (such as \"%3\") in row 1, removing any title rows above them, and "
+                                   "import again")
+                        .arg(table, Listed(held), example));
+}
+
 // Copies one sheet; the reader has just read its header.
 class SheetCopy {
 public:
@@ -108,6 +139,7 @@ public:
     {
         SheetImportReport& sheetReport = report_.sheets.back();
         const QStringList header = reader_.columns(sheet);
+        CheckHeaderRow(table_, header);
         const std::vector<db::ColumnInfo> columns = connection_.columns(table_);
         // For each sheet column, the table column of the same name (trimmed, letter case aside).
         std::vector<int> target(static_cast<size_t>(header.size()), -1);
@@ -366,6 +398,7 @@ WorkbookImportReport BuildWorkbookDatabase(workbook::Reader& reader, const QStri
                                            const QLocale& locale, ImportControl* control)
 {
     const QStringList chemistry = ChemistryHeader(reader);
+    CheckHeaderRow(QStringLiteral("Time Chemistry"), chemistry);
     CheckChemistryHeader(chemistry);
     db::CreateDatabaseFile(databasePath);
     db::Connection connection;

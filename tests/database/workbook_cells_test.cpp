@@ -209,6 +209,50 @@ TEST_F(WorkbookCells, RefusalsNameSheetRowColumnAndTheTextCutShort)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".sqlite").size(), 0);
 }
 
+TEST_F(WorkbookCells, ATitleAboveTheColumnNamesIsRefusedSayingWhereTheNamesBelong)
+{
+    const QString title = "Rietvlei monitoring 2010-2021";
+    const QString fix = ". Put the column names (such as \"SiteName\") in row 1, removing any title rows above "
+                        "them, and import again";
+    const struct {
+        const char* sheet;
+        QString rows;
+        QString refusal;  // empty: imported
+    } cases[] = {
+        {"Site Info",
+         RawRow(1, {Inline("A1", title)}) +
+             RawRow(2, {Inline("A2", "SiteName"), Inline("B2", "Xcoord")}) +
+             RawRow(3, {Inline("A3", "BH1"), Number("B3", "28.5")}),
+         "Sheet \"Site Info\": row 1 must hold the column names; it holds \"" + title + "\"" + fix},
+        {"Time Chemistry",
+         RawRow(1, {Inline("A1", title), Inline("D1", "mg/L unless noted")}) +
+             RawRow(2, {Inline("A2", "SiteName"), Inline("B2", "DateTimeMeas"), Inline("C2", "Ca mg/L")}) +
+             RawRow(3, {Inline("A3", "BH1"), Number("B3", "40498"), Number("C3", "12")}),
+         "Sheet \"Time Chemistry\": row 1 must hold the column names; it holds \"" + title +
+             "\", \"mg/L unless noted\"" + fix},
+        // One name of the table's own is enough: the others are reported as columns it lacks.
+        {"Site Info",
+         RawRow(1, {Inline("A1", "sitename"), Inline("B1", "Owner")}) + RawRow(2, {Inline("A2", "BH1")}), {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        RawWorkbook book = Styled();
+        book.sheets = {{c.sheet, c.rows}};
+        const QString path = write(QStringLiteral("titled%1.xlsx").arg(n++), book);
+        if (c.refusal.isEmpty()) {
+            dm.ImportWorkbook(path);
+            QSqlQuery q(dm.adoAccess.database());
+            ASSERT_TRUE(q.exec("SELECT SiteName FROM [Site Info]") && q.next());
+            EXPECT_EQ(q.value(0).toString(), "BH1");
+            continue;
+        }
+        dialogs->expectMessage(MessageIcon::None, "EDatabaseError:" + c.refusal);
+        EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+}
+
 TEST_F(WorkbookCells, ASheetThatCannotBeReadWholeIsRefusedByName)
 {
     const QString fix = "; open the workbook in a spreadsheet program and save it, so that the values are stored";
