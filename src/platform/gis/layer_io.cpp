@@ -148,10 +148,28 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
         map[static_cast<std::size_t>(i)] = layer->fieldIndex(info.name);
     }
 
+    // A file that does not say its encoding (a shapefile without .cpg or
+    // code page mark) hands over its bytes as they are. The layer holds
+    // UTF-8: text that is not is taken as the Windows code page such files
+    // usually come in, so names show and a rewrite keeps them.
+    std::vector<int> textFields;
+    if (!source->TestCapability(OLCStringsAsUTF8))
+        for (int i = 0; i < defn->GetFieldCount(); ++i)
+            if (map[static_cast<std::size_t>(i)] >= 0 && defn->GetFieldDefn(i)->GetType() == OFTString)
+                textFields.push_back(i);
+
     const ShapeType layerType = *supported.begin();
     const bool single = supported.size() == 1;
     source->ResetReading();
     for (auto& feature : *source) {
+        for (const int i : textFields) {
+            const char* text = feature->IsFieldSetAndNotNull(i) ? feature->GetFieldAsString(i) : nullptr;
+            if (text && !CPLIsUTF8(text, -1)) {
+                char* recoded = CPLRecode(text, "CP1252", CPL_ENC_UTF8);
+                feature->SetField(i, recoded);
+                CPLFree(recoded);
+            }
+        }
         const OGRGeometry* geometry = feature->GetGeometryRef();
         ShapeType type = geometry ? ShapeTypeOf(*geometry) : ShapeType::Unknown;
         if (type == ShapeType::Unknown && single)

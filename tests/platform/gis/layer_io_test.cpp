@@ -426,3 +426,37 @@ TEST(GisLayerFiles, AWriteTheDiskRefusesGivesTheSystemsReasonAndLeavesNothing)
             EXPECT_TRUE(fs::is_empty(dir.path().toStdString()));
         }
 }
+
+TEST(GisLayerFiles, AShapefileThatDoesNotSayItsEncodingReadsAsTheWindowsCodePage)
+{
+    QTemporaryDir dir;
+    GDALAllRegister();
+    const std::string path = Path(dir, "sites.shp");
+    {
+        // The bytes as a Windows program writes them, without a .cpg.
+        GDALDataset* dataset = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")
+                                   ->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(dataset, nullptr);
+        const char* options[] = {"ENCODING=", nullptr};
+        OGRLayer* layer = dataset->CreateLayer("sites", nullptr, wkbPoint, const_cast<char**>(options));
+        OGRFieldDefn name("NAME", OFTString);
+        ASSERT_EQ(layer->CreateField(&name), OGRERR_NONE);
+        for (const char* text : {"Kr\xe4henb\xfchl \x80", "plain"}) {
+            OGRFeature feature(layer->GetLayerDefn());
+            feature.SetField("NAME", text);
+            feature.SetGeometryDirectly(new OGRPoint(28, -26));
+            ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+        }
+        GDALClose(dataset);
+    }
+    fs::remove(Path(dir, "sites.cpg"));
+    const std::string expected = "Kr\xc3\xa4henb\xc3\xbchl \xe2\x82\xac";
+    auto layer = OpenVectorLayer(path);
+    ASSERT_EQ(layer->shapeCount(), 2);
+    EXPECT_EQ(layer->shapeAt(0).fieldText("NAME"), expected);
+    EXPECT_EQ(layer->shapeAt(1).fieldText("NAME"), "plain");
+    EXPECT_EQ(layer->query("NAME='" + expected + "'").size(), 1u);
+    // Written back, the file says it is UTF-8 and the names stay.
+    ASSERT_EQ(SaveLayer(*layer, path), 2);
+    EXPECT_EQ(OpenVectorLayer(path)->shapeAt(0).fieldText("NAME"), expected);
+}
