@@ -53,20 +53,35 @@ tree::Node* StudyArea(const tree::ObjectTreeModel& tree)
     return tree.topLevel().empty() ? nullptr : tree.topLevel().front().get();
 }
 
-// The primary log memo as the run's log.
+// The primary log memo as the run's log. Lines are gathered and go into the
+// memo together at Flush: a national run writes tens of thousands, and the
+// memo lays out and repaints once per append.
 class MemoLog : public YieldLog {
 public:
     explicit MemoLog(QPlainTextEdit& memo) : m_memo(memo) {}
-    void Add(const std::string& line) override { m_memo.appendPlainText(QString::fromStdString(line)); }
+    ~MemoLog() override { Flush(); }
+    void Add(const std::string& line) override { m_pending.append(QString::fromStdString(line)); }
     void AppendToLast(const std::string& text) override
     {
+        if (!m_pending.isEmpty()) {
+            m_pending.back() += QString::fromStdString(text);
+            return;
+        }
         QTextCursor cursor(m_memo.document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QString::fromStdString(text));
     }
+    void Flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        m_memo.appendPlainText(m_pending.join(QLatin1Char('\n')));
+        m_pending.clear();
+    }
 
 private:
     QPlainTextEdit& m_memo;
+    QStringList m_pending;
 };
 
 } // namespace
@@ -281,6 +296,7 @@ void TfrmMain::YieldModelRun()
         BackgroundRun run(*this, static_cast<int>(batch.UnitCount()));
         for (;;) {
             batch.WriteReady(log);
+            log.Flush();
             run.Progress(static_cast<int>(batch.UnitsWritten()));
             if (batch.Complete())
                 break;
@@ -297,6 +313,7 @@ void TfrmMain::YieldModelRun()
     }
     if (!batch.Complete()) {
         log.Add(YieldStopLine(batch));
+        log.Flush();
         RunResultsFollow();
         return;
     }
@@ -319,10 +336,12 @@ void TfrmMain::YieldModelRun()
                     [&] { return ReferenceRows(reference, "WR_Flow", "NAME", unit->Quat, "VAL_"); },
                     reserveUnit, log);
             }
+            log.Flush();
             LetMessagesThrough();
         }
     }
     log.Add(kYieldRunComplete);
+    log.Flush();
     RunResultsFollow();
 }
 

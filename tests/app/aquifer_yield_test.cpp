@@ -206,10 +206,12 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     // When the first unit is written: the commands wait, the Stop button
     // shows, and Esc asks the run to stop.
     bool exportRan = true, stopShown = false, treeEnabled = true;
+    QStringList logAtFirst;
     QMetaObject::Connection hook =
         QObject::connect(w.window.cx_prbStatusProgress, &QProgressBar::valueChanged, [&](int value) {
             if (value != 1)
                 return;
+            logAtFirst = YieldWindow::lines(w.window.memLogPri);
             w.window.memLogSec->setPlainText(QStringLiteral("kept"));
             w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
             exportRan = w.window.memLogSec->toPlainText() != QStringLiteral("kept");
@@ -223,6 +225,11 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     EXPECT_FALSE(exportRan);
     EXPECT_TRUE(stopShown);
     EXPECT_FALSE(treeEnabled);
+    // The log keeps pace with the bar: the unit counted is on it, whole.
+    EXPECT_TRUE(logAtFirst.contains(QStringLiteral("Q1: Running model...OK")));
+    EXPECT_EQ(logAtFirst.mid(logAtFirst.size() - 3),
+              (QStringList{QStringLiteral("Q1: Current Use        (l/s)      = 0.5"), QString(48, QLatin1Char('-')),
+                           QStringLiteral(" ")}));
 
     const QStringList log = YieldWindow::lines(w.window.memLogPri);
     int written = 0;

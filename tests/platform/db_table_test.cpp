@@ -159,3 +159,32 @@ TEST_F(DbFixture, DeclaredFieldsMissingFromTheTableFailTheOpen)
 }
 
 } // namespace
+
+TEST_F(DbFixture, AQueryReopenedWithOtherColumnsReadsThemByNameAndPosition)
+{
+    db::Connection c;
+    c.open(makeDatabase());
+    db::Query q(&c);
+    q.addLine("SELECT [Input], [X0] FROM [SusInputs] WHERE [ID] = :Id");
+    q.setParameter("Id", 2);
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 2);
+    EXPECT_EQ(q.fieldName(1), "X0");
+    EXPECT_EQ(q.value("input").toString(), "pH");
+    EXPECT_EQ(q.asFloat(1), 3);
+    EXPECT_THROW(q.value(2), db::Error);
+
+    // The same object on another statement: the columns are the new ones.
+    q.clearSql();
+    EXPECT_EQ(q.fieldCount(), 0);
+    q.addLine("SELECT [X0] AS [Value] FROM [SusInputs] ORDER BY rowid");
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 1);
+    EXPECT_EQ(q.fieldIndex("Value"), 0);
+    EXPECT_EQ(q.fieldIndex("Input"), -1);
+    EXPECT_THROW(q.value("Input"), db::Error);
+    EXPECT_EQ(q.asFloat("Value"), 2);
+    q.close();
+    EXPECT_EQ(q.fieldCount(), 0);
+    EXPECT_THROW(q.value(0), db::Error);
+}

@@ -31,6 +31,7 @@ void Query::release()
 {
     query_.reset();
     preparedSql_.clear();
+    record_.clear();
     active_ = false;
     eof_ = true;
 }
@@ -81,6 +82,7 @@ void Query::run(bool select)
     eof_ = !query_->next();
     if (query_->lastError().isValid())
         fail();
+    record_ = query_->record();
     active_ = true;
 }
 
@@ -103,11 +105,11 @@ void Query::next()
     eof_ = !query_->next();
 }
 
-int Query::fieldCount() const { return active_ ? query_->record().count() : 0; }
+int Query::fieldCount() const { return active_ ? record_.count() : 0; }
 
-QString Query::fieldName(int index) const { return active_ ? query_->record().fieldName(index) : QString(); }
+QString Query::fieldName(int index) const { return active_ ? record_.fieldName(index) : QString(); }
 
-int Query::fieldIndex(const QString& name) const { return active_ ? query_->record().indexOf(name) : -1; }
+int Query::fieldIndex(const QString& name) const { return active_ ? record_.indexOf(name) : -1; }
 
 QVariant Query::value(int index) const
 {

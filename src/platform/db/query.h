@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,9 @@ private:
     std::vector<std::pair<QString, QVariant>> parameters_;
     std::unique_ptr<QSqlQuery> query_;
     QString preparedSql_;
+    // The open statement's columns, taken once: asking the driver builds
+    // them afresh on every call, which a read of every value would repeat.
+    QSqlRecord record_;
     bool active_ = false;
     bool eof_ = true;
 };
