@@ -434,11 +434,20 @@ void TpelTatukGISPlugin::TellLayersWithoutSystem(const QString& file, const std:
     const QString shown = !QFileInfo::exists(file) && file.contains(QLatin1Char('?'))
                               ? file.left(file.lastIndexOf(QLatin1Char('?')))
                               : file;
-    QString text = QStringLiteral("The file ") + shown +
-                   QStringLiteral(" has no coordinate system") +
-                   (QFileInfo(shown).suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0
-                        ? QStringLiteral(" (no .prj file beside it)")
-                        : QString()) +
+    // A shapefile keeps its system in the .prj beside it: missing, or not readable.
+    QString why;
+    const QFileInfo info(shown);
+    if (info.suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0) {
+        const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+        QString prj;
+        for (const QString& extension : {QStringLiteral(".prj"), QStringLiteral(".PRJ"), QStringLiteral(".Prj")})
+            if (QFileInfo::exists(base + extension))
+                prj = base + extension;
+        why = prj.isEmpty() ? QStringLiteral(" (no .prj file beside it)")
+                            : QStringLiteral(" (its file ") + QFileInfo(prj).fileName() +
+                                  QStringLiteral(" names no system that can be read)");
+    }
+    QString text = QStringLiteral("The file ") + shown + QStringLiteral(" has no coordinate system") + why +
                    QStringLiteral(": ") +
                    (names.size() == 1 ? QStringLiteral("the layer ") + names.front() + QStringLiteral(" is")
                                       : QStringLiteral("the layers ") + names.join(QStringLiteral(", ")) +

@@ -281,6 +281,12 @@ TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
     const QString inDegrees = write(QStringLiteral("springs.shp"), "ESRI Shapefile", nullptr, {"springs"}, 28, -26);
     const QString withSystem = write(QStringLiteral("rivers.shp"), "ESRI Shapefile", &utm, {"rivers"}, 612000, 7150000);
     const QString twoLayers = write(QStringLiteral("survey.gpkg"), "GPKG", nullptr, {"wells", "zones"}, 28, -26);
+    const QString unreadable = write(QStringLiteral("springs2.shp"), "ESRI Shapefile", nullptr, {"springs2"}, 28, -26);
+    {
+        QFile prj(folder.userFolder() + QStringLiteral("/springs2.prj"));
+        ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
+        prj.write("Lo29, Cape datum");
+    }
 
     const QString tail = QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a "
                                         ".prj file beside it) and add it again.");
@@ -299,6 +305,10 @@ TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
          QStringLiteral("The file ") + inDegrees +
              QStringLiteral(" has no coordinate system (no .prj file beside it): the layer springs is taken to be in "
                             "the map's system, WGS_84.") + tail},
+        {"a .prj that cannot be read", unreadable, true,
+         QStringLiteral("The file ") + unreadable +
+             QStringLiteral(" has no coordinate system (its file springs2.prj names no system that can be read): the "
+                            "layer springs2 is taken to be in the map's system, WGS_84.") + tail},
         {"a file of two layers, told once", twoLayers, true,
          QStringLiteral("The file ") + twoLayers +
              QStringLiteral(" has no coordinate system: the layers survey?wells, survey?zones are taken to be in the "
