@@ -4,6 +4,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QChart>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -57,6 +62,45 @@ TEST(ChartExport, SavesThePictureInTheChosenFormatOrSaysWhyNot)
     ScriptedDialogs cancelled = Scripted();
     cancelled.expectSaveFile("Export Chart", "");
     EXPECT_FALSE(chart::ExportChart(view, cancelled));
+}
+
+// A file size limit stands in for a full disk: every format's write fails
+// part way, is reported, and leaves the earlier file as it was and no cut one.
+TEST(ChartExport, AFailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    chart::ChartView view;
+    view.resize(640, 400);
+    view.create<chart::LineSeries>()->addXY(1, 1);
+    view.look.title = "Firm Yield";
+    view.refresh();
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char* ext : {"png", "bmp", "svg", "pdf"}) {
+        const QString path = dir.filePath(QStringLiteral("chart.") + QLatin1String(ext));
+        {
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("old");
+        }
+        ScriptedDialogs dialogs = Scripted();
+        dialogs.expectSaveFile("Export Chart", path)
+            .expectMessage(MessageIcon::Error, "Unable to save the chart to " + path);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = chart::ExportChart(view, dialogs);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(saved) << ext;
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll().toStdString(), "old") << ext;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << ext;
+        earlier.remove();
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST(ChartEditor, WritesTheLookBackOnlyWhenAccepted)
