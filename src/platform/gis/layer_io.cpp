@@ -119,10 +119,13 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
         if (!source)
             throw GisError("The file has no feature class \"" + className + "\"");
     } else {
+        // The first layer with shapes; a table without geometry (a GeoPackage's
+        // attribute table) only when nothing else is there.
         for (OGRLayer* candidate : dataset.GetLayers()) {
-            if (!source)
+            const bool shapes = candidate->GetGeomType() != wkbNone;
+            if (!source || (shapes && source->GetGeomType() == wkbNone))
                 source = candidate;
-            if (candidate->GetFeatureCount() > 0) {
+            if (shapes && candidate->GetFeatureCount() > 0) {
                 source = candidate;
                 break;
             }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -244,6 +245,31 @@ void WriteOgrPoint(const std::string& path, const char* driver, OGRwkbGeometryTy
         ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
     }
     GDALClose(dataset);
+}
+
+TEST(GisLayerFiles, AFileOfOneLayerOfShapesOpensThatLayerWhateverTablesLieBesideIt)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "survey.gpkg");
+    {
+        GDALAllRegister();
+        GDALDataset* dataset =
+            GetGDALDriverManager()->GetDriverByName("GPKG")->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(dataset, nullptr);
+        // A table of notes with rows, and a layer of points not yet drawn.
+        OGRLayer* notes = dataset->CreateLayer("notes", nullptr, wkbNone, nullptr);
+        OGRFieldDefn text("TEXT", OFTString);
+        ASSERT_EQ(notes->CreateField(&text), OGRERR_NONE);
+        OGRFeature note(notes->GetLayerDefn());
+        note.SetField("TEXT", "visited");
+        ASSERT_EQ(notes->CreateFeature(&note), OGRERR_NONE);
+        ASSERT_NE(dataset->CreateLayer("wells", nullptr, wkbPoint, nullptr), nullptr);
+        GDALClose(dataset);
+    }
+    EXPECT_TRUE(VectorLayerNames(path).empty());
+    const auto layer = OpenVectorLayer(path);
+    EXPECT_EQ(layer->shapeCount(), 0);
+    EXPECT_EQ(layer->supportedShapes(), std::set<ShapeType>{ShapeType::Point});
 }
 
 TEST(GisLayerFiles, OnlyFilesThatComeBackWholeAreRewrittenInPlace)
