@@ -316,6 +316,29 @@ fs::path TemporaryFolderBeside(const fs::path& target)
 // device"), found by writing a little into it; empty when it still takes data.
 // A driver failing on a full disk names a symptom (an "unreadable" index, a
 // failed seek) rather than the disk.
+// The declared field as written: a text field as wide as its longest value
+// (a narrower one fails some writers and cuts values in others), and for GPX a
+// name XML takes, as GML's writer makes it ("Z(mamsl)" becomes "Z_mamsl_").
+FieldInfo WrittenField(FieldInfo info, int field, const std::string& driverName,
+                       const std::vector<std::pair<const Shape*, std::unique_ptr<OGRGeometry>>>& shapes)
+{
+    if (info.type == FieldType::String && info.width > 0)
+        for (const auto& [shape, geometry] : shapes) {
+            const OGRFeature& feature = shape->feature();
+            if (feature.IsFieldSetAndNotNull(field))
+                info.width = std::max(info.width, static_cast<int>(CPLStrlenUTF8(feature.GetFieldAsString(field))));
+        }
+    if (driverName == "GPX")
+        for (std::size_t i = 0; i < info.name.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(info.name[i]);
+            const bool fits = std::isalpha(c) || c == '_' || c >= 0x80 ||
+                              (i > 0 && (std::isdigit(c) || c == '-' || c == '.'));
+            if (!fits)
+                info.name[i] = '_';
+        }
+    return info;
+}
+
 std::string DiskReason(const fs::path& folder)
 {
     const fs::path probe = folder / ".space-probe";
@@ -533,6 +556,34 @@ bool CanRewriteInPlace(const std::string& path)
     return RewriteWouldLose(path).empty();
 }
 
+namespace {
+
+// Whether the written file reads back whole. Some writers (KML, GPX) do not
+// report a write the disk refused, so a cut file would pass as written.
+bool ReadsBackWhole(const fs::path& file, const std::string& driverName, std::size_t shapes)
+{
+    QuietErrors quiet;
+    CPLErrorReset();
+    DatasetPtr dataset = OpenVector(file.string());
+    if (!dataset || CPLGetLastErrorType() >= CE_Failure)
+        return false;
+    GIntBig features = 0;
+    for (OGRLayer* layer : dataset->GetLayers()) {
+        for (auto& feature : *layer) {
+            (void)feature;
+            ++features;
+        }
+        if (CPLGetLastErrorType() >= CE_Failure)
+            return false;
+    }
+    // DXF keeps geometry only, and GPX spreads shapes over several layers.
+    if (driverName == "DXF" || driverName == "GPX" || dataset->GetLayerCount() != 1)
+        return true;
+    return features == static_cast<GIntBig>(shapes);
+}
+
+}  // namespace
+
 int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
 {
     const std::string driverName = WriterForPath(path);
@@ -631,7 +682,8 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         for (const FieldInfo& info : layer.fields()) {
             const int before = out->GetLayerDefn()->GetFieldCount();
             const OGRFieldType numberType = NumberFieldType(info, static_cast<int>(fieldMap.size()), chosen);
-            const bool created = out->CreateField(WriterField(info, numberType).get(), TRUE) == OGRERR_NONE;
+            const FieldInfo written = WrittenField(info, static_cast<int>(fieldMap.size()), driverName, chosen);
+            const bool created = out->CreateField(WriterField(written, numberType).get(), TRUE) == OGRERR_NONE;
             fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
             integral.push_back(numberType != OFTReal);
         }
@@ -664,6 +716,13 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         if (CPLGetLastErrorType() >= CE_Failure)
             throw failed("Cannot write ");
     }
+    // The shapefile writer names its files in lower case.
+    fs::path writtenFile = staged;
+    for (const auto& entry : fs::directory_iterator(temporary))
+        if (Lower(entry.path().filename().string()) == Lower(staged.filename().string()))
+            writtenFile = entry.path();
+    if (!ReadsBackWhole(writtenFile, driverName, chosen.size()))
+        throw failed("Cannot write ");
 
     // Put the written files in place; stale companions of an earlier file go.
     const std::string stem = target.stem().string();

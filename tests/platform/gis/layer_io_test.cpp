@@ -96,11 +96,16 @@ TEST(GisLayerFiles, EveryOfferedWriterReadsBackItsPoints)
     sites.setCs(CoordinateSystem::FromEpsg(4326));
     sites.addField("SiteName", FieldType::String, 100);
     sites.addField("X", FieldType::Float, 0, 8);
+    // A value longer than its field's declared width, and a name that is no XML name.
+    sites.addField("Type", FieldType::String, 4);
+    sites.addField("Z(mamsl)", FieldType::Float, 0, 2);
     for (Point p : {Point{28.25, -25.5}, Point{28.75, -26.125}}) {
         Shape& s = sites.createShape(ShapeType::Point);
         s.addPoint(p);
         s.setField("SiteName", "S");
         s.setFieldNumber("X", p.x);
+        s.setField("Type", "Pumping Hole");
+        s.setFieldNumber("Z(mamsl)", 1342.6);
     }
     for (const char* name : {"s.shp", "s.mif", "s.tab", "s.dxf", "s.kml", "s.gml", "s.gpx", "s.csv", "s.gpkg", "s.geojson"}) {
         const std::string path = Path(dir, name);
@@ -110,6 +115,10 @@ TEST(GisLayerFiles, EveryOfferedWriterReadsBackItsPoints)
         ASSERT_EQ(back->shapeAt(1).type(), ShapeType::Point) << name;
         EXPECT_NEAR(back->shapeAt(1).parts()[0][0].x, 28.75, 1e-6) << name;
         EXPECT_NEAR(back->shapeAt(1).parts()[0][0].y, -26.125, 1e-6) << name;
+        if (std::string(name) == "s.dxf")
+            continue;  // DXF keeps the geometry only
+        const std::string type = std::string(name) == "s.gpx" ? "ogr_Type" : "Type";
+        EXPECT_EQ(back->shapeAt(1).fieldText(type), "Pumping Hole") << name;
     }
     // Without fields called X and Y the comma-separated points carry X and Y columns.
     LayerVector plain("plain");
@@ -434,7 +443,7 @@ TEST(GisLayerFiles, AWriteTheDiskRefusesGivesTheSystemsReasonAndLeavesNothing)
         }
     };
     const std::string reason = std::strerror(EFBIG);
-    for (const char* name : {"wells.shp", "wells.gpkg"})
+    for (const char* name : {"wells.shp", "wells.gpkg", "wells.kml", "wells.gpx"})
         for (rlim_t bytes : {rlim_t{50}, rlim_t{120}, rlim_t{4000}}) {
             SCOPED_TRACE(std::string(name) + " limited to " + std::to_string(bytes));
             const std::string path = Path(dir, name);
