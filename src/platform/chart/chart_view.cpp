@@ -115,7 +115,8 @@ double SliceSum(const PieSeries& pie)
 // markWidth: the widest slice mark in pixels (0: no marks). A mark stands
 // beside its pie, so a cell must hold the pie and a mark on either side;
 // where no pie of a useful size leaves that room, the marks are left off
-// (marksShown false) rather than drawn over each other.
+// (marksShown false) rather than drawn over each other. Without marks the
+// pies take the best size there is, however small (hundreds of sites).
 PieGrid PieLayout(int n, const QRectF& plot, double markWidth)
 {
     constexpr double kSmallest = 60;
@@ -130,7 +131,7 @@ PieGrid PieLayout(int n, const QRectF& plot, double markWidth)
             if (diameter > best.diameter)
                 best = {columns, rows, diameter, withMarks && markWidth > 0};
         }
-        if (best.diameter >= kSmallest || markWidth <= 0)
+        if (!withMarks || best.diameter >= kSmallest || markWidth <= 0)
             return best;
         best = {};
     }

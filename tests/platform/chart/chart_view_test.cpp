@@ -256,6 +256,41 @@ TEST(ChartView, PieMarksStandClearOfEachOther)
     }
 }
 
+// Hundreds of pies (a selection of many sites) are all drawn, small and
+// without marks, each at the centre of its cell.
+TEST(ChartView, ManyPiesAreAllDrawnInTheirCells)
+{
+    ChartView view;
+    constexpr int kPies = 300;
+    for (int k = 0; k < kPies; ++k) {
+        auto* pie = view.create<PieSeries>();
+        pie->title = QStringLiteral("BH%1").arg(k);
+        pie->marksVisible = true;
+        pie->markDecimals = 2;
+        pie->addSlice(10.25, "Na mg/l", Qt::red);
+    }
+    Render(view);
+    view.refresh();  // now that the plot has its size, which decides the grid
+    QApplication::processEvents();
+    const QImage image = view.grab().toImage();
+    const QList<QAbstractSeries*> drawn = view.chart()->series();
+    ASSERT_EQ(drawn.size(), kPies);
+    const QRectF plot = view.chart()->plotArea();
+    for (int k : {0, 1, kPies / 2, kPies - 1}) {
+        SCOPED_TRACE(k);
+        const auto* pie = qobject_cast<QPieSeries*>(drawn.at(k));
+        ASSERT_NE(pie, nullptr);
+        const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        EXPECT_GT(radius, 2.0);
+        EXPECT_FALSE(pie->slices().at(0)->isLabelVisible());
+        const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
+                             plot.top() + pie->verticalPosition() * plot.height());
+        EXPECT_TRUE(plot.contains(centre));
+        // Clear of the slice's edge, which runs up from the centre.
+        EXPECT_TRUE(Near(At(image, centre + QPointF(radius, radius) * 0.4), Qt::red));
+    }
+}
+
 // The radar's rings are labelled with round values whatever its largest
 // value: 78.7 gives rings at 0, 20, 40, 60 and 80.
 TEST(ChartView, RadarRingsStandAtRoundValues)
