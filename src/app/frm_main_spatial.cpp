@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -328,7 +329,11 @@ void TfrmMain::gisMapDblClick()
         gis::Viewer* map;
         ~Redraw() { map->updateMap(); }
     } redraw{gisMap};
-    const QStringList selected = pelGIS->SelectGetList();
+    // Looked up by folded name: a scan of the list for every site would take
+    // seconds with thousands selected.
+    QSet<QString> selected;
+    for (const QString& name : pelGIS->SelectGetList())
+        selected.insert(name.toCaseFolded());
     const QString data = QStringLiteral("[DATA]");
     if (pelGIS->LayerGetName(pelGIS->LayerGetCurrent()) != data)
         return;
@@ -346,7 +351,7 @@ void TfrmMain::gisMapDblClick()
         if (!FHideUnselectedData)
             pelGIS->FeatureSetVisible(layer, key, name, true);
         else if (!selected.isEmpty())
-            pelGIS->FeatureSetVisible(layer, key, name, selected.contains(name, Qt::CaseInsensitive));
+            pelGIS->FeatureSetVisible(layer, key, name, selected.contains(name.toCaseFolded()));
     }
 }
 
