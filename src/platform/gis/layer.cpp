@@ -343,6 +343,12 @@ void LayerVector::addField(const std::string& name, FieldType type, int width, i
     touch();
 }
 
+void LayerVector::setFieldStored(int index, FieldInfo::Stored stored)
+{
+    if (index >= 0 && index < static_cast<int>(fields_.size()))
+        fields_[static_cast<std::size_t>(index)].stored = stored;
+}
+
 Shape* LayerVector::shape(ShapeId id) const
 {
     Shape* s = FindShape(id);

@@ -92,6 +92,10 @@ struct FieldInfo {
     FieldType type = FieldType::String;
     int width = 0;
     int decimals = 0;
+    // How the file the layer was read from holds the field, where that is
+    // narrower than the layer's type (integers among numbers, dates with a
+    // time of day and times among texts), so that a rewrite keeps it.
+    enum class Stored { AsType, Integer, Integer64, DateTime, Time } stored = Stored::AsType;
 };
 
 // A shape found under a point: its id, the nearest part and the distance.
@@ -132,6 +136,7 @@ public:
     int fieldIndex(std::string_view name) const;
     // Throws GisError for an empty, reserved ("GIS_SELECTED") or existing name.
     void addField(const std::string& name, FieldType type, int width = 0, int decimals = 0);
+    void setFieldStored(int index, FieldInfo::Stored stored);
 
     // --- shapes, in the layer's order ---
     int shapeCount() const { return static_cast<int>(shapes_.size()); }

@@ -72,9 +72,20 @@ FieldInfo FieldFrom(const OGRFieldDefn& f)
     switch (f.GetType()) {
     case OFTInteger:
         info.type = f.GetSubType() == OFSTBoolean ? FieldType::Boolean : FieldType::Number;
+        if (info.type == FieldType::Number)
+            info.stored = FieldInfo::Stored::Integer;
         break;
     case OFTInteger64:
         info.type = FieldType::Number;
+        info.stored = FieldInfo::Stored::Integer64;
+        break;
+    case OFTDateTime:
+        info.type = FieldType::String;
+        info.stored = FieldInfo::Stored::DateTime;
+        break;
+    case OFTTime:
+        info.type = FieldType::String;
+        info.stored = FieldInfo::Stored::Time;
         break;
     case OFTReal:
         info.type = FieldType::Float;
@@ -149,6 +160,7 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
             continue;  // names the layer cannot hold twice (or reserves) are left out
         layer->addField(info.name, info.type, info.width, info.decimals);
         map[static_cast<std::size_t>(i)] = layer->fieldIndex(info.name);
+        layer->setFieldStored(map[static_cast<std::size_t>(i)], info.stored);
     }
 
     // A file that does not say its encoding (a shapefile without .cpg or
@@ -243,7 +255,7 @@ OGRFieldType NumberFieldType(const FieldInfo& info, int field,
     if (info.type != FieldType::Number || info.decimals > 0)
         return OFTReal;
     constexpr double kExactInteger = 9007199254740992.0;  // 2^53: doubles are whole numbers exactly up to here
-    bool wide = info.width >= 10;
+    bool wide = info.width >= 10 || info.stored == FieldInfo::Stored::Integer64;
     for (const auto& [shape, geometry] : shapes) {
         const OGRFeature& feature = shape->feature();
         if (!feature.IsFieldSetAndNotNull(field))
@@ -257,11 +269,29 @@ OGRFieldType NumberFieldType(const FieldInfo& info, int field,
     return wide ? OFTInteger64 : OFTInteger;
 }
 
-std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info, OGRFieldType numberType)
+// The type a text field read as a date with time, or a time, goes back as,
+// when the driver writes that type; else OFTString.
+OGRFieldType TextFieldType(const FieldInfo& info, GDALDriver& driver)
+{
+    const OGRFieldType type = info.stored == FieldInfo::Stored::DateTime ? OFTDateTime
+                              : info.stored == FieldInfo::Stored::Time   ? OFTTime
+                                                                         : OFTString;
+    if (type == OFTString)
+        return type;
+    const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES);
+    const CPLStringList list(CSLTokenizeString2(types ? types : "", " ", 0));
+    return list.FindString(OGRFieldDefn::GetFieldTypeName(type)) >= 0 ? type : OFTString;
+}
+
+std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info, OGRFieldType numberType, OGRFieldType textType)
 {
     std::unique_ptr<OGRFieldDefn> f;
     switch (info.type) {
     case FieldType::String:
+        if (textType != OFTString) {
+            f = std::make_unique<OGRFieldDefn>(info.name.c_str(), textType);
+            break;
+        }
         f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTString);
         f->SetWidth(info.width > 0 ? info.width : 254);
         break;
@@ -312,10 +342,6 @@ fs::path TemporaryFolderBeside(const fs::path& target)
     throw GisError("Cannot make a temporary folder in " + folder.string());
 }
 
-// The system's reason why the folder takes no more data ("No space left on
-// device"), found by writing a little into it; empty when it still takes data.
-// A driver failing on a full disk names a symptom (an "unreadable" index, a
-// failed seek) rather than the disk.
 // The declared field as written: a text field as wide as its longest value
 // (a narrower one fails some writers and cuts values in others), and for GPX a
 // name XML takes, as GML's writer makes it ("Z(mamsl)" becomes "Z_mamsl_").
@@ -339,6 +365,10 @@ FieldInfo WrittenField(FieldInfo info, int field, const std::string& driverName,
     return info;
 }
 
+// The system's reason why the folder takes no more data ("No space left on
+// device"), found by writing a little into it; empty when it still takes data.
+// A driver failing on a full disk names a symptom (an "unreadable" index, a
+// failed seek) rather than the disk.
 std::string DiskReason(const fs::path& folder)
 {
     const fs::path probe = folder / ".space-probe";
@@ -677,15 +707,20 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
 
         // Fields in the layer's order; their written names may be shortened by the
         // format. Formats with fixed fields (DXF) keep only the geometry.
+        // How each value goes in: as held, as an integer, or as text the
+        // field's own type parses (dates with a time, times).
+        enum class Put { Raw, Integer, Text };
         std::vector<int> fieldMap;
-        std::vector<bool> integral;
+        std::vector<Put> put;
         for (const FieldInfo& info : layer.fields()) {
             const int before = out->GetLayerDefn()->GetFieldCount();
             const OGRFieldType numberType = NumberFieldType(info, static_cast<int>(fieldMap.size()), chosen);
             const FieldInfo written = WrittenField(info, static_cast<int>(fieldMap.size()), driverName, chosen);
-            const bool created = out->CreateField(WriterField(written, numberType).get(), TRUE) == OGRERR_NONE;
+            const OGRFieldType textType = TextFieldType(written, *driver);
+            const bool created =
+                out->CreateField(WriterField(written, numberType, textType).get(), TRUE) == OGRERR_NONE;
             fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
-            integral.push_back(numberType != OFTReal);
+            put.push_back(numberType != OFTReal ? Put::Integer : textType != OFTString ? Put::Text : Put::Raw);
         }
         CPLErrorReset();
 
@@ -696,8 +731,10 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
                 const int k = static_cast<int>(i);
                 if (fieldMap[i] < 0 || !source.IsFieldSetAndNotNull(k))
                     continue;
-                if (integral[i])
+                if (put[i] == Put::Integer)
                     feature.SetField(fieldMap[i], static_cast<GIntBig>(source.GetFieldAsDouble(k)));
+                else if (put[i] == Put::Text)
+                    feature.SetField(fieldMap[i], source.GetFieldAsString(k));
                 else
                     feature.SetField(fieldMap[i], source.GetRawFieldRef(k));
             }

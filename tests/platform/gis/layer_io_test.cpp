@@ -348,7 +348,7 @@ TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
 
 }  // namespace
 
-TEST(GisLayerFiles, RewritingKeepsIntegerFieldsIntegers)
+TEST(GisLayerFiles, RewritingKeepsFieldTypes)
 {
     QTemporaryDir dir;
     GDALAllRegister();
@@ -364,12 +364,14 @@ TEST(GisLayerFiles, RewritingKeepsIntegerFieldsIntegers)
             OGRFieldDefn count("COUNT", OFTInteger);
             OGRFieldDefn big("BIG", OFTInteger64);
             OGRFieldDefn level("LEVEL", OFTReal);
-            for (OGRFieldDefn* f : {&count, &big, &level})
+            OGRFieldDefn measured("MEASURED", OFTDateTime);
+            for (OGRFieldDefn* f : {&count, &big, &level, &measured})
                 ASSERT_EQ(layer->CreateField(f), OGRERR_NONE);
             OGRFeature feature(layer->GetLayerDefn());
             feature.SetField("COUNT", -7);
             feature.SetField("BIG", static_cast<GIntBig>(12345678901LL));
             feature.SetField("LEVEL", 12.0);
+            feature.SetField("MEASURED", "2010/11/16 08:30:00");
             feature.SetGeometryDirectly(new OGRPoint(28, -26));
             ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
             GDALClose(dataset);
@@ -389,11 +391,18 @@ TEST(GisLayerFiles, RewritingKeepsIntegerFieldsIntegers)
                     defn->GetFieldDefn(count)->GetType() == OFTInteger64);
         EXPECT_EQ(defn->GetFieldDefn(big)->GetType(), OFTInteger64);
         EXPECT_EQ(defn->GetFieldDefn(level)->GetType(), OFTReal);
+        // A shapefile holds dates without a time of day: its driver made the field a date from the start.
+        const int measured = defn->GetFieldIndex("MEASURED");
+        ASSERT_GE(measured, 0);
+        EXPECT_EQ(defn->GetFieldDefn(measured)->GetType(),
+                  std::string(driver) == "ESRI Shapefile" ? OFTDate : OFTDateTime);
         std::unique_ptr<OGRFeature> feature(back->GetLayer(0)->GetNextFeature());
         ASSERT_NE(feature, nullptr);
         EXPECT_EQ(feature->GetFieldAsInteger64(count), -7);
         EXPECT_EQ(feature->GetFieldAsInteger64(big), 12345678901LL);
         EXPECT_EQ(feature->GetFieldAsDouble(level), 12.0);
+        EXPECT_STREQ(feature->GetFieldAsString(measured),
+                     std::string(driver) == "ESRI Shapefile" ? "2010/11/16" : "2010/11/16 08:30:00");
         GDALClose(back);
     }
 
