@@ -17,9 +17,25 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace {
+
+// A log file's text: UTF-8 as the logs are saved, else the Windows code page
+// that a colleague's editor on Windows writes, so accented names survive a
+// load and a save.
+QString LogText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
+    if (windows.isValid())
+        return windows.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
 
 QString withExtension(const QString& name, const QString& extension)
 {
@@ -117,7 +133,7 @@ void TfrmMain::LogOpen(QPlainTextEdit* log)
         return;
     QString text;
     try {
-        text = QString::fromUtf8(archive::ReadFileWhole(withExtension(name, QStringLiteral("txt"))));
+        text = LogText(archive::ReadFileWhole(withExtension(name, QStringLiteral("txt"))));
     } catch (const archive::ArchiveError& e) {
         ShowError(QString::fromUtf8(e.what()));
         return;

@@ -104,6 +104,27 @@ TEST(Logs, SavedAndLoadedWithTheirLines)
     w.window.dx_btnLogSecOpenClick();
     EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
 
+    // A file written on Windows in its code page reads with its letters,
+    // and one of UTF-8 as before.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } encodings[] = {
+        {"windows.txt", QByteArray("Sc\xe9nario Nord \x96 Q1\r\n5 \x80"), QStringLiteral("Sc\u00e9nario Nord \u2013 Q1\n5 \u20ac")},
+        {"utf8.txt", QByteArray("Sc\xc3\xa9nario\n"), QStringLiteral("Sc\u00e9nario")},
+    };
+    for (const auto& e : encodings) {
+        const QString path = w.work.filePath(QLatin1String(e.name));
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(e.bytes);
+        written.close();
+        w.dialogs().expectOpenFile(QStringLiteral("Open File..."), path);
+        w.window.dx_btnLogPriOpenClick();
+        EXPECT_EQ(w.window.memLogPri->toPlainText().toStdString(), e.text.toStdString()) << e.name;
+    }
+
     // A file that cannot be read leaves the log as it was.
     const QString missing = w.work.filePath(QStringLiteral("missing.txt"));
     w.dialogs()
