@@ -761,25 +761,35 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
     if (!ReadsBackWhole(writtenFile, driverName, chosen.size()))
         throw failed("Cannot write ");
 
-    // Put the written files in place; stale companions of an earlier file go.
+    // Put the written files in place. The files of an earlier data set are
+    // replaced under their own spelling (a driver writes "WELLS.SHP" as
+    // "WELLS.shp", which would leave the old "WELLS.SHP" beside the new file
+    // and be read instead of it); its companions the new one lacks go.
     const std::string stem = target.stem().string();
-    std::set<std::string> written;
+    std::set<std::string> kinds;
+    for (const std::string& companion : Companions(extension))
+        kinds.insert(companion);
+    kinds.insert(extension);
+    std::map<std::string, fs::path> earlier;  // by lower-case name
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string suffix = Lower(entry.path().extension().string());
+        if (entry.path().stem().string() == stem && suffix.size() > 1 && kinds.count(suffix.substr(1)) > 0)
+            earlier[Lower(entry.path().filename().string())] = entry.path();
+    }
+    std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(temporary))
-        written.insert(entry.path().filename().string());
-    for (const std::string& companion : Companions(extension)) {
-        const fs::path old = folder / (stem + "." + companion);
-        bool replaced = false;
-        for (const std::string& name : written)
-            if (Lower(name) == Lower(old.filename().string()))
-                replaced = true;
-        if (!replaced)
-            fs::remove(old, ec);
-    }
+        written.push_back(entry.path().filename().string());
     for (const std::string& name : written) {
-        fs::rename(temporary / name, folder / name, ec);
+        const auto old = earlier.find(Lower(name));
+        const fs::path destination = old != earlier.end() ? old->second : folder / name;
+        fs::rename(temporary / name, destination, ec);
         if (ec)
-            throw GisError("Cannot write " + (folder / name).string() + ": " + ec.message());
+            throw GisError("Cannot write " + destination.string() + ": " + ec.message());
+        if (old != earlier.end())
+            earlier.erase(old);
     }
+    for (const auto& [name, stale] : earlier)
+        fs::remove(stale, ec);
     return static_cast<int>(chosen.size());
 }
 

@@ -504,3 +504,33 @@ TEST(GisLayerFiles, AShapefileThatDoesNotSayItsEncodingReadsAsTheWindowsCodePage
     ASSERT_EQ(SaveLayer(*layer, path), 2);
     EXPECT_EQ(OpenVectorLayer(path)->shapeAt(0).fieldText("NAME"), expected);
 }
+
+TEST(GisLayerFiles, ARewriteReplacesTheFilesUnderTheirOwnSpelling)
+{
+    QTemporaryDir dir;
+    // A data set named in capitals, as older Windows programs write them.
+    const std::string lower = Path(dir, "wells.shp");
+    ASSERT_EQ(SaveLayer(*Catchments(), lower), 2);
+    for (const char* extension : {"shp", "shx", "dbf", "prj", "cpg"}) {
+        std::string upper = extension;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        fs::rename(Path(dir, "wells.") + extension, Path(dir, "WELLS.") + upper);
+    }
+    const std::string path = Path(dir, "WELLS.SHP");
+    auto layer = OpenVectorLayer(path);
+    layer->shapeAt(1).setField("NAME", "Rietvlei");
+    ASSERT_EQ(SaveLayer(*layer, path), 2);
+
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"WELLS.CPG", "WELLS.DBF", "WELLS.PRJ", "WELLS.SHP", "WELLS.SHX"}));
+    EXPECT_EQ(OpenVectorLayer(path)->shapeAt(1).fieldText("NAME"), "Rietvlei");
+
+    // A companion the new data set lacks goes, whatever its spelling.
+    layer->setCs(CoordinateSystem());
+    ASSERT_EQ(SaveLayer(*layer, path), 2);
+    EXPECT_FALSE(fs::exists(Path(dir, "WELLS.PRJ")));
+    EXPECT_TRUE(fs::exists(Path(dir, "WELLS.DBF")));
+}
