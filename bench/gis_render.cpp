@@ -1,6 +1,6 @@
 // One frame of the map at 1920 x 1080: 2,000 polygons of 300 vertices each and
-// 10,000 point markers (target: under 50 ms a frame), also with every point
-// converted from another coordinate system.
+// 10,000 point markers (target: under 50 ms a frame), also with every marker
+// labelled, and with every point converted from another coordinate system.
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/render.h"
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -93,6 +94,24 @@ void BM_RenderQuarterOfTheMap(benchmark::State& state)
     Frame(state, Extent(250, 200, 750, 600));
 }
 BENCHMARK(BM_RenderQuarterOfTheMap)->Unit(benchmark::kMillisecond);
+
+// The whole map with every site labelled as the monitoring tab labels them
+// (a value, dark text on a light halo).
+void BM_RenderWholeMapLabelled(benchmark::State& state)
+{
+    LayerList& layers = Map();
+    LayerVector& sites = *layers.at(1).asVector();
+    for (int i = 0; i < sites.shapeCount(); ++i) {
+        LabelParams& label = sites.shapeAt(i).editParams().labels;
+        label.value = std::to_string(i % 997) + "." + std::to_string(i % 10);
+        label.color = Qt::black;
+        label.halo = Qt::white;
+    }
+    Frame(state, Extent(0, 0, 1000, 800));
+    for (int i = 0; i < sites.shapeCount(); ++i)
+        sites.shapeAt(i).editParams().labels = LabelParams();
+}
+BENCHMARK(BM_RenderWholeMapLabelled)->Unit(benchmark::kMillisecond);
 
 // The same layers in web mercator metres, drawn on a map in degrees: every
 // point is converted on the way.
