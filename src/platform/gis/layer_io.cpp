@@ -164,14 +164,14 @@ std::unique_ptr<LayerVector> ReadVector(GDALDataset& dataset, const std::string&
     }
 
     // A file that does not say its encoding (a shapefile without .cpg or
-    // code page mark) hands over its bytes as they are. The layer holds
-    // UTF-8: text that is not is taken as the Windows code page such files
-    // usually come in, so names show and a rewrite keeps them.
+    // code page mark), or says UTF-8 wrongly, hands over its bytes as they
+    // are. The layer holds UTF-8: text that is not is taken as the Windows
+    // code page such files usually come in, so names show and a rewrite
+    // keeps them.
     std::vector<int> textFields;
-    if (!source->TestCapability(OLCStringsAsUTF8))
-        for (int i = 0; i < defn->GetFieldCount(); ++i)
-            if (map[static_cast<std::size_t>(i)] >= 0 && defn->GetFieldDefn(i)->GetType() == OFTString)
-                textFields.push_back(i);
+    for (int i = 0; i < defn->GetFieldCount(); ++i)
+        if (map[static_cast<std::size_t>(i)] >= 0 && defn->GetFieldDefn(i)->GetType() == OFTString)
+            textFields.push_back(i);
 
     const ShapeType layerType = *supported.begin();
     const bool single = supported.size() == 1;

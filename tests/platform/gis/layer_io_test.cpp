@@ -493,8 +493,11 @@ TEST(GisLayerFiles, AShapefileThatDoesNotSayItsEncodingReadsAsTheWindowsCodePage
         }
         GDALClose(dataset);
     }
-    fs::remove(Path(dir, "sites.cpg"));
     const std::string expected = "Kr\xc3\xa4henb\xc3\xbchl \xe2\x82\xac";
+    // A .cpg that claims UTF-8 for such bytes reads the same.
+    std::ofstream(Path(dir, "sites.cpg")) << "UTF-8";
+    EXPECT_EQ(OpenVectorLayer(path)->shapeAt(0).fieldText("NAME"), expected);
+    fs::remove(Path(dir, "sites.cpg"));
     auto layer = OpenVectorLayer(path);
     ASSERT_EQ(layer->shapeCount(), 2);
     EXPECT_EQ(layer->shapeAt(0).fieldText("NAME"), expected);
