@@ -40,13 +40,11 @@ bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
         if (!dialogs)
             return false;
         // Otherwise the request for another file comes without a reason.
-        if (const std::string lost = gis::RewriteWouldLose(layer.path()); !lost.empty())
+        if (const std::string why = gis::InPlaceRefusal(layer.path()); !why.empty())
             dialogs->showMessage(platform::MessageIcon::Information,
                                  QStringLiteral("Layer ") + QString::fromStdString(layer.name()) +
-                                     QStringLiteral(": its file ") + QString::fromStdString(layer.path()) +
-                                     QStringLiteral(" holds ") + QString::fromStdString(lost) +
-                                     QStringLiteral(", which the map does not keep: writing the edits over it "
-                                                    "would lose them. Choose another file for the edited layer."));
+                                     QStringLiteral(": ") + QString::fromStdString(why) +
+                                     QStringLiteral(". Choose another file for the edited layer."));
         // A name without extension takes the chosen entry's, asking before it replaces a file.
         target = platform::AskSaveFileName(*dialogs,
                                            QStringLiteral("Save layer ") + QString::fromStdString(layer.name()) +

@@ -586,6 +586,35 @@ bool CanRewriteInPlace(const std::string& path)
     return RewriteWouldLose(path).empty();
 }
 
+std::string InPlaceRefusal(const std::string& path)
+{
+    const auto [file, className] = SplitClass(path);
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(file, ec) || CanRewriteInPlace(path))
+        return {};
+    const std::string lead = "its file " + file;
+    if (const std::string lost = RewriteWouldLose(file); !lost.empty())
+        return lead + " holds " + lost + ", which the map does not keep: writing the edits over it would lose them";
+    if (WriterForPath(file).empty())
+        return lead + " is in a format that can be read but not written";
+    std::vector<std::string> others;
+    {
+        QuietErrors quiet;
+        DatasetPtr dataset = OpenVector(file);
+        if (dataset)
+            for (OGRLayer* layer : dataset->GetLayers())
+                if (layer->GetName() != className)
+                    others.emplace_back(layer->GetName());
+    }
+    if (others.empty())
+        return {};
+    std::string names;
+    for (const std::string& name : others)
+        names += (names.empty() ? "" : ", ") + name;
+    return lead + " holds other layers or tables too (" + names +
+           "), which are not written with it: writing the edits over it would lose them";
+}
+
 namespace {
 
 // Whether the written file reads back whole. Some writers (KML, GPX) do not

@@ -65,6 +65,12 @@ bool CanRewriteInPlace(const std::string& path);
 // nothing of that kind.
 std::string RewriteWouldLose(const std::string& path);
 
+// Why the layer read from this path ("file" or "file?layer") cannot be
+// written back over its file, as said to the user ("its file … holds heights
+// (Z), which the map does not keep: …"); empty when it can, or when there is
+// no file.
+std::string InPlaceRefusal(const std::string& path);
+
 // Writes the layer's shapes to the file. The file (and its companions) is
 // written beside the target under a temporary name and renamed on success, so a
 // failure leaves any existing file as it was. Answers the number of shapes

@@ -313,6 +313,27 @@ TEST(GisLayerFiles, OnlyFilesThatComeBackWholeAreRewrittenInPlace)
     }
     EXPECT_FALSE(CanRewriteInPlace(Path(dir, "missing.shp")));
     EXPECT_EQ(RewriteWouldLose(Path(dir, "missing.shp")), "");
+
+    // The reason the user is given when the edits must go to another file.
+    const std::string vrt = Path(dir, "flat.vrt");
+    std::ofstream(vrt) << "<OGRVRTDataSource><OGRVRTLayer name=\"flat\"><SrcDataSource>" << Path(dir, "flat.shp")
+                       << "</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>";
+    const std::string tail = ": writing the edits over it would lose them";
+    const struct {
+        std::string path;
+        std::string refusal;
+    } refusals[] = {
+        {Path(dir, "flat.shp"), ""},
+        {Path(dir, "heights.shp"),
+         "its file " + Path(dir, "heights.shp") + " holds heights (Z), which the map does not keep" + tail},
+        {Path(dir, "two.gpkg") + "?l0",
+         "its file " + Path(dir, "two.gpkg") + " holds other layers or tables too (l1), which are not written with it" +
+             tail},
+        {vrt, "its file " + vrt + " is in a format that can be read but not written"},
+        {Path(dir, "missing.shp"), ""},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(InPlaceRefusal(r.path), r.refusal) << r.path;
 }
 
 TEST(GisLayerFiles, PixelLayerReportsTheValueUnderAPoint)
