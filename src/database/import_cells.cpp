@@ -169,7 +169,9 @@ bool ParseTextDate(const QString& text, const QLocale& locale, double& dayCount)
     const QRegularExpressionMatch m = regional.match(text);
     if (!m.hasMatch())
         return false;
-    const DateOrder order = OrderOf(locale);
+    // A four-digit year first leaves no doubt ("2010.11.16"): year, month, day
+    // whatever the locale's order.
+    const DateOrder order = m.captured(1).size() == 4 ? DateOrder{2, 1, 0} : OrderOf(locale);
     const QString parts[3] = {m.captured(1), m.captured(3), m.captured(4)};
     const QString& yearText = parts[order.year];
     if (yearText.size() != 2 && yearText.size() != 4)

@@ -12,7 +12,7 @@
 
 namespace import_cells {
 
-// A date typed as text: "2010-11-16", "2010/11/16" or the locale's short
+// A date typed as text: "2010-11-16", "2010/11/16", "2010.11.16" or the locale's short
 // date order with digits ("16/11/2010" for day/month/year), each optionally
 // followed by a time "h:mm" or "h:mm:ss", with "AM"/"PM" on a 12-hour
 // clock. Two-digit years 00-29 are 2000s. Also, with the same times: an

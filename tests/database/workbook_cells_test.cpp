@@ -322,6 +322,9 @@ TEST(TextDates, TheFormsUsersTypeInTheirLocale)
         {"November 16 2010 2:30 PM", &us, kNov16At1430},
         {"2010-nov-16", &uk, kNov16},
         {"16 Sept. 2010", &uk, kNov16 - 61},
+        {"2010.11.16", &uk, kNov16}, // a four-digit year first: year, month, day in any locale
+        {"2010.11.16 14:30", &us, kNov16At1430},
+        {"2010.16.11", &uk, -1},
         {"16-Nov-10", &uk, -1}, // a two-digit year: "10-Nov-16" reads either way
         {"31-Feb-2010", &uk, -1},
         {"16-Novembre-2010", &uk, -1},
