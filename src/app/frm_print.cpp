@@ -70,6 +70,9 @@ TfrmPrint::TfrmPrint(const QString& programFolder, platform::Dialogs& dialogs, Q
 
     gisPrintPreview = new PagePreview(this);
     gisPrintPreviewSimple = new PrintPreviewSimple(this);
+    gisPrintPreviewSimple->failed = [this](const QString& reason) {
+        FDialogs.showMessage(platform::MessageIcon::Error, reason);
+    };
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

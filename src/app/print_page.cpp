@@ -6,9 +6,13 @@
 #include "platform/gis/shape.h"
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
+#include "platform/archive/zip_archive.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -302,16 +306,43 @@ QImage RenderPageImage(const PageDrawer& draw, const QPageLayout& layout, double
     return image;
 }
 
-void PrintPage(QPrinter& printer, const PageDrawer& draw)
+QString PrintPage(QPrinter& printer, const PageDrawer& draw)
 {
+    // A PDF file is drawn in memory and written whole: the printer's own PDF
+    // writer does not report a write the disk refuses and leaves a cut file.
+    // (A preview draws through its own engine and is left to it.)
+    const bool toPdfFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+                           printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Pdf;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    std::unique_ptr<QPdfWriter> pdf;
+    QPagedPaintDevice* device = &printer;
+    if (toPdfFile) {
+        buffer.open(QIODevice::WriteOnly);
+        pdf = std::make_unique<QPdfWriter>(&buffer);
+        pdf->setPageLayout(printer.pageLayout());
+        pdf->setResolution(printer.resolution());
+        pdf->setTitle(printer.docName());
+        pdf->setCreator(printer.creator());
+        device = pdf.get();
+    }
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
+    if (!painter.begin(device))
+        return QStringLiteral("Cannot print to ") + (toPdfFile ? printer.outputFileName() : printer.printerName());
     painter.setRenderHint(QPainter::Antialiasing);
     // The printer's painter starts at the printable area's corner.
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    draw(painter, QRectF(QPointF(0, 0), QSizeF(area.size())), printer.resolution());
+    const int resolution = toPdfFile ? pdf->resolution() : printer.resolution();
+    const QRect area = device->pageLayout().paintRectPixels(resolution);
+    draw(painter, QRectF(QPointF(0, 0), QSizeF(area.size())), resolution);
     painter.end();
+    if (!toPdfFile)
+        return {};
+    try {
+        archive::WriteFileWhole(printer.outputFileName(), bytes);
+    } catch (const archive::ArchiveError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- page preview
@@ -393,13 +424,16 @@ void PreparePreviewWindow(QPrintPreviewDialog& window)
 
 PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)
 {
-    open = [](const PageDrawer& drawer) {
+    open = [this](const PageDrawer& drawer) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(DefaultPageLayout());
         QPrintPreviewDialog window(&printer);
         PreparePreviewWindow(window);
-        QObject::connect(&window, &QPrintPreviewDialog::paintRequested,
-                         [&drawer](QPrinter* target) { PrintPage(*target, drawer); });
+        QObject::connect(&window, &QPrintPreviewDialog::paintRequested, [this, &drawer](QPrinter* target) {
+            const QString reason = PrintPage(*target, drawer);
+            if (!reason.isEmpty() && failed)
+                failed(reason);
+        });
         window.exec();
     };
 }

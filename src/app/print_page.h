@@ -70,8 +70,9 @@ QPageLayout DefaultPageLayout();
 
 // The whole sheet as an image at that resolution, the page drawn into its printable area.
 QImage RenderPageImage(const PageDrawer& draw, const QPageLayout& layout, double dpi);
-// Prints one page on the printer (a PDF file when it is set to one).
-void PrintPage(QPrinter& printer, const PageDrawer& draw);
+// Prints one page on the printer (a PDF file when it is set to one); the
+// reason when the page could not be printed, else empty.
+QString PrintPage(QPrinter& printer, const PageDrawer& draw);
 
 // The page preview shown in a window's client area: the sheet on grey.
 // Each call to preview draws the page once; the picture stays until the next.
@@ -128,6 +129,8 @@ public:
     void preview(std::shared_ptr<const TemplatePrint> print);
 
     std::function<void(const PageDrawer&)> open;
+    // Told why a page the window printed did not reach its file.
+    std::function<void(const QString&)> failed;
 
 private:
     QPointer<gis::Viewer> viewer_;

@@ -27,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/resource.h>
 #include <set>
 
 namespace {
@@ -398,6 +401,32 @@ TEST_F(PrintDialogTest, PrintsToAPdfFile)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
     EXPECT_GT(pdf.size(), 1000);
+    pdf.close();
+
+    // A file size limit stands in for a full disk: the print says why it
+    // failed, the page printed before stays whole and no cut file is left.
+    const QByteArray before = [&] {
+        QFile f(printer.outputFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 2000;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    map.printSettings().title = QStringLiteral("Wellfield South");
+    const QString reason = PrintPage(printer, [this](QPainter& painter, const QRectF& area, double dpi) {
+        DrawStandardPage(map, painter, area, dpi);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(reason.toStdString(),
+              QStringLiteral("Cannot write file \"%1\". File too large").arg(printer.outputFileName()).toStdString());
+    QFile kept(printer.outputFileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
 }
 
 }  // namespace
