@@ -217,7 +217,10 @@ void TfrmMain::vstTreeNodeClick()
         // The page switches let paint events through; the node must still be there.
         if (FNode != node)
             return;
-        ProcessObject(object, *nxtInspector, page);
+        {
+            platform::InspectorWidget::Filling filling(*nxtInspector);
+            ProcessObject(object, *nxtInspector, page);
+        }
         if (hasGraph(object.ObjType))
             MethodGraph(object, true);
     });
@@ -230,6 +233,7 @@ void TfrmMain::FocusedObjectShowAgain()
     PageContext page;
     if (FNode->object->ObjType == okUnit)
         page.reserveUnit = ReserveUnitText();
+    platform::InspectorWidget::Filling filling(*nxtInspector);
     nxtInspector->Clear();
     ProcessObject(*FNode->object, *nxtInspector, page);
 }

@@ -143,6 +143,21 @@ InspectorWidget::InspectorWidget(QWidget* parent) : QWidget(parent), tree_(new Q
     tree_->setColumnWidth(0, 150);
 }
 
+InspectorWidget::Filling::Filling(InspectorWidget& widget)
+    : tree_(*widget.tree_), shown_(!tree_.isHidden()), focused_(tree_.hasFocus())
+{
+    tree_.hide();
+}
+
+InspectorWidget::Filling::~Filling()
+{
+    if (!shown_)
+        return;
+    tree_.show();
+    if (focused_)
+        tree_.setFocus();
+}
+
 void InspectorWidget::Associate(TObjectBase& object)
 {
     object_ = &object;

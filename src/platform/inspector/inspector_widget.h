@@ -63,6 +63,22 @@ public:
     void Associate(TObjectBase& object) override;
     int AddRow(const InspectorRow& row) override;
 
+    // While one lives, the grid is out of sight and rows added to it are laid
+    // out once, when it ends: a grid on show lays out every row again for
+    // each row added, which makes filling a page slow (a unit's 69 rows).
+    class Filling {
+    public:
+        explicit Filling(InspectorWidget& widget);
+        ~Filling();
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+    private:
+        QTreeWidget& tree_;
+        bool shown_;
+        bool focused_;
+    };
+
     // Removes every row and forgets the object, after writing what is typed
     // in the row being edited. The shell calls it before the object shown is
     // released.

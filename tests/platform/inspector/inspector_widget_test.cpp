@@ -312,3 +312,49 @@ TEST(InspectorWidget, ClearingThePageWritesWhatIsBeingTyped)
     EXPECT_EQ(emitted, QStringList{"RechargeThr"});
     EXPECT_EQ(widget.rowCount(), 0);
 }
+
+// Rows added while the page fills out of sight are on show afterwards, each
+// editor beside its caption and writing as before; a grid the user had in
+// focus has it again, and an inspector put away stays put away.
+TEST(InspectorWidget, RowsFilledOutOfSightShowAndWorkAfterwards)
+{
+    Fixture f;
+    f.widget.resize(320, 400);
+    f.widget.show();
+    QWidget* grid = const_cast<QTreeWidget*>(f.widget.tree());
+    grid->setFocus();
+    QApplication::processEvents();
+    int name = -1;
+    {
+        InspectorWidget::Filling filling(f.widget);
+        EXPECT_FALSE(grid->isVisible());
+        f.widget.Associate(f.object);
+        const int group = f.widget.AddRow(Row(RowKind::Text, "Group").Bold());
+        name = f.widget.AddRow(Row(RowKind::Text, "Name", group).Bind("objname"));
+        for (int i = 0; i < 30; ++i)
+            f.widget.AddRow(Row(RowKind::Spin, "Image", group).Bind("ObjImage").Range(0, 10));
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(f.widget.rowCount(), 32);
+    EXPECT_EQ(f.widget.tree()->topLevelItem(0)->childCount(), 31);
+    QWidget* editor = f.widget.editor(name);
+    EXPECT_TRUE(editor->isVisible());
+    const QRect cell = f.widget.tree()->visualItemRect(f.widget.tree()->topLevelItem(0)->child(0));
+    EXPECT_EQ(editor->geometry().center().y(), cell.center().y());
+    EXPECT_EQ(f.widget.valueText(name), "Area");
+    TypeAndReturn(f.text(name), "d");
+    EXPECT_EQ(f.object.ObjName, "Aread");
+    EXPECT_EQ(f.emitted, QStringList{"objname"});
+
+    f.widget.hide();
+    {
+        InspectorWidget::Filling filling(f.widget);
+        f.widget.Clear();
+        f.widget.AddRow(Row(RowKind::Text, "Group").Bold());
+    }
+    EXPECT_FALSE(f.widget.isVisible());
+    f.widget.show();
+    EXPECT_TRUE(grid->isVisible());
+}
