@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <cmath>
 #include <map>
 
 const QString TpelTatukGISPlugin::kInfoLayer = QStringLiteral("layer_info");
@@ -411,29 +412,51 @@ gis::Layer* TpelTatukGISPlugin::AddOpenedLayer(const QString& layerPath, bool us
     return nullptr;
 }
 
-void TpelTatukGISPlugin::TellLayersWithoutSystem(const QString& file, const std::vector<gis::Layer*>& layers)
+void TpelTatukGISPlugin::TellAboutLayerSystems(const QString& file, const std::vector<gis::Layer*>& layers)
 {
-    // A layer without a system is drawn as if it were in the map's; a
-    // projected one then lies far off the map with nothing to say why.
-    if (!gisMap || !dialogs || gisMap->cs().isUnknown())
+    if (!gisMap || !dialogs)
         return;
-    QStringList names;
-    bool offGlobe = false;
-    for (const gis::Layer* layer : layers) {
-        if (!layer || !layer->cs().isUnknown())
-            continue;
-        names << QString::fromStdString(layer->name());
-        const gis::Extent e = layer->extent();
-        if (!e.isEmpty() && (e.xmin < -180 || e.xmax > 180 || e.ymin < -90 || e.ymax > 90))
-            offGlobe = true;
-    }
-    if (names.isEmpty())
-        return;
-    const QString system = QString::fromStdString(gisMap->cs().name());
+    const auto offGlobe = [](const gis::Layer& layer) {
+        const gis::Extent e = layer.extent();
+        return !e.isEmpty() && (e.xmin < -180 || e.xmax > 180 || e.ymin < -90 || e.ymax > 90);
+    };
     // "file.e00?ARC": the file is named without its feature class.
     const QString shown = !QFileInfo::exists(file) && file.contains(QLatin1Char('?'))
                               ? file.left(file.lastIndexOf(QLatin1Char('?')))
                               : file;
+    // A file that says longitudes and latitudes (a GeoJSON without "crs" is
+    // taken as WGS 84) while it holds metres lies far off the map.
+    for (const gis::Layer* layer : layers)
+        if (layer && !layer->cs().isUnknown() && layer->cs().isGeographic() && offGlobe(*layer)) {
+            const gis::Extent e = layer->extent();
+            dialogs->showMessage(platform::MessageIcon::Warning,
+                                 QStringLiteral("The file ") + shown + QStringLiteral(" says the layer ") +
+                                     QString::fromStdString(layer->name()) +
+                                     QStringLiteral(" is in longitudes and latitudes (") +
+                                     QString::fromStdString(layer->cs().name()) +
+                                     QStringLiteral("), but its coordinates reach ") +
+                                     QString::number(std::fabs(e.xmax) > std::fabs(e.xmin) ? e.xmax : e.xmin, 'f', 0) +
+                                     QStringLiteral(", ") +
+                                     QString::number(std::fabs(e.ymax) > std::fabs(e.ymin) ? e.ymax : e.ymin, 'f', 0) +
+                                     QStringLiteral(": it does not line up with the map. Give the file its true "
+                                                    "system and add it again."));
+            return;
+        }
+    // A layer without a system is drawn as if it were in the map's; a
+    // projected one then lies far off the map with nothing to say why.
+    if (gisMap->cs().isUnknown())
+        return;
+    QStringList names;
+    bool anyOffGlobe = false;
+    for (const gis::Layer* layer : layers) {
+        if (!layer || !layer->cs().isUnknown())
+            continue;
+        names << QString::fromStdString(layer->name());
+        anyOffGlobe = anyOffGlobe || offGlobe(*layer);
+    }
+    if (names.isEmpty())
+        return;
+    const QString system = QString::fromStdString(gisMap->cs().name());
     // A shapefile keeps its system in the .prj beside it: missing, or not readable.
     QString why;
     const QFileInfo info(shown);
@@ -453,7 +476,7 @@ void TpelTatukGISPlugin::TellLayersWithoutSystem(const QString& file, const std:
                                       : QStringLiteral("the layers ") + names.join(QStringLiteral(", ")) +
                                             QStringLiteral(" are")) +
                    QStringLiteral(" taken to be in the map's system, ") + system + QLatin1Char('.');
-    if (offGlobe && gisMap->cs().isGeographic())
+    if (anyOffGlobe && gisMap->cs().isGeographic())
         text += QStringLiteral(" Its coordinates are not longitudes and latitudes: it does not line up with "
                                "the map.");
     text += QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a .prj file "
@@ -464,7 +487,7 @@ void TpelTatukGISPlugin::TellLayersWithoutSystem(const QString& file, const std:
 void TpelTatukGISPlugin::LayerOpen(const QString& layerPath, bool useConfig, bool fullExtent)
 {
     gis::Layer* added = AddOpenedLayer(layerPath, useConfig, fullExtent, false);
-    TellLayersWithoutSystem(layerPath, {added});
+    TellAboutLayerSystems(layerPath, {added});
 }
 
 void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
@@ -474,7 +497,7 @@ void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
     const std::vector<std::string> classes = gis::VectorLayerNames(Std(layerPath));
     if (classes.empty()) {
         gis::Layer* added = AddOpenedLayer(layerPath, UseConfig, true, true);
-        TellLayersWithoutSystem(layerPath, {added});
+        TellAboutLayerSystems(layerPath, {added});
         return;
     }
     const bool first = gisMap && gisMap->isEmpty();
@@ -486,7 +509,7 @@ void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
     }
     if (first && !gisMap->isEmpty())
         gisMap->fullExtent();
-    TellLayersWithoutSystem(layerPath, added);
+    TellAboutLayerSystems(layerPath, added);
 }
 
 void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide)

@@ -290,8 +290,9 @@ private:
     // Answers the layer added, or null when the file could not be opened.
     gis::Layer* AddOpenedLayer(const QString& layerPath, bool useConfig, bool fullExtent, bool onlyWhenFirst,
                                const QString& layerName = {});
-    // Tells the user once about the file's layers that have no coordinate system.
-    void TellLayersWithoutSystem(const QString& file, const std::vector<gis::Layer*>& layers);
+    // Tells the user once about the file's layers that have no coordinate
+    // system, or whose geographic system their coordinates do not fit.
+    void TellAboutLayerSystems(const QString& file, const std::vector<gis::Layer*>& layers);
     void ShowError(const QString& text);
     // Runs the work under the hourglass; the controls are refreshed and the
     // cursor restored afterwards, also when it throws.

@@ -256,7 +256,7 @@ TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)
     EXPECT_EQ(QFileInfo(path).size(), before);
 }
 
-TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
+TEST_F(MapLayers, ALayerWhoseSystemIsMissingOrDoesNotFitIsAddedWithAWordOnce)
 {
     // Files of points through OGR, with the system given (null: none).
     const auto write = [&](const QString& name, const char* driver, const OGRSpatialReference* srs,
@@ -288,6 +288,14 @@ TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
         prj.write("Lo29, Cape datum");
     }
 
+    // A GeoJSON without "crs" is WGS 84 by its rules, whatever numbers it holds.
+    const QString metresAsDegrees = folder.userFolder() + QStringLiteral("/pumps.geojson");
+    {
+        QFile json(metresAsDegrees);
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                   R"("geometry":{"type":"Point","coordinates":[3128078,-2986701]}}]})");
+    }
     const QString tail = QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a "
                                         ".prj file beside it) and add it again.");
     const struct {
@@ -313,6 +321,11 @@ TEST_F(MapLayers, ALayerWithoutACoordinateSystemIsAddedWithAWordOnce)
          QStringLiteral("The file ") + twoLayers +
              QStringLiteral(" has no coordinate system: the layers survey?wells, survey?zones are taken to be in the "
                             "map's system, WGS_84.") + tail},
+        {"metres in a file that says degrees", metresAsDegrees, true,
+         QStringLiteral("The file ") + metresAsDegrees +
+             QStringLiteral(" says the layer pumps is in longitudes and latitudes (WGS_84), but its coordinates reach "
+                            "3128078, -2986701: it does not line up with the map. Give the file its true system and "
+                            "add it again.")},
         {"a file with its system", withSystem, true, QString()},
         {"a map without a system", projected, false, QString()},
     };
