@@ -416,9 +416,10 @@ void TpelTatukGISPlugin::TellAboutLayerSystems(const QString& file, const std::v
 {
     if (!gisMap || !dialogs)
         return;
+    // A degree of slack: whole-world grids reach half a cell past the edges.
     const auto offGlobe = [](const gis::Layer& layer) {
         const gis::Extent e = layer.extent();
-        return !e.isEmpty() && (e.xmin < -180 || e.xmax > 180 || e.ymin < -90 || e.ymax > 90);
+        return !e.isEmpty() && (e.xmin < -181 || e.xmax > 181 || e.ymin < -91 || e.ymax > 91);
     };
     // "file.e00?ARC": the file is named without its feature class.
     const QString shown = !QFileInfo::exists(file) && file.contains(QLatin1Char('?'))
