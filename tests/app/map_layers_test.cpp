@@ -296,6 +296,13 @@ TEST_F(MapLayers, ALayerWhoseSystemIsMissingOrDoesNotFitIsAddedWithAWordOnce)
         json.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
                    R"("geometry":{"type":"Point","coordinates":[3128078,-2986701]}}]})");
     }
+    const QString edgeOfTheWorld = folder.userFolder() + QStringLiteral("/dateline.geojson");
+    {
+        QFile json(edgeOfTheWorld);
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                   R"("geometry":{"type":"Point","coordinates":[180.4,-90.3]}}]})");
+    }
     const QString tail = QStringLiteral(" If the file is in another system, give it that system (for a shapefile, a "
                                         ".prj file beside it) and add it again.");
     const struct {
@@ -326,6 +333,7 @@ TEST_F(MapLayers, ALayerWhoseSystemIsMissingOrDoesNotFitIsAddedWithAWordOnce)
              QStringLiteral(" says the layer pumps is in longitudes and latitudes (WGS_84), but its coordinates reach "
                             "3128078, -2986701: it does not line up with the map. Give the file its true system and "
                             "add it again.")},
+        {"degrees half a cell past the edge", edgeOfTheWorld, true, QString()},
         {"a file with its system", withSystem, true, QString()},
         {"a map without a system", projected, false, QString()},
     };
