@@ -66,7 +66,7 @@ QByteArray ChartPictureBytes(QWidget& chart, const QString& ext)
 
 }  // namespace
 
-bool SaveChartPicture(QWidget& chart, const QString& path)
+bool SaveChartPicture(QWidget& chart, const QString& path, QString* reason)
 {
     // Drawn in memory and written whole: the picture writers report no failed
     // write, so a full disk would leave a cut file behind, reported as saved.
@@ -75,7 +75,9 @@ bool SaveChartPicture(QWidget& chart, const QString& path)
         return false;
     try {
         archive::WriteFileWhole(path, bytes);
-    } catch (const archive::ArchiveError&) {
+    } catch (const archive::ArchiveError& e) {
+        if (reason)
+            *reason = QString::fromUtf8(e.what());
         return false;
     }
     return true;
@@ -86,9 +88,13 @@ bool ExportChart(QWidget& chart, platform::Dialogs& dialogs)
     const QString path = platform::AskSaveFileName(dialogs, QStringLiteral("Export Chart"), ExportFilter());
     if (path.isEmpty())
         return false;
-    if (SaveChartPicture(chart, path))
+    QString reason;
+    if (SaveChartPicture(chart, path, &reason))
         return true;
-    dialogs.showMessage(platform::MessageIcon::Error, QStringLiteral("Unable to save the chart to ") + path);
+    QString message = QStringLiteral("Unable to save the chart to ") + path;
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    dialogs.showMessage(platform::MessageIcon::Error, message);
     return false;
 }
 

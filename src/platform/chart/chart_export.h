@@ -15,8 +15,8 @@ QString ExportFilter();
 
 // Saves the widget's picture at its current size to path (.png, .jpg,
 // .jpeg, .bmp, .svg or .pdf); false when the format is unknown or the file
-// cannot be written.
-bool SaveChartPicture(QWidget& chart, const QString& path);
+// cannot be written (then reason, when given, tells the system's reason).
+bool SaveChartPicture(QWidget& chart, const QString& path, QString* reason = nullptr);
 
 // Asks for a file and saves the picture there; a failure is shown as an
 // error. False when cancelled or failed.

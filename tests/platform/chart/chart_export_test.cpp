@@ -39,19 +39,21 @@ TEST(ChartExport, SavesThePictureInTheChosenFormatOrSaysWhyNot)
         QString answer;
         QString filter;
         QString written;  // empty: refused
+        QString reason;   // the system's, after the message
     } cases[] = {
-        {dir.filePath("a"), "PNG image (*.png)", dir.filePath("a.png")},
-        {dir.filePath("b"), "JPEG image (*.jpg *.jpeg)", dir.filePath("b.jpg")},
-        {dir.filePath("c.svg"), "", dir.filePath("c.svg")},
-        {dir.filePath("d.pdf"), "", dir.filePath("d.pdf")},
-        {dir.filePath("e.xyz"), "", ""},
-        {dir.filePath("missing/f.png"), "", ""},
+        {dir.filePath("a"), "PNG image (*.png)", dir.filePath("a.png"), ""},
+        {dir.filePath("b"), "JPEG image (*.jpg *.jpeg)", dir.filePath("b.jpg"), ""},
+        {dir.filePath("c.svg"), "", dir.filePath("c.svg"), ""},
+        {dir.filePath("d.pdf"), "", dir.filePath("d.pdf"), ""},
+        {dir.filePath("e.xyz"), "", "", ""},
+        {dir.filePath("missing/f.png"), "", "",
+         "\nCannot create file \"" + dir.filePath("missing/f.png") + "\". No such file or directory"},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs = Scripted();
         dialogs.expectSaveFile("Export Chart", c.answer, c.filter);
         if (c.written.isEmpty())
-            dialogs.expectMessage(MessageIcon::Error, "Unable to save the chart to " + c.answer);
+            dialogs.expectMessage(MessageIcon::Error, "Unable to save the chart to " + c.answer + c.reason);
         EXPECT_EQ(chart::ExportChart(view, dialogs), !c.written.isEmpty()) << c.answer.toStdString();
         if (!c.written.isEmpty()) {
             EXPECT_GT(QFile(c.written).size(), 0) << c.written.toStdString();
@@ -89,7 +91,8 @@ TEST(ChartExport, AFailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
         }
         ScriptedDialogs dialogs = Scripted();
         dialogs.expectSaveFile("Export Chart", path)
-            .expectMessage(MessageIcon::Error, "Unable to save the chart to " + path);
+            .expectMessage(MessageIcon::Error, "Unable to save the chart to " + path +
+                                                   "\nCannot write file \"" + path + "\". File too large");
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         const bool saved = chart::ExportChart(view, dialogs);
         ::setrlimit(RLIMIT_FSIZE, &old);
