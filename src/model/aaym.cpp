@@ -17,6 +17,20 @@ using namespace yield_lanes;
 constexpr double kRateStep = 259.2;  // 0.1 l/s over a 30-day month, in m3
 constexpr double kSquareMetresPerKm2 = 1000000.0;
 
+// The search's work buffers: the levels of every lane of a group are about
+// half a megabyte a unit, so they belong to the thread that searches, reused by
+// every unit it runs, not to each unit (a national run keeps thousands).
+struct SearchScratch {
+    std::vector<double> levels, recharge, evaporation, baseflow;
+    std::vector<unsigned char> newYear;
+};
+
+SearchScratch& ThreadScratch()
+{
+    thread_local SearchScratch scratch;
+    return scratch;
+}
+
 // Each input with the words the unit's page shows for it, for refusals a user can act on.
 struct InputName {
     const char* shown;
@@ -303,6 +317,9 @@ bool TAAYM::RunTransient()
     q.TS_TransQa.clear();
     q.CP_Qrp = q.CP_Qre = 0;
     const bool cut = WithFactor(q, [this](const auto& factor) { return Search(factor); });
+    // The curves stay with the unit until its next run: no spare room behind them.
+    q.TS_TransQy.shrink_to_fit();
+    q.TS_TransQa.shrink_to_fit();
     q.CP_Qrp = SeriesMean(q.TS_TransQr);
     q.CP_Qre = SeriesMean(q.TS_TransQn);
     q.CP_Avg_TQe = SeriesMean(q.TS_TransQe);
@@ -325,42 +342,45 @@ template <class Factor> bool TAAYM::Search(const Factor& factor)
     const double inverseStorage = 1.0 / (q.GW_Sy * (q.PH_Area * kSquareMetresPerKm2));
     const double failureDepth = q.GW_Hm + q.GW_dH;
 
+    SearchScratch& work = ThreadScratch();
     // Years change only when a month's year is greater than the current one.
-    FNewYear.assign(n, 0);
+    work.newYear.assign(n, 0);
     const int firstYear = YearOf(q.TS_Rainfall[0].t);
     int currentYear = firstYear;
     for (std::size_t i = 0; i < n; ++i) {
         const int year = YearOf(q.TS_Rainfall[i].t);
         if (year > currentYear) {
             currentYear = year;
-            FNewYear[i] = 1;
+            work.newYear[i] = 1;
         }
     }
     const long long evaluatedYears = currentYear - firstYear;
 
-    FLevels.resize(n * kLanes);
-    FRecharge.resize(n);
-    FEvaporation.resize(n);
-    FBaseflow.resize(n);
+    work.levels.resize(n * kLanes);
+    work.recharge.resize(n);
+    work.evaporation.resize(n);
+    work.baseflow.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        FRecharge[i] = q.TS_SteadyQr[i].f;
-        FEvaporation[i] = q.TS_SteadyQe[i].f;
-        FBaseflow[i] = q.TS_SteadyQb[i].f;
+        work.recharge[i] = q.TS_SteadyQr[i].f;
+        work.evaporation[i] = q.TS_SteadyQe[i].f;
+        work.baseflow[i] = q.TS_SteadyQb[i].f;
     }
-    const std::vector<double>& recharge = FRecharge;
+    const std::vector<double>& recharge = work.recharge;
+    const std::vector<double>& levels = work.levels;
 
     // Replays month i of a lane from its stored level of the month before.
     auto replay = [&](int lane, std::size_t i, double qp) {
-        const double previous = i == 0 ? gwh : FLevels[(i - 1) * kLanes + lane];
-        return StepMonth(factor, previous, gwh, recharge[i], FEvaporation[i], FBaseflow[i], qp, inverseStorage);
+        const double previous = i == 0 ? gwh : levels[(i - 1) * kLanes + lane];
+        return StepMonth(factor, previous, gwh, recharge[i], work.evaporation[i], work.baseflow[i], qp,
+            inverseStorage);
     };
 
     double qp = 0;
     int passes = 0;
     bool anyCut = false;
     bool more = true;
-    const GroupInputs inputs{FRecharge.data(), FEvaporation.data(), FBaseflow.data(), FNewYear.data(), n, gwh,
-        inverseStorage, failureDepth, FLevels.data()};
+    const GroupInputs inputs{work.recharge.data(), work.evaporation.data(), work.baseflow.data(),
+        work.newYear.data(), n, gwh, inverseStorage, failureDepth, work.levels.data()};
     const SimulateGroupFn<Factor> simulate = PickSimulateGroup<Factor>(FLaneCode);
     LaneGroup group;
     while (more) {
@@ -429,7 +449,7 @@ template <class Factor> bool TAAYM::Search(const Factor& factor)
         }
         if (!more) {
             for (std::size_t i = 0; i < n; ++i)
-                q.TS_TransHy[i].f = FLevels[i * kLanes + (taken - 1)];
+                q.TS_TransHy[i].f = levels[i * kLanes + (taken - 1)];
         }
     }
     return anyCut;

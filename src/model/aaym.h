@@ -139,7 +139,4 @@ private:
 
     bool FSearchCapped = false;
     TLaneCode FLaneCode = TLaneCode::Widest;
-    // Work buffers of the search, kept between runs to avoid reallocation.
-    std::vector<double> FLevels, FRecharge, FEvaporation, FBaseflow;
-    std::vector<unsigned char> FNewYear;
 };
