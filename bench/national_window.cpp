@@ -18,6 +18,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 #include "platform/tree/object_tree.h"
+#include "window_bench_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -250,11 +251,5 @@ BENCHMARK(BM_ProjectSaveAsAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    national.reset();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { national.reset(); });
 }

@@ -16,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ribbon/ribbon.h"
+#include "window_bench_main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,11 +165,5 @@ BENCHMARK(BM_EvaluateStandard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture.reset();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { fixture.reset(); });
 }
