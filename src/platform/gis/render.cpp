@@ -475,16 +475,24 @@ void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const QString& 
     }
     const double halo = label.halo.isValid() ? SizeToPixels(label.haloWidth, dpi) : 0.0;
     if (halo > 0) {
-        // The text's outline stroked wide in the halo colour, then the letters filled over it.
-        QPainterPath path;
-        const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
-        path.addText(QPointF(box.left(), baseline), painter.font(), text);
+        // The text in the halo colour at points around a circle of the halo's
+        // width, then the letters over it. Glyphs come from the font's cache, so
+        // a map of ten thousand labels redraws quickly; stroking each label's
+        // outline took seconds.
         painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.strokePath(path, QPen(label.halo, 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(path, label.color);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(label.halo);
+        // Rings a pixel and a half apart, each with points at most a pixel
+        // apart, leave no gap the letters' strokes would show through.
+        for (double radius = halo; radius > 0; radius -= 1.5) {
+            const int steps = std::max(8, static_cast<int>(std::ceil(2 * M_PI * radius)));
+            for (int k = 0; k < steps; ++k) {
+                const double angle = 2 * M_PI * k / steps;
+                const QPointF offset(radius * std::cos(angle), radius * std::sin(angle));
+                painter.drawText(box.translated(offset), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+            }
+        }
         painter.restore();
-        return;
     }
     painter.setPen(label.color);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
