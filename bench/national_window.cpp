@@ -144,13 +144,7 @@ struct National {
         WriteCatchments(bin + "Database/[QUAT].shp", program + "/Database/[QUAT].shp");
         WriteReferenceRows(program + "/Karvelin.sqlite");
 
-        AppContext context;
-        context.programFolder = program;
-        context.executableName = QStringLiteral("karvelin");
-        context.userSettingsFolder = dir.filePath("user");
-        context.dialogs = &dialogs;
-        context.dm = &dm;
-        window = std::make_unique<TfrmMain>(context);
+        window = std::make_unique<TfrmMain>(WindowBenchContext(program, dir, dialogs, dm));
         window->show();  // laid out and painted as on a screen
         window->FormShow();
     }
@@ -181,13 +175,9 @@ struct National {
     }
 };
 
-std::unique_ptr<National> national;
-
 National& Data()
 {
-    if (!national)
-        national = std::make_unique<National>();
-    return *national;
+    return WindowFixture<National>();
 }
 
 void BM_DelineateQuaternaries(benchmark::State& state)
@@ -251,5 +241,5 @@ BENCHMARK(BM_ProjectSaveAsAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    return RunWindowBenchmarks(argc, argv, [] { national.reset(); });
+    return RunWindowBenchmarks<National>(argc, argv);
 }

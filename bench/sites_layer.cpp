@@ -90,13 +90,7 @@ struct Fixture {
         c.commit();
         c.close();
 
-        AppContext context;
-        context.programFolder = program;
-        context.executableName = QStringLiteral("karvelin");
-        context.userSettingsFolder = dir.filePath("user");
-        context.dialogs = &dialogs;
-        context.dm = &dm;
-        window = std::make_unique<TfrmMain>(context);
+        window = std::make_unique<TfrmMain>(WindowBenchContext(program, dir, dialogs, dm));
         window->FormShow();
         window->FPriTable = QStringLiteral("Time Chemistry");
         window->FPriField = QStringLiteral("EC mS/m");
@@ -109,14 +103,9 @@ struct Fixture {
     }
 };
 
-// Made at the first use and gone before the application object.
-std::unique_ptr<Fixture> fixture;
-
 Fixture& Data()
 {
-    if (!fixture)
-        fixture = std::make_unique<Fixture>();
-    return *fixture;
+    return WindowFixture<Fixture>();
 }
 
 void BM_Connect(benchmark::State& state)
@@ -165,5 +154,5 @@ BENCHMARK(BM_EvaluateStandard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    return RunWindowBenchmarks(argc, argv, [] { fixture.reset(); });
+    return RunWindowBenchmarks<Fixture>(argc, argv);
 }

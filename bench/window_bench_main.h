@@ -1,8 +1,11 @@
 #pragma once
-// The main of a benchmark program that drives the window: Qt offscreen, the
-// user's settings (the recent-projects list among them) kept in a folder of
-// the run's own so a benchmark never changes the real ones, and the program's
-// fixture released while Qt is still there.
+// What a benchmark program that drives the window shares: the window's
+// context over folders of the run's own, the fixture made at its first use,
+// and the main: Qt offscreen, the user's settings (the recent-projects list
+// among them) kept in a folder of the run's own so a benchmark never changes
+// the real ones, and the fixture released while Qt is still there.
+
+#include "app/app_context.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -11,7 +14,35 @@
 
 #include <benchmark/benchmark.h>
 
-template <class Release> int RunWindowBenchmarks(int argc, char** argv, Release releaseFixture)
+#include <memory>
+
+inline AppContext WindowBenchContext(const QString& programFolder, const QTemporaryDir& dir,
+                                     platform::Dialogs& dialogs, TdmMain& dm)
+{
+    AppContext context;
+    context.programFolder = programFolder;
+    context.executableName = QStringLiteral("karvelin");
+    context.userSettingsFolder = dir.filePath(QStringLiteral("user"));
+    context.dialogs = &dialogs;
+    context.dm = &dm;
+    return context;
+}
+
+template <class Fixture> std::unique_ptr<Fixture>& WindowFixtureSlot()
+{
+    static std::unique_ptr<Fixture> slot;
+    return slot;
+}
+
+template <class Fixture> Fixture& WindowFixture()
+{
+    std::unique_ptr<Fixture>& slot = WindowFixtureSlot<Fixture>();
+    if (!slot)
+        slot = std::make_unique<Fixture>();
+    return *slot;
+}
+
+template <class Fixture> int RunWindowBenchmarks(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -21,6 +52,6 @@ template <class Release> int RunWindowBenchmarks(int argc, char** argv, Release 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    releaseFixture();
+    WindowFixtureSlot<Fixture>().reset();
     return 0;
 }

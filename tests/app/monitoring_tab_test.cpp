@@ -813,23 +813,21 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         UnitTree t(m);
         t.unit->AAYM().Quat.TS_Rainfall.clear();
         t.unit->AAYM().Quat.TS_NatFlow.clear();
-        w.dialogs().expectText(name, QStringLiteral("H"));
-        w.dialogs().expectMessage(MessageIcon::Information,
-                                  QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural flow "
-                                                 "record and no flow gauge is listed: the Herold object starts "
-                                                 "without flow."));
-        m.dx_btnTreeBaseflowHeroldClick();
+        const auto makeHeroldWithoutFlow = [&] {
+            w.dialogs().expectText(name, QStringLiteral("H"));
+            w.dialogs().expectMessage(MessageIcon::Information,
+                                      QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural "
+                                                     "flow record and no flow gauge is listed: the Herold object "
+                                                     "starts without flow."));
+            m.dx_btnTreeBaseflowHeroldClick();
+        };
+        makeHeroldWithoutFlow();
         ASSERT_EQ(t.node->children.size(), 1u);
         EXPECT_TRUE(static_cast<TObjectHerold&>(*t.lastChild()).GetFlowArray().empty());
 
         // The same after a yield run, which dates the months of a record without rows.
         t.unit->AAYM().Quat.TS_NatFlow = {{D(2014, 10, 1), 0}, {D(2014, 11, 1), 0}};
-        w.dialogs().expectText(name, QStringLiteral("H"));
-        w.dialogs().expectMessage(MessageIcon::Information,
-                                  QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural flow "
-                                                 "record and no flow gauge is listed: the Herold object starts "
-                                                 "without flow."));
-        m.dx_btnTreeBaseflowHeroldClick();
+        makeHeroldWithoutFlow();
         ASSERT_EQ(t.node->children.size(), 2u);
     }
     // A zone without rows: March and May have no value at all, so no object.

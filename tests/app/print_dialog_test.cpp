@@ -9,6 +9,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
+#include "fixtures/file_size_limit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,10 +28,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 
-#include <sys/resource.h>
 #include <set>
 
 namespace {
@@ -409,18 +408,15 @@ TEST_F(PrintDialogTest, PrintsToAPdfFile)
         QFile f(printer.outputFileName());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 2000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     map.printSettings().title = QStringLiteral("Wellfield South");
-    const QString reason = PrintPage(printer, [this](QPainter& painter, const QRectF& area, double dpi) {
-        DrawStandardPage(map, painter, area, dpi);
-    });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    QString reason;
+    {
+        const FileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.set());
+        reason = PrintPage(printer, [this](QPainter& painter, const QRectF& area, double dpi) {
+            DrawStandardPage(map, painter, area, dpi);
+        });
+    }
     EXPECT_EQ(reason.toStdString(),
               QStringLiteral("Cannot write file \"%1\". File too large").arg(printer.outputFileName()).toStdString());
     QFile kept(printer.outputFileName());

@@ -3,6 +3,7 @@
 #include "model/day_count.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "fixtures/file_size_limit.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,8 +14,6 @@
 
 #include <map>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using platform::MessageIcon;
 using Kind = workbook::SheetColumn::Kind;
@@ -280,29 +279,12 @@ TEST_F(WorkbookImport, AFileSizeTheSystemRefusesNamesTheDatabaseAndLeavesNothing
 {
     const QString workbookPath = path("wells.xlsx");
     WriteWorkbook(workbookPath, GoodSheets());
-    // Writes past a few bytes fail, as on a full disk, for this test only.
-    struct FileSizeLimit {
-        rlimit old{};
-        void (*oldHandler)(int) = nullptr;
-        FileSizeLimit()
-        {
-            getrlimit(RLIMIT_FSIZE, &old);
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit tight = old;
-            tight.rlim_cur = 16;
-            setrlimit(RLIMIT_FSIZE, &tight);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        }
-    };
     // The database is named as the user knows it, not by the temporary name it is built under.
     dialogs->expectMessage(MessageIcon::None, "EDatabaseError:Unable to create database " + path("wells.sqlite") +
                                                   ": disk I/O error");
     {
-        FileSizeLimit limit;
+        const FileSizeLimit limit(16);  // writes past a few bytes fail, as on a full disk
+        ASSERT_TRUE(limit.set());
         EXPECT_THROW(dm.ImportWorkbook(workbookPath), db::Error);
     }
     EXPECT_EQ(folderEntries(), QStringList({"wells.xlsx"}));

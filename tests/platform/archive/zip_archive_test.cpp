@@ -1,6 +1,7 @@
 // ZIP archives and whole-file writes: entries deflated in order, and a
 // failure leaves the old file as it was.
 #include "platform/archive/zip_archive.h"
+#include "fixtures/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -95,20 +94,14 @@ TEST(WholeFile, FailuresCarryTheSystemsReason)
     const QFileDevice::Permissions permissions = QFile::permissions(path);
 
     // A file size limit stands in for a full disk: the write fails part way.
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
     try {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.set());
         archive::WriteFileWhole(path, QByteArray(4096, 'x'));
     } catch (const archive::ArchiveError& e) {
         message = QString::fromUtf8(e.what());
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\". File too large").arg(path));
     EXPECT_EQ(fileBytes(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.kvn")});

@@ -2,6 +2,7 @@
 #include "platform/chart/chart_export.h"
 #include "platform/chart/chart_view.h"
 #include "platform/dialogs/scripted_dialogs.h"
+#include "fixtures/file_size_limit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,9 +14,7 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
-#include <csignal>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -77,11 +76,6 @@ TEST(ChartExport, AFailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
     view.look.title = "Firm Yield";
     view.refresh();
 
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 200;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     for (const char* ext : {"png", "bmp", "svg", "pdf"}) {
         const QString path = dir.filePath(QStringLiteral("chart.") + QLatin1String(ext));
         {
@@ -93,9 +87,12 @@ TEST(ChartExport, AFailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
         dialogs.expectSaveFile("Export Chart", path)
             .expectMessage(MessageIcon::Error, "Unable to save the chart to " + path +
                                                    "\nCannot write file \"" + path + "\". File too large");
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool saved = chart::ExportChart(view, dialogs);
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        bool saved = true;
+        {
+            const FileSizeLimit limit(200);
+            ASSERT_TRUE(limit.set());
+            saved = chart::ExportChart(view, dialogs);
+        }
         EXPECT_FALSE(saved) << ext;
         QFile earlier(path);
         ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
@@ -103,7 +100,6 @@ TEST(ChartExport, AFailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << ext;
         earlier.remove();
     }
-    std::signal(SIGXFSZ, previous);
 }
 
 TEST(ChartEditor, WritesTheLookBackOnlyWhenAccepted)

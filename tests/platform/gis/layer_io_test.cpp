@@ -2,6 +2,7 @@
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "fixtures/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <sys/resource.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -453,25 +453,8 @@ TEST(GisLayerFiles, AWriteTheDiskRefusesGivesTheSystemsReasonAndLeavesNothing)
         s.addPoint({28 + i * 1e-3, -26});
         s.setField("NAME", "Rietvlei borehole");
     }
-    // Files may grow only so far, for this test only: the writer stops at
-    // different steps (the headers, a record, the closing), as on a full disk.
-    struct FileSizeLimit {
-        rlimit old{};
-        void (*oldHandler)(int) = nullptr;
-        explicit FileSizeLimit(rlim_t bytes)
-        {
-            getrlimit(RLIMIT_FSIZE, &old);
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit tight = old;
-            tight.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &tight);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        }
-    };
+    // Files may grow only so far: the writer stops at different steps (the
+    // headers, a record, the closing), as on a full disk.
     const std::string reason = std::strerror(EFBIG);
     for (const char* name : {"wells.shp", "wells.gpkg", "wells.kml", "wells.gpx"})
         for (rlim_t bytes : {rlim_t{50}, rlim_t{120}, rlim_t{4000}}) {
@@ -479,7 +462,8 @@ TEST(GisLayerFiles, AWriteTheDiskRefusesGivesTheSystemsReasonAndLeavesNothing)
             const std::string path = Path(dir, name);
             std::string message;
             {
-                FileSizeLimit limit(bytes);
+                const FileSizeLimit limit(bytes);
+                ASSERT_TRUE(limit.set());
                 try {
                     SaveLayer(wells, path);
                 } catch (const GisError& e) {
