@@ -551,6 +551,22 @@ std::string WriterForPath(const std::string& path)
     return {};
 }
 
+namespace {
+
+// What the map would drop of a layer of this geometry type: shapes keep x and y only.
+std::string GeometryWouldLose(OGRwkbGeometryType type)
+{
+    if (OGR_GT_HasZ(type) && OGR_GT_HasM(type))
+        return "heights (Z) and measures (M)";
+    if (OGR_GT_HasZ(type))
+        return "heights (Z)";
+    if (OGR_GT_HasM(type))
+        return "measures (M)";
+    return {};
+}
+
+}  // namespace
+
 std::string RewriteWouldLose(const std::string& path)
 {
     std::error_code ec;
@@ -561,15 +577,7 @@ std::string RewriteWouldLose(const std::string& path)
     DatasetPtr dataset = OpenVector(path);
     if (!dataset || dataset->GetLayerCount() != 1)
         return {};
-    // Shapes keep x and y only.
-    const OGRwkbGeometryType type = dataset->GetLayer(0)->GetGeomType();
-    if (OGR_GT_HasZ(type) && OGR_GT_HasM(type))
-        return "heights (Z) and measures (M)";
-    if (OGR_GT_HasZ(type))
-        return "heights (Z)";
-    if (OGR_GT_HasM(type))
-        return "measures (M)";
-    return {};
+    return GeometryWouldLose(dataset->GetLayer(0)->GetGeomType());
 }
 
 bool CanRewriteInPlace(const std::string& path)
@@ -577,13 +585,10 @@ bool CanRewriteInPlace(const std::string& path)
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec) || WriterForPath(path).empty())
         return false;
-    {
-        QuietErrors quiet;
-        DatasetPtr dataset = OpenVector(path);
-        if (!dataset || dataset->GetLayerCount() != 1 || dataset->GetRasterCount() != 0)
-            return false;
-    }
-    return RewriteWouldLose(path).empty();
+    QuietErrors quiet;
+    DatasetPtr dataset = OpenVector(path);
+    return dataset && dataset->GetLayerCount() == 1 && dataset->GetRasterCount() == 0 &&
+           GeometryWouldLose(dataset->GetLayer(0)->GetGeomType()).empty();
 }
 
 std::string InPlaceRefusal(const std::string& path)
