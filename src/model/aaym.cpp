@@ -37,7 +37,7 @@ struct InputName {
     const char* code;
 };
 const InputName kInputNames[] = {{"Area (km\xC2\xB2)", "PH_Area"}, {"Level (mbgl)", "GW_h"},
-    {"Specific Yield", "GW_Sy"}, {"Dead Storage (m)", "GW_dH"}, {"Recharge (%)", "RE_Percent"},
+    {"Specific Yield", "GW_Sy"}, {"Dead Storage (m)", "GW_dH"}, {"Recharge", "RE_Percent"},
     {"Threshold (mm)", "RE_Limit"}, {"Extinction Depth (m)", "ET_Ext"}, {"Effective Area (%)", "ET_Rip"},
     {"Evapotranspiration", "ET_Pow"}, {"January (mm)", "ET_Jan"}, {"February (mm)", "ET_Feb"},
     {"March (mm)", "ET_Mar"}, {"April (mm)", "ET_Apr"}, {"May (mm)", "ET_May"}, {"June (mm)", "ET_Jun"},
