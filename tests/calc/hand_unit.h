@@ -5,6 +5,7 @@
 // 0.012 Mm3/a (1000 m3/month) from a flow of 2000 m3 a month: a firm yield
 // of 1.7 l/s. Name, zone and catchment are the caller's.
 
+#include "app/calc/yield_run.h"
 #include "model/object_unit.h"
 
 inline void SetHandUnitValues(TObjectUnit& unit)
@@ -27,4 +28,13 @@ inline void SetHandUnitValues(TObjectUnit& unit)
     unit.RD_Pop = 2000;
     unit.RD_BHN = 25;
     unit.RD_Dep = 40;
+}
+
+// A reference row of the year with every month at the value.
+inline YieldRow Row(int year, double value)
+{
+    YieldRow row;
+    row.YEAR = year;
+    row.Values.fill(value);
+    return row;
 }

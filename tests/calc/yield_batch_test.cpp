@@ -22,14 +22,6 @@
 
 namespace {
 
-YieldRow Row(int year, double value)
-{
-    YieldRow row;
-    row.YEAR = year;
-    row.Values.fill(value);
-    return row;
-}
-
 std::vector<YieldRow> Years(int first, int count, double value)
 {
     std::vector<YieldRow> rows;

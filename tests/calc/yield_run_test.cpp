@@ -9,14 +9,6 @@
 
 namespace {
 
-YieldRow Row(int year, double value)
-{
-    YieldRow row;
-    row.YEAR = year;
-    row.Values.fill(value);
-    return row;
-}
-
 TTimeSeriesArray Flow(const std::vector<double>& values)
 {
     TTimeSeriesArray flow;
