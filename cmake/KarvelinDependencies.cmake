@@ -24,7 +24,7 @@ karvelin_require(PkgConfig_FOUND pkg-config)
 
 # Qt's OpenGL modules first: Charts needs them, and they come in a package
 # of their own that is only recommended by qt6-base-dev.
-foreach(component Core Gui Widgets Sql PrintSupport OpenGL OpenGLWidgets Svg Charts)
+foreach(component Core Gui Widgets Sql PrintSupport Test OpenGL OpenGLWidgets Svg Charts)
   find_package(Qt6 QUIET COMPONENTS ${component})
   if(component STREQUAL "Svg")
     karvelin_require(Qt6Svg_FOUND qt6-svg-dev)

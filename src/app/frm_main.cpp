@@ -41,6 +41,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolBar>
@@ -504,8 +505,11 @@ void TfrmMain::ShowError(const QString& text)
 void TfrmMain::RequestTermination()
 {
     FTerminateRequested = true;
-    // Inside the message loop this ends it; before it, the start-up checks the flag.
-    QCoreApplication::exit(1);
+    // Inside the message loop this ends it; before it, the start-up checks the
+    // flag. Asking the application to exit with no loop running would leave it
+    // exited, so that every later loop (a modal dialog's too) returned at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(1);
 }
 
 // ------------------------------------------------------------------ tree

@@ -124,13 +124,6 @@ void TfrmMain::SpatialCreate()
     frmExport = new TfrmExport(gisMap, *FContext.dialogs, this);
     frmExport->setObjectName(QStringLiteral("frmExport"));
 
-    // The inputs that the Find and Perform Conversion commands read have no
-    // handler of their own.
-    for (const char* key : {"cx_cmbSearchField", "cx_cmbSearchOperator", "cx_edtSearchValue",
-                            "dx_cmbConverterFileFormat", "cx_edtConverterOutputFile"})
-        if (QWidget* editor = FRibbon->editor(QString::fromLatin1(key)))
-            editor->setEnabled(true);
-
     // The converter's input picker browses through the window's dialogs.
     if (auto* input = qobject_cast<ribbon::FilePicker*>(FRibbon->editor(QStringLiteral("cx_cmbConverterInputFile"))))
         input->setChooser([this](const QString&) {

@@ -125,9 +125,9 @@ std::vector<RibbonRow> build()
     t.tick("cx_cbxHintsShow", "Show Hints", "cx_cbxHintsShowChange", false);
     t.on(&TfrmMain::cx_cbxHintsShowChange);
     t.group("Search");
-    t.list("cx_cmbSearchField", "Field", "");
-    t.list("cx_cmbSearchOperator", "Operator", "", {"=", "<>", ">", "<", ">=", "<="}, 0);
-    t.add(Kind::TextEdit, "cx_edtSearchValue", "Value");
+    t.list("cx_cmbSearchField", "Field", "").readByCommand = true;
+    t.list("cx_cmbSearchOperator", "Operator", "", {"=", "<>", ">", "<", ">=", "<="}, 0).readByCommand = true;
+    t.add(Kind::TextEdit, "cx_edtSearchValue", "Value").readByCommand = true;
     t.tick("cx_cbxSearchExtent", "Extent", "", false).stored = true;
     t.tick("cx_cbxSearchZoom", "Zoom", "", false).stored = true;
     t.button("dx_btnSearchFind", "Find", "dx_btnSearchFindClick");
@@ -138,10 +138,11 @@ std::vector<RibbonRow> build()
     t.add(Kind::FilePicker, "cx_cmbConverterInputFile", "Input", "cx_cmbConverterInputFilePropertiesCloseUp");
     t.on(&TfrmMain::cx_cmbConverterInputFilePropertiesCloseUp);
     t.list("dx_cmbConverterFileFormat", "Format", "",
-           {"x,y,z,name", "y,x,z,name", "lon,lat,z,name", "lat,lon,z,name"}, 0);
+           {"x,y,z,name", "y,x,z,name", "lon,lat,z,name", "lat,lon,z,name"}, 0)
+        .readByCommand = true;
     t.button("dx_btnConverterOutputSystem", "Output System", "dx_btnConverterOutputSystemClick");
     t.on(&TfrmMain::dx_btnConverterOutputSystemClick);
-    t.add(Kind::TextEdit, "cx_edtConverterOutputFile", "Output");
+    t.add(Kind::TextEdit, "cx_edtConverterOutputFile", "Output").readByCommand = true;
     t.button("dx_btnConverterConversion", "Perform Conversion", "dx_btnConverterConversionClick");
     t.on(&TfrmMain::dx_btnConverterConversionClick);
     t.group("Export");
@@ -235,7 +236,8 @@ std::vector<RibbonRow> build()
     t.on(&TfrmMain::dx_btnParamsLastClick);
     t.toggle("dx_btnParamsLabel", "Label", "dx_btnParamsLabelClick");
     t.on(&TfrmMain::dx_btnParamsLabelClick);
-    t.toggle("dx_btnParamsRisk", "Risk", "");
+    // Read by the well-field run, which rates the risk only while it is down.
+    t.toggle("dx_btnParamsRisk", "Risk", "").readByCommand = true;
     t.group("Model");
     t.button("dx_btnWellfieldPump", "Pump Schedule", "dx_btnWellfieldPumpClick").startEnabled = false;
     t.button("dx_btnWellfiedRun", "Run", "dx_btnWellfiedRunClick");

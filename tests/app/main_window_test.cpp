@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QStyle>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -26,6 +28,19 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+namespace {
+
+// A program asked to end before its message loop runs must not leave the
+// application exited: a later loop (a modal dialog's) still waits for its end.
+void ExpectLaterLoopsStillRun()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7) << "a loop after the termination request returned at once";
+}
+
+}  // namespace
 
 TEST(MainWindow, NormalFirstShowing)
 {
@@ -100,6 +115,7 @@ TEST(MainWindow, MissingCatchmentNamesThePathAndEndsWithoutConnecting)
     EXPECT_TRUE(window.TerminationRequested());
     EXPECT_FALSE(folder.dm.adoMain.connected());
     EXPECT_TRUE(window.FTree->topLevel().empty());
+    ExpectLaterLoopsStillRun();
 }
 
 TEST(MainWindow, BrokenReferenceDatabaseIsReportedAndEnds)
@@ -117,6 +133,7 @@ TEST(MainWindow, BrokenReferenceDatabaseIsReportedAndEnds)
         EXPECT_TRUE(folder.dialogs->allAnswered()) << "file present: " << present;
         EXPECT_TRUE(window.TerminationRequested());
         EXPECT_FALSE(folder.dm.adoMain.connected());
+        ExpectLaterLoopsStillRun();
     }
 }
 

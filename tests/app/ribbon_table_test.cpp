@@ -179,13 +179,15 @@ TEST(RibbonTable, WindowOffersTheTabsMenusAndStartStates)
     EXPECT_EQ(ribbon->tabCaptions(),
               QStringList({"Spatial", "Monitoring", "Aquifer Yield", "Well Field", "Options"}));
 
-    // Commands whose workflow is not there are present but disabled; stored options can be edited.
+    // Commands whose workflow is not there are present but disabled (unless another command reads
+    // them); stored options can be edited.
     for (const RibbonRow& row : RibbonTable()) {
         const QString key = row.spec.key();
         if (row.spec.isCommand()) {
             ASSERT_NE(ribbon->action(key), nullptr) << key.toStdString();
             EXPECT_EQ(ribbon->action(key)->text(), row.spec.caption);
-            EXPECT_EQ(ribbon->action(key)->isEnabled(), row.handler != nullptr && row.spec.startEnabled)
+            EXPECT_EQ(ribbon->action(key)->isEnabled(),
+                      (row.handler != nullptr || row.spec.readByCommand) && row.spec.startEnabled)
                 << key.toStdString();
         }
         if (row.spec.stored) {

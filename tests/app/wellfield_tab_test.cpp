@@ -22,6 +22,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,7 +46,9 @@ struct WellfieldWindow {
 
     WellfieldWindow()
     {
-        window.FormShow();
+        // Shown, so that the tree lays its nodes out where a click finds them.
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.gisMap->setCs(gis::CoordinateSystem::FromEpsg(4326));
         if (window.pelGIS->LayerGetIndex(QStringLiteral("[BOREHOLE]")) < 0)
             window.pelGIS->LayerNewVector(QStringLiteral("[BOREHOLE]"), false);
@@ -95,8 +98,21 @@ struct WellfieldWindow {
         return node;
     }
 
-    void set(const char* key, const QVariant& value) { window.Ribbon()->setValue(QString::fromLatin1(key), value); }
-    void run() { window.Ribbon()->action(QStringLiteral("dx_btnWellfiedRun"))->trigger(); }
+    // The tab's commands, pressed and chosen as the user does.
+    void press(const char* key, bool down) { clicks::SetDown(*window.Ribbon(), key, down); }
+    void click(const char* key) { clicks::Click(*window.Ribbon(), key); }
+    void choose(const char* key, int index) { clicks::Choose(*window.Ribbon(), key, index); }
+    void run() { click("dx_btnWellfiedRun"); }
+    // Focuses a tree node by clicking it.
+    void focus(tree::Node* node)
+    {
+        window.vstTree->expandAll();
+        const QModelIndex index = window.FTree->indexFromNode(node);
+        const QRect place = window.vstTree->visualRect(index);
+        ASSERT_TRUE(place.isValid());
+        QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_EQ(window.FNode, node);
+    }
     static const gis::DrawParams& params(const TObjectBorehole& b) { return gis::FindShape(b.Shape.id)->params(); }
 };
 
@@ -160,7 +176,7 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
 
     // The run ends with the evaluations whose toggles are down.
     b1.AbsHigh = 100, b1.RecHigh = 50, b1.RecLow = 1, b1.AbsLow = 0.5;
-    w.set("dx_btnEvalStandard", true);
+    w.press("dx_btnEvalStandard", true);
     w.run();
     EXPECT_EQ(WellfieldWindow::params(b1).marker.color,
               w.window.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>());
@@ -215,8 +231,9 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
     EXPECT_DOUBLE_EQ(b1.ParMin, 0);
 
     // Another statistic becomes the value at the next parameter change.
-    w.set("dx_btnParamsMax", true);
-    w.window.dx_cmbParamsSelectChange();
+    w.press("dx_btnParamsMax", true);
+    w.choose("dx_cmbParamsSelect", 1);
+    w.choose("dx_cmbParamsSelect", 0);
     EXPECT_DOUBLE_EQ(b1.ParVal, b1.ParMax);
     EXPECT_GT(b1.ParMax, 0);
 
@@ -227,8 +244,8 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
         ASSERT_EQ(b1.GetHeadArray()[n].y, first[n].y) << n;
 
     // The chart of the focused borehole: drawdown on the left, risk on the right.
-    w.window.FNode = w.window.FTree->topLevel().front()->children[0]->children[0]->children[0]->children[0].get();
-    w.window.Ribbon()->action(QStringLiteral("dx_btnChartsLine"))->trigger();
+    w.focus(w.window.FTree->topLevel().front()->children[0]->children[0]->children[0]->children[0].get());
+    w.click("dx_btnChartsLine");
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
     EXPECT_EQ(w.window.Chart->look.title, QStringLiteral("B1: Drawdown & Risk Graph"));
     ASSERT_EQ(w.window.Chart->series().size(), 2u);
@@ -296,7 +313,7 @@ TEST(WellfieldTab, EscStopsTheRunAndEveryBoreholeKeepsItsEarlierCurves)
         for (TValueSeries& e : b->GetHeadArray())
             e = {1, 7};
     }
-    w.set("dx_btnParamsRisk", true);
+    w.press("dx_btnParamsRisk", true);
     bool escSent = false;
     QMetaObject::Connection hook = QObject::connect(w.window.cx_prbStatusProgress, &QProgressBar::valueChanged,
                                                     [&](int value) {
@@ -339,8 +356,8 @@ TEST(WellfieldTab, RiskCurveWithTheBundledRules)
     u.RechargeGRA = 12;
     tree::Node* wf = w.wellfield(unit, "WF1", 2, 12);
     TObjectBorehole& b1 = w.borehole(wf, "B1", 0, 0, 1, 0.5);
-    w.set("dx_btnParamsRisk", true);
-    w.set("dx_cmbParamsSelect", 1);
+    w.press("dx_btnParamsRisk", true);
+    w.choose("dx_cmbParamsSelect", 1);
 
     w.run();
 
@@ -403,6 +420,24 @@ TEST(WellfieldTab, RiskCurveWithTheBundledRules)
         EXPECT_EQ(query.asFloat(3), before[k].X0);
         EXPECT_EQ(query.asFloat(4), before[k].X1);
     }
+
+    // The borehole's graph draws the rated risk on the right axis.
+    w.focus(wf->children.front().get());
+    w.click("dx_btnChartsLine");
+    ASSERT_EQ(w.window.Chart->series().size(), 2u);
+    const auto& riskLine = static_cast<const chart::XYSeries&>(*w.window.Chart->series()[1]);
+    ASSERT_EQ(riskLine.points().size(), risk.size());
+    for (std::size_t n : {0u, 60u, 120u})
+        EXPECT_EQ(riskLine.points()[n].y(), risk[n].y) << n;
+
+    // The export's row carries the risk figures.
+    w.click("dx_btnWellfieldExport");
+    const QStringList row = w.window.memLogSec->toPlainText().split(QLatin1Char('\n')).back().split(QLatin1Char(','));
+    ASSERT_EQ(row.size(), 20);
+    EXPECT_EQ(row[10], QStringLiteral("Sustainability Risk (%)"));
+    EXPECT_EQ(row[11], QString::number(b1.ParVal, 'f', 2));
+    EXPECT_EQ(row[13], QString::number(b1.ParMax, 'f', 2));
+    EXPECT_GT(b1.ParMax, 0);
 }
 
 TEST(WellfieldTab, EvaluationColoursSizesAndLabels)
@@ -438,37 +473,40 @@ TEST(WellfieldTab, EvaluationColoursSizesAndLabels)
         boreholes.push_back(&b);
     }
     auto colour = [&](const char* key) { return w.window.Ribbon()->value(QString::fromLatin1(key)).value<QColor>(); };
-    w.set("dx_btnEvalStandard", true);
     for (int item : {0, 1}) {
-        w.set("dx_cmbParamsSelect", item);
-        w.window.dx_btnEvalStandardClick();
+        // The parameter change restates every value from the (empty) curves;
+        // the cases' values go in after it, then "Standard" is pressed.
+        w.press("dx_btnEvalStandard", false);
+        w.choose("dx_cmbParamsSelect", item);
+        for (std::size_t k = 0; k < std::size(cases); ++k)
+            boreholes[k]->ParVal = cases[k].v;
+        w.press("dx_btnEvalStandard", true);
         for (std::size_t k = 0; k < std::size(cases); ++k)
             EXPECT_EQ(WellfieldWindow::params(*boreholes[k]).marker.color,
                       colour(item == 0 ? cases[k].drawdown : cases[k].risk))
                 << "item " << item << " value " << cases[k].v;
     }
     // The toggle up paints every borehole "No Data".
-    w.set("dx_btnEvalStandard", false);
-    w.window.dx_btnEvalStandardClick();
+    w.press("dx_btnEvalStandard", false);
     EXPECT_EQ(WellfieldWindow::params(*boreholes[0]).marker.color, colour("dx_cmbStatusUndefined"));
 
     // Relative: Min Point + (Max - Min) / (hi - lo) × value, in pixels.
-    w.set("dx_btnEvalRelative", true);
-    w.window.dx_btnEvalRelativeClick();
+    w.press("dx_btnEvalRelative", true);
     EXPECT_EQ(WellfieldWindow::params(*boreholes[6]).marker.size, -(8 + static_cast<int>(std::nearbyint(17.0 / 70 * 70))));
     EXPECT_EQ(WellfieldWindow::params(*boreholes[2]).marker.size, -(8 + static_cast<int>(std::nearbyint(17.0 / 70 * 4))));
 
     // Labels: the name, the value with "Value" down, hidden with "Label" up.
-    w.set("dx_btnParamsLabel", true);
-    w.window.dx_btnParamsLabelClick();
+    w.press("dx_btnParamsLabel", true);
     EXPECT_EQ(WellfieldWindow::params(*boreholes[3]).labels.value, "B");
     EXPECT_TRUE(WellfieldWindow::params(*boreholes[3]).labels.visible);
     EXPECT_EQ(WellfieldWindow::params(*boreholes[3]).labels.color, QColor(255, 255, 255));
-    w.set("dx_btnEvalValue", true);
-    w.window.dx_btnEvalValueClick();
+    w.press("dx_btnEvalValue", true);
     EXPECT_EQ(WellfieldWindow::params(*boreholes[3]).labels.value, "1.5");
-    w.set("dx_btnParamsLabel", false);
-    w.window.dx_btnEvalValueClick();
+    w.press("dx_btnParamsLabel", false);
+    EXPECT_FALSE(WellfieldWindow::params(*boreholes[3]).labels.visible);
+    // With "Label" up, "Value" shows nothing either.
+    w.press("dx_btnEvalValue", false);
+    w.press("dx_btnEvalValue", true);
     EXPECT_FALSE(WellfieldWindow::params(*boreholes[3]).labels.visible);
 }
 
@@ -490,7 +528,7 @@ TEST(WellfieldTab, ExportListsBoreholesUnderTheirScenarioAndWellField)
     b.ParVal = 3.14159;
     w.window.memLogSec->setPlainText(QStringLiteral("old"));
 
-    w.window.Ribbon()->action(QStringLiteral("dx_btnWellfieldExport"))->trigger();
+    w.click("dx_btnWellfieldExport");
 
     const QStringList lines = w.window.memLogSec->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 7);
@@ -512,9 +550,8 @@ TEST(WellfieldTab, RunShowsItsValuesOnTheFocusedPageTheOpenGraphAndTheMap)
     w.borehole(wf, "B1", 0, 0, 1, 0);
     tree::Node* node = wf->children.back().get();
     TfrmMain& m = w.window;
-    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
-    m.vstTreeNodeClick();
-    m.dx_btnChartsLineClick();
+    w.focus(node);
+    w.click("dx_btnChartsLine");
     ASSERT_EQ(m.Chart->series().size(), 2u);
     EXPECT_TRUE(static_cast<const chart::XYSeries*>(m.Chart->series()[0])->points().empty());
     const platform::InspectorWidget& inspector = *m.nxtInspector;
@@ -531,7 +568,7 @@ TEST(WellfieldTab, RunShowsItsValuesOnTheFocusedPageTheOpenGraphAndTheMap)
     EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshSpatial);
 
     // The export writes the secondary log and shows it.
-    m.dx_btnWellfieldExportClick();
+    w.click("dx_btnWellfieldExport");
     EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
     EXPECT_FALSE(m.memLogSec->toPlainText().isEmpty());
 }

@@ -383,17 +383,18 @@ void Ribbon::build(const std::vector<Entry>& entries)
                 }
                 group->addAction(action);
             }
+            const bool usable = entry.handler || spec.readByCommand;
             if (spec.isCommand())
-                action->setEnabled(entry.handler && spec.startEnabled);
+                action->setEnabled(usable && spec.startEnabled);
             else
-                action->setEnabled(entry.handler || spec.stored);
+                action->setEnabled(usable || spec.stored);
             if (action->isCheckable())
                 connect(action, &QAction::toggled, this, [this, key] { emit valueChanged(key); });
             m_actions.insert(key, action);
         } else {
             editor = makeEditor(spec);
             if (spec.kind != Kind::Label)
-                editor->setEnabled(entry.handler || spec.stored);
+                editor->setEnabled(entry.handler || spec.readByCommand || spec.stored);
             m_editors.insert(key, editor);
         }
 

@@ -52,7 +52,7 @@ class Ribbon : public QWidget {
 public:
     struct Entry {
         ItemSpec spec;
-        std::function<void()> handler;  // empty: the command is present but disabled
+        std::function<void()> handler;  // empty: present but disabled, unless another command reads it
     };
 
     explicit Ribbon(QWidget* parent = nullptr);

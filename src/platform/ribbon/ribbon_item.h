@@ -49,6 +49,7 @@ struct ItemSpec {
     bool checked = false;          // start state of check buttons and boxes
     bool startEnabled = true;      // start state when the command is available
     bool stored = false;           // one of the option values kept between runs
+    bool readByCommand = false;    // no handler of its own: another command reads it
     QStringList entries;           // list entries
     int minimum = 0;
     int maximum = 0;

@@ -1,0 +1,130 @@
+#pragma once
+// Pressing the window's commands as a user does: a real mouse click on the
+// command's button on its ribbon tab (the tab chosen by a click on the tab bar
+// first), on its entry in the application menu or a context menu, or on its
+// page toolbar button; lists chosen with the keyboard. A disabled command or a
+// widget that drops the click leaves the state unchanged, and the test fails.
+
+#include "platform/ribbon/ribbon.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace clicks {
+
+// The widget the user clicks for a command on a ribbon tab or page toolbar;
+// null for menu entries.
+inline QWidget* CommandWidget(const ribbon::Ribbon& ribbon, const QString& key)
+{
+    const ribbon::ItemSpec* spec = ribbon.item(key);
+    if (!spec)
+        return nullptr;
+    if (spec->place == ribbon::Place::Toolbar) {
+        QToolBar* bar = ribbon.toolbar(spec->container);
+        return bar ? bar->widgetForAction(ribbon.action(key)) : nullptr;
+    }
+    if (spec->place != ribbon::Place::Tab)
+        return nullptr;
+    if (spec->kind == ribbon::Kind::CheckBox)
+        return ribbon.findChild<QCheckBox*>(key);
+    return ribbon.findChild<QToolButton*>(key);
+}
+
+// Brings a ribbon tab to the front by clicking its caption on the tab bar.
+inline void ClickTab(ribbon::Ribbon& ribbon, const QString& caption)
+{
+    auto* bar = ribbon.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            ASSERT_EQ(ribbon.activeTab(), caption) << "the tab did not come to the front";
+            return;
+        }
+    FAIL() << "no tab " << caption.toStdString();
+}
+
+// Clicks an entry of a menu: the menu is opened (a sub-menu's parents are
+// not: the sub-menu itself opens where the user would see it).
+inline void ClickMenuEntry(QMenu& menu, QAction& action)
+{
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QRect place = menu.actionGeometry(&action);
+    ASSERT_TRUE(place.isValid()) << action.text().toStdString() << " is not in its menu";
+    QTest::mouseMove(&menu, place.center());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, place.center());
+    menu.hide();
+}
+
+// The menu that holds a command of the application menu or a context menu.
+inline QMenu* MenuOf(const ribbon::Ribbon& ribbon, const ribbon::ItemSpec& spec)
+{
+    if (!spec.parent.isEmpty()) {
+        QAction* sub = ribbon.action(spec.parent);
+        return sub ? sub->menu() : nullptr;
+    }
+    return spec.place == ribbon::Place::ApplicationMenu ? ribbon.applicationMenu() : ribbon.popup(spec.container);
+}
+
+// Presses a command as the user does.
+inline void Click(ribbon::Ribbon& ribbon, const QString& key)
+{
+    const ribbon::ItemSpec* spec = ribbon.item(key);
+    ASSERT_NE(spec, nullptr) << "no command " << key.toStdString();
+    if (spec->place == ribbon::Place::Tab)
+        ClickTab(ribbon, spec->container);
+    if (QWidget* widget = CommandWidget(ribbon, key)) {
+        const QPoint at = qobject_cast<QCheckBox*>(widget) ? QPoint(6, widget->height() / 2) : widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        return;
+    }
+    QMenu* menu = MenuOf(ribbon, *spec);
+    ASSERT_NE(menu, nullptr) << key.toStdString() << " has no button and no menu entry";
+    ClickMenuEntry(*menu, *ribbon.action(key));
+}
+inline void Click(ribbon::Ribbon& ribbon, const char* key) { Click(ribbon, QString::fromLatin1(key)); }
+
+// Puts a toggle or check box down (true) or up by clicking it when it is not so.
+inline void SetDown(ribbon::Ribbon& ribbon, const char* key, bool down)
+{
+    QAction* action = ribbon.action(QString::fromLatin1(key));
+    ASSERT_NE(action, nullptr) << key;
+    if (action->isChecked() != down)
+        Click(ribbon, key);
+    ASSERT_EQ(action->isChecked(), down) << key << " did not answer the click";
+}
+
+// Chooses an entry of a ribbon list with the arrow keys, as a user does with
+// the list focused.
+inline void Choose(ribbon::Ribbon& ribbon, const char* key, int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(ribbon.editor(QString::fromLatin1(key)));
+    ASSERT_NE(combo, nullptr) << key;
+    const ribbon::ItemSpec* spec = ribbon.item(QString::fromLatin1(key));
+    if (spec && spec->place == ribbon::Place::Tab)
+        ClickTab(ribbon, spec->container);
+    ASSERT_TRUE(combo->isEnabled()) << key;
+    while (combo->currentIndex() < index) {
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_NE(combo->currentIndex(), before) << key;
+    }
+    while (combo->currentIndex() > index) {
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo, Qt::Key_Up);
+        ASSERT_NE(combo->currentIndex(), before) << key;
+    }
+}
+
+}  // namespace clicks
