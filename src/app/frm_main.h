@@ -344,6 +344,8 @@ public:
     void gisLegendShowDialog(gis::Layer* layer);
     // The legend menu's "Properties..." for the legend's current layer.
     void dx_btnLayerPropertiesClick();
+    // The legend's menu: the map's layer commands, the export, the minimap commands.
+    void LegendMenuFill();
     // The Spatial page's dock layout as it was in 2D, put back after the 3D view.
     QByteArray FSpatialDocks;
     // The print and export dialogs, made with the window.

@@ -131,6 +131,8 @@ void TfrmMain::SpatialCreate()
                                                   QStringLiteral("Text files (*.txt *.csv);;All files (*)"));
         });
 
+    LegendMenuFill();
+
     new MapEvents(this, gisMap, gisLegend->viewport());
     pelGIS->SetOnSelectEvent([this](QObject*) { RunCommand([this] { pelGISSelectEvent(); }); });
     // The field lists follow the current layer however it changes.
@@ -259,6 +261,37 @@ void TfrmMain::gisLegendMouseDown(Qt::MouseButton button, const QPoint& globalPo
         return;
     if (QMenu* menu = FRibbon->popup(QStringLiteral("dx_popLegend")))
         menu->popup(globalPosition);
+}
+
+void TfrmMain::LegendMenuFill()
+{
+    QMenu* menu = FRibbon->popup(QStringLiteral("dx_popLegend"));
+    QAction* properties = FRibbon->action(QStringLiteral("dx_btnLayerProperties"));
+    QAction* exportLayer = FRibbon->action(QStringLiteral("dx_btnLayerExport"));
+    if (!menu || !properties || !exportLayer)
+        return;
+    // The map's own layer commands first (the same actions as its toolbar),
+    // the layer's properties and "Remove" last among them; then the export;
+    // then the minimap commands.
+    for (QAction* layerCommand : {pelGIS->btnLayerAdd.data(), pelGIS->btnEditNew.data(), pelGIS->btnLayerClear.data(),
+                                  properties})
+        if (layerCommand)
+            menu->insertAction(exportLayer, layerCommand);
+    if (QAction* toolbarRemove = pelGIS->btnLayerRemove) {
+        auto* remove = new QAction(QStringLiteral("Remove"), menu);
+        remove->setObjectName(QStringLiteral("dx_btnLegendLayerRemove"));
+        remove->setEnabled(toolbarRemove->isEnabled());
+        connect(toolbarRemove, &QAction::changed, remove, [remove, toolbarRemove] {
+            remove->setEnabled(toolbarRemove->isEnabled());
+        });
+        connect(remove, &QAction::triggered, toolbarRemove, &QAction::trigger);
+        menu->insertAction(exportLayer, remove);
+    }
+    menu->insertSeparator(exportLayer);
+    menu->addSeparator();
+    for (QAction* minimap : {pelGIS->btnMiniAdd.data(), pelGIS->btnMiniRemove.data()})
+        if (minimap)
+            menu->addAction(minimap);
 }
 
 void TfrmMain::dx_btnLayerPropertiesClick()
