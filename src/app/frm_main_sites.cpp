@@ -334,11 +334,13 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
         TSite site;
         ::SiteInit(name.toStdString(), sites.asString(QStringLiteral("AltName")).toStdString(),
                    sites.asString(QStringLiteral("SiteType")).toStdString(), AField.toStdString(), site);
-        const SiteStatistics::SiteValues statistics = values.value(SiteStatistics::SiteKey(name));
-        site.Min = statistics.Min;
-        site.Max = statistics.Max;
-        site.Avg = statistics.Avg;
-        site.Last = statistics.Last;
+        // A site without a value in the window keeps the fresh site's -1s.
+        if (const auto found = values.constFind(SiteStatistics::SiteKey(name)); found != values.constEnd()) {
+            site.Min = found->Min;
+            site.Max = found->Max;
+            site.Avg = found->Avg;
+            site.Last = found->Last;
+        }
         ::SiteStandardLoad(AField.toStdString(), name.toStdString(), site, standards);
         for (const auto& [field, value] : DataLayerRefreshValues(site))
             pelGIS->QueryUpdateFieldValue(index, kSiteName, name, QString::fromStdString(field),

@@ -89,6 +89,31 @@ TEST(SiteEvaluation, Labels)
     EXPECT_EQ(SiteLabelText(s, 3, false), "");
 }
 
+TEST(SiteEvaluation, ASiteWithoutValuesIsLabelledEmptyAndPaintedAsNoData)
+{
+    // A rain gauge refreshed for a chemistry parameter it never measures,
+    // through the layer's texts as the window does it.
+    TSite gauge = siteWith(2, 5, 10, 20, -1);
+    std::map<std::string, std::string> attributes = {{"X", "1"}, {"Y", "2"}, {"Z(mamsl)", "3"}};
+    for (const auto& [field, text] : DataLayerRefreshValues(gauge))
+        attributes[field] = text;
+    TSite read;
+    read.Min = read.Max = read.Avg = read.Last = 8;  // the site read before it
+    EXPECT_TRUE(SiteReadFromAttributes([&](const std::string& f) { return attributes[f]; }, "RG1", read).empty());
+    // A site whose values are 0 is labelled with them.
+    TSite zero = siteWith(2, 5, 10, 20, 0);
+    zero.Min = zero.Max = zero.Avg = 0;
+    for (int stat = 1; stat <= 4; ++stat) {
+        SCOPED_TRACE(stat);
+        EXPECT_EQ(SiteLabelText(read, stat, true), "");
+        EXPECT_FALSE(SiteHasStatistic(read, stat));
+        EXPECT_EQ(SiteEvaluateStandard(read, stat, true), SiteStatus::None);
+        EXPECT_EQ(RelativeMarkerSize(SiteStatistic(read, stat), 4, 20, 8, 24, true), 8);
+        EXPECT_EQ(SiteLabelText(zero, stat, true), "0.0");
+    }
+    EXPECT_EQ(SiteLabelText(read, 0, true), "RG1");
+}
+
 TEST(SiteEvaluation, SiteTypes)
 {
     struct Case {
@@ -127,7 +152,8 @@ TEST(SiteEvaluation, LayerTextsInTheCLocaleBothWays)
     for (const auto& [field, text] : DataLayerRefreshValues(written))
         attributes[field] = text;
     EXPECT_EQ(attributes["Last"], "7.13");
-    EXPECT_EQ(attributes["Average"], "-1.00");
+    EXPECT_EQ(attributes["Average"], "") << "no value of the statistic";
+    EXPECT_EQ(attributes["Rec(Low)"], "5.00");
     TSite read;
     const auto log = SiteReadFromAttributes([&](const std::string& f) { return attributes[f]; }, "BH1", read);
     EXPECT_TRUE(log.empty());
@@ -135,6 +161,7 @@ TEST(SiteEvaluation, LayerTextsInTheCLocaleBothWays)
     EXPECT_EQ(read.Param, "EC mS/m");
     EXPECT_EQ(read.Xcoord, 28.12345679);
     EXPECT_EQ(read.Min, 0.1);
+    EXPECT_EQ(read.Avg, -1);
     EXPECT_EQ(read.Last, 7.13);
     EXPECT_EQ(read.RecHi, 10.25);
     EXPECT_EQ(read.AbsLo, 2.5);
@@ -171,10 +198,12 @@ TEST(SiteEvaluation, UnreadableAttributesAreLoggedAndKeepTheRecord)
     EXPECT_EQ(s.AbsHi, 7);
     EXPECT_EQ(s.RecLo, -1);
 
-    // A site without a feature: every number is reported but the elevation,
-    // which is empty for a site built without one.
+    // A site without a feature: its position and thresholds are reported;
+    // the elevation and the statistics are empty for a site without them.
     TSite missing;
-    EXPECT_EQ(SiteReadFromAttributes([](const std::string&) { return std::string(); }, "S2", missing).size(), 10u);
+    missing.Min = 3;
+    EXPECT_EQ(SiteReadFromAttributes([](const std::string&) { return std::string(); }, "S2", missing).size(), 6u);
+    EXPECT_EQ(missing.Min, -1);
 }
 
 // Answers the three threshold questions from fixed rows and records them.

@@ -69,15 +69,35 @@ int SiteMarkerStyle(const std::string& SiteType)
     return 3;
 }
 
-double SiteStatistic(const TSite& ASite, int AStat)
+namespace {
+
+// The statistic of code 1 to 4 as the site holds it; nothing for another code.
+std::optional<double> StatisticOf(const TSite& ASite, int AStat)
 {
     switch (AStat) {
     case 1: return ASite.Min;
     case 2: return ASite.Max;
     case 3: return ASite.Avg;
     case 4: return ASite.Last;
-    default: return 0;
+    default: return std::nullopt;
     }
+}
+
+// The statistics count only values above -1, so -1 (or below) is no value.
+bool IsNoValue(double statistic) { return statistic <= -1; }
+
+} // namespace
+
+double SiteStatistic(const TSite& ASite, int AStat)
+{
+    const std::optional<double> v = StatisticOf(ASite, AStat);
+    return v && !IsNoValue(*v) ? *v : 0;
+}
+
+bool SiteHasStatistic(const TSite& ASite, int AStat)
+{
+    const std::optional<double> v = StatisticOf(ASite, AStat);
+    return v && !IsNoValue(*v);
 }
 
 const char* SiteStatusText(SiteStatus status)
@@ -133,7 +153,7 @@ std::string SiteLabelText(const TSite& ASite, int AStat, bool labelDown)
         return {};
     if (AStat == 0)
         return ASite.SiteName;
-    if (AStat >= 1 && AStat <= 4)
+    if (SiteHasStatistic(ASite, AStat))
         return FormatFixedC(SiteStatistic(ASite, AStat), 1);
     return {};
 }
@@ -182,12 +202,15 @@ std::vector<std::string> DataLayerAttributeLines(const std::string& SiteName, co
 
 std::vector<std::pair<std::string, std::string>> DataLayerRefreshValues(const TSite& ASite)
 {
+    // A site without a value of the parameter gets empty statistics, as a
+    // site without an elevation gets an empty "Z(mamsl)".
+    const auto statistic = [](double v) { return IsNoValue(v) ? std::string() : FormatFixedC(v, 2); };
     return {{"Status", ASite.Status},
             {"Parameter", ASite.Param},
-            {"Minimum", FormatFixedC(ASite.Min, 2)},
-            {"Maximum", FormatFixedC(ASite.Max, 2)},
-            {"Average", FormatFixedC(ASite.Avg, 2)},
-            {"Last", FormatFixedC(ASite.Last, 2)},
+            {"Minimum", statistic(ASite.Min)},
+            {"Maximum", statistic(ASite.Max)},
+            {"Average", statistic(ASite.Avg)},
+            {"Last", statistic(ASite.Last)},
             {"Abs(Low)", FormatFixedC(ASite.AbsLo, 2)},
             {"Rec(Low)", FormatFixedC(ASite.RecLo, 2)},
             {"Rec(High)", FormatFixedC(ASite.RecHi, 2)},
@@ -214,9 +237,16 @@ std::vector<std::string> SiteReadFromAttributes(const std::function<std::string(
     };
     std::vector<std::string> log;
     const auto read = [&](const NumberField& field) {
-        // A site without an elevation is built with an empty "Z(mamsl)": no fault.
-        if (field.member == &TSite::Zcoord && attribute(field.attribute).empty())
+        // A site without an elevation is built with an empty "Z(mamsl)", one
+        // without a value of the parameter refreshed with empty statistics:
+        // no fault.
+        const bool statistic = field.member == &TSite::Min || field.member == &TSite::Max ||
+                               field.member == &TSite::Avg || field.member == &TSite::Last;
+        if ((field.member == &TSite::Zcoord || statistic) && attribute(field.attribute).empty()) {
+            if (statistic)
+                ASite.*field.member = -1;
             return;
+        }
         if (const auto value = ReadDecimalC(attribute(field.attribute)))
             ASite.*field.member = *value;
         else

@@ -42,8 +42,11 @@ void SiteInit(const std::string& ASiteName, const std::string& AAltName, const s
 std::string SiteTypeWord(const std::string& SiteType);
 int SiteMarkerStyle(const std::string& SiteType);
 
-// The statistic of code 1 Min, 2 Max, 3 Avg, 4 Last; 0 for any other code.
+// The statistic of code 1 Min, 2 Max, 3 Avg, 4 Last; 0 (the statistics'
+// "no value") for any other code and for a statistic the site has no value of.
 double SiteStatistic(const TSite& ASite, int AStat);
+// Whether the code is 1 to 4 and the site has a value of that statistic.
+bool SiteHasStatistic(const TSite& ASite, int AStat);
 
 enum class SiteStatus { None, Comply, Warning, Exceed };
 
@@ -65,7 +68,8 @@ SiteStatus SiteEvaluateStandard(const TSite& ASite, int AStat, bool standardDown
 int RelativeMarkerSize(double v, double ALow, double AHigh, int minPoint, int maxPoint, bool relativeDown);
 
 // The label of a site: empty unless "Label" is down; then the site name for
-// code 0, the statistic with one decimal for codes 1 to 4, empty otherwise.
+// code 0, the statistic with one decimal for codes 1 to 4, empty otherwise
+// and for a site without a value of the statistic.
 std::string SiteLabelText(const TSite& ASite, int AStat, bool labelDown);
 
 // Fixed notation with the given decimals, "." as separator.
@@ -80,12 +84,14 @@ std::vector<std::string> DataLayerAttributeLines(const std::string& SiteName, co
                                                  const std::string& SiteType, double Xcoord, double Ycoord,
                                                  std::optional<double> Zcoord);
 
-// The attributes a refresh writes into a site's feature, in the order written.
+// The attributes a refresh writes into a site's feature, in the order
+// written; statistics without a value (-1) are written empty.
 std::vector<std::pair<std::string, std::string>> DataLayerRefreshValues(const TSite& ASite);
 
 // Reads a site back from its feature's attribute texts (attribute answers the
 // text of a field by name). Unreadable numbers keep the record's previous
-// value; each gives one line for the primary log, returned in order.
+// value; each gives one line for the primary log, returned in order. An
+// empty statistic reads as -1 (no value), an empty "Z(mamsl)" keeps Zcoord.
 std::vector<std::string> SiteReadFromAttributes(const std::function<std::string(const std::string&)>& attribute,
                                                 const std::string& ASiteName, TSite& ASite);
 
