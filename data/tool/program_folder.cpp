@@ -5,11 +5,37 @@
 #include <cpl_error.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace datagen {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A layer goes into a scratch folder first, then its files move into place,
+// so a failure never leaves a half-written layer behind.
+void WriteLayerFiles(const fs::path& folder, const std::string& name,
+                     const std::function<void(const std::string& shpPath)>& write)
+{
+    const fs::path scratch = folder / ".layer.tmp";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    write((scratch / (name + ".shp")).string());
+    for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        const fs::path target = folder / (name + extension);
+        fs::remove(target);
+        const fs::path source = scratch / (name + extension);
+        if (fs::exists(source))
+            fs::rename(source, target);
+    }
+    fs::remove_all(scratch);
+}
+
+} // namespace
+
+const char* BoundaryLayerName() { return "Boundaries"; }
 
 void BuildProgramFolder(const std::string& dataDir, const std::string& binDir)
 {
@@ -22,25 +48,14 @@ void BuildProgramFolder(const std::string& dataDir, const std::string& binDir)
     fs::create_directories(binDir);
     WriteReferenceDatabase(dataDir, rain, flow, binDir + "/Karvelin.sqlite");
 
-    // The layer goes into a scratch folder first, then its files move into
-    // place, so a failure never leaves a half-written layer behind.
-    const fs::path database = fs::path(binDir) / "Database";
-    const fs::path scratch = database / ".quat.tmp";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    WriteCatchmentLayer(catchments, attributes, (scratch / "[QUAT].shp").string());
-    for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
-        const fs::path target = database / (std::string("[QUAT]") + extension);
-        fs::remove(target);
-        const fs::path source = scratch / (std::string("[QUAT]") + extension);
-        if (fs::exists(source))
-            fs::rename(source, target);
-    }
-    fs::remove_all(scratch);
-
+    WriteLayerFiles(fs::path(binDir) / "Database", "[QUAT]",
+                    [&](const std::string& shp) { WriteCatchmentLayer(catchments, attributes, shp); });
     const fs::path samples = fs::path(binDir) / "Samples";
     fs::create_directories(samples);
     WriteMonitoringWorkbook(dataDir, catchments, attributes, (samples / "Monitoring.xlsx").string());
+    const CsvTable boundaries = CsvTable::Load(dataDir + "/boundaries.csv");
+    WriteLayerFiles(samples, BoundaryLayerName(),
+                    [&](const std::string& shp) { WriteBoundaryLayer(boundaries, shp); });
 }
 
 } // namespace datagen

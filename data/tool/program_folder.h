@@ -1,6 +1,7 @@
 #pragma once
 // Builds the files of the program folder from the sources in data/: the
-// reference database, the catchment layer and the sample monitoring workbook.
+// reference database, the catchment layer, the sample monitoring workbook and
+// the sample boundary layer.
 // Everything is deterministic: the same sources give the same files.
 
 #include "csv.h"
@@ -45,6 +46,11 @@ bool RingContains(const std::vector<LonLat>& ring, const LonLat& point);
 const std::vector<std::string>& CatchmentFieldNames();
 void WriteCatchmentLayer(const std::vector<Catchment>& catchments, const CsvTable& attributes,
                          const std::string& shpPath);
+
+// The lines beside the sample well field (a river and a no-flow line), from
+// boundaries.csv; the layer's name is also its file's name in Samples/.
+const char* BoundaryLayerName();
+void WriteBoundaryLayer(const CsvTable& boundaries, const std::string& shpPath);
 
 // Monthly records, October first.
 struct MonthlyRecord {

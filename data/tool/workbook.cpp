@@ -134,6 +134,9 @@ struct Site {
     double level = 0;  // base water level (mbgl) or a rain gauge's MAP (mm)
     const Catchment* polygon = nullptr;
     const BoreholeData* borehole = nullptr;
+    // A production borehole: one with an abstraction rate, whatever its site
+    // type (the well field's are of type "B", so they become boreholes).
+    bool Pumped() const { return borehole && borehole->abstraction > 0; }
 };
 
 const Catchment& FindCatchment(const std::vector<Catchment>& catchments, const std::string& name)
@@ -433,7 +436,7 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
         const double sy = std::clamp(s.borehole->S * 10.0, 0.01, 0.04);
         bool wellField = false;
         for (const auto& p : sites)
-            wellField = wellField || (p.type == "P" && p.catchment == s.catchment);
+            wellField = wellField || (p.Pumped() && p.catchment == s.catchment);
         double depth = s.level;
         const int day = 12 + static_cast<int>(Rng::SeedOf(s.name) % 6);
         for (int k = 0; k < kMonths; ++k) {
@@ -443,7 +446,7 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
                 continue;
             double pumping = 0;
             for (const auto& p : sites) {
-                if (p.type != "P" || p.catchment != s.catchment)
+                if (!p.Pumped() || p.catchment != s.catchment)
                     continue;
                 const double q = PumpedM3PerDay(*p.borehole, k);
                 const bool self = &p == &s;
@@ -459,7 +462,7 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
             Row row{{"SiteName", s.name},
                     {"DateTimeMeas", At(YearOfMonth(k), MonthOfMonth(k), day, 9, static_cast<int>(rng.Uniform(0, 50)))},
                     {"WaterLevel mbgl", Round(level, 2)}};
-            if (s.type == "P")
+            if (s.Pumped())
                 row["Comment"] = std::string("Pumping level");
             levelSheet.rows.push_back(std::move(row));
         }
@@ -525,7 +528,7 @@ void WriteMonitoringWorkbook(const std::string& dataDir, const std::vector<Catch
     Sheet& meterSheet = FindSheet(sheets, "Meter Discharge");
     Sheet& dischargeSheet = FindSheet(sheets, "Time Discharge");
     for (const auto& s : sites) {
-        if (s.type != "P")
+        if (!s.Pumped())
             continue;
         Rng rng(Rng::SeedOf(s.name, 4));
         const double factor = s.name == "KV-PB03" ? 10.0 : 1.0;  // that meter counts tens of m3

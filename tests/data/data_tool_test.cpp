@@ -57,11 +57,13 @@ TEST_F(ScratchFolder, ARebuildGivesTheSameFilesByteForByte)
 {
     datagen::BuildProgramFolder(DataSourceDir(), root_.string());
     for (const char* file : {"Karvelin.sqlite", "Database/[QUAT].shp", "Database/[QUAT].shx",
-                             "Database/[QUAT].dbf", "Database/[QUAT].prj", "Samples/Monitoring.xlsx"}) {
+                             "Database/[QUAT].dbf", "Database/[QUAT].prj", "Samples/Monitoring.xlsx",
+                             "Samples/Boundaries.shp", "Samples/Boundaries.dbf", "Samples/Boundaries.prj"}) {
         EXPECT_EQ(Bytes(root_ / file), Bytes(fs::path(ProgramDir()) / file)) << file;
     }
     // No scratch files stay behind.
-    EXPECT_FALSE(fs::exists(root_ / "Database" / ".quat.tmp"));
+    EXPECT_FALSE(fs::exists(root_ / "Database" / ".layer.tmp"));
+    EXPECT_FALSE(fs::exists(root_ / "Samples" / ".layer.tmp"));
     EXPECT_FALSE(fs::exists(root_ / "Karvelin.sqlite.tmp"));
     EXPECT_FALSE(fs::exists(root_ / "Samples" / "Monitoring.tmp.xlsx"));
 }
@@ -79,6 +81,7 @@ TEST_F(ScratchFolder, BadSourcesStopTheBuildWithAMessageNamingTheFault)
         {"reference/Standard.csv", "F,Fluoride,F,mg/L,-1,1.0,1.5,-1", "F,Fluoride,F,mg/L,1.0,1.5,-1",
          "Standard.csv:12: 7 fields, header has 8"},
         {"bh_info.csv", "KV-OB03,", "KV-XX03,", "borehole KV-OB03 has no row in bh_info.csv"},
+        {"boundaries.csv", "\"LINESTRING (26.6115", "\"POINT (26.6115", "the boundary Western fault is not a line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

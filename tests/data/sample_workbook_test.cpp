@@ -107,8 +107,43 @@ protected:
         return types;
     }
 
+    // The boreholes with an abstraction rate, whatever their site type.
+    static std::set<std::string> Pumped()
+    {
+        std::set<std::string> pumped;
+        for (const auto& row : Sheet("BH Info").rows)
+            if (row.at("Abstraction L/s").number > 0)
+                pumped.insert(row.at("SiteName").text);
+        return pumped;
+    }
+    static const std::map<std::string, Cell>& Row(const std::string& sheet, const std::string& site)
+    {
+        const auto rows = Sheet(sheet).RowsOf(site);
+        if (rows.size() != 1)
+            throw std::runtime_error(sheet + " has no single row of " + site);
+        return *rows.front();
+    }
+
     static inline std::vector<Worksheet> sheets_;
 };
+
+// A local plane in metres around the well field, near enough for distances
+// of a few kilometres.
+OGRPoint Metres(double lon, double lat)
+{
+    constexpr double kLat = -28.8;
+    return OGRPoint(lon * 111320.0 * std::cos(kLat * M_PI / 180), lat * 110570.0);
+}
+std::unique_ptr<OGRGeometry> InMetres(const OGRGeometry& geometry)
+{
+    std::unique_ptr<OGRGeometry> copy(geometry.clone());
+    OGRLineString* line = copy->toLineString();
+    for (int i = 0; i < line->getNumPoints(); ++i) {
+        const OGRPoint p = Metres(line->getX(i), line->getY(i));
+        line->setPoint(i, p.getX(), p.getY());
+    }
+    return copy;
+}
 
 TEST_F(SampleWorkbook, HasTheFourteenWorksheetsShapedLikeTheMonitoringTables)
 {
@@ -203,6 +238,10 @@ TEST_F(SampleWorkbook, EveryBoreholeHasItsHydraulicValuesAndTenYearsOfMonthlyLev
         if (type == "P") {
             EXPECT_GT(bh.at("Abstraction L/s").number, 0);
         }
+        // A hole that is not pumped does not step its rate up either.
+        if (bh.at("Abstraction L/s").number == 0) {
+            EXPECT_EQ(bh.at("Increment L/s").number, 0);
+        }
 
         const auto levels = Sheet("Time Waterlevel").RowsOf(site);
         ASSERT_GE(levels.size(), 110u);
@@ -218,6 +257,85 @@ TEST_F(SampleWorkbook, EveryBoreholeHasItsHydraulicValuesAndTenYearsOfMonthlyLev
     }
 }
 
+TEST_F(SampleWorkbook, TheWellFieldsProductionHolesBecomeBoreholesThatAPumpedRunStresses)
+{
+    // Only sites of type "B" become boreholes of a well field; the cluster's
+    // production holes must be among them, beside its observation holes.
+    std::set<std::string> production, observation;
+    for (const auto& row : Sheet("Site Info").rows) {
+        const std::string name = row.at("SiteName").text;
+        if (name.rfind("KV-", 0) != 0 || row.at("SiteType").text != "B")
+            continue;
+        (Pumped().count(name) ? production : observation).insert(name);
+    }
+    EXPECT_GE(production.size(), 3u);
+    EXPECT_GE(observation.size(), 3u);
+    for (const std::string& site : production) {
+        SCOPED_TRACE(site);
+        const auto& bh = Row("BH Info", site);
+        const double T = bh.at("T m2/d").number, S = bh.at("S").number, Q = bh.at("Abstraction L/s").number;
+        const double available = bh.at("WaterStrike mbgl").number - bh.at("StaticLevel mbgl").number;
+        // Pumped below the blow yield through a few steps up.
+        EXPECT_GT(bh.at("Increment L/s").number, 0);
+        EXPECT_LT(Q + 2 * bh.at("Increment L/s").number, bh.at("BlowYield L/s").number);
+        EXPECT_GT(bh.at("Pump hrs/day").number, 0);
+        // A month at the abstraction rate (Cooper-Jacob at the default
+        // borehole radius) uses a real share of the available drawdown: the
+        // risk rating then has something between favourable and not to rate.
+        const double month = 2.3 * Q * 86.4 / (4 * M_PI * T) * std::log10(2.25 * T * 30 / (0.08 * 0.08 * S));
+        EXPECT_GT(month, 0.1 * available);
+        EXPECT_LT(month, 0.6 * available);
+    }
+}
+
+TEST_F(SampleWorkbook, TheBoundaryLayerHasARiverAndANoFlowLineBesideTheWellField)
+{
+    platform::EnsureGdalRegistered();
+    const std::string path = ProgramDir() + "/Samples/Boundaries.shp";
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(ds) << path;
+    OGRLayer* layer = ds->GetLayer(0);
+    ASSERT_TRUE(layer->GetSpatialRef() && layer->GetSpatialRef()->IsGeographic());
+
+    std::vector<OGRPoint> holes;  // the well field's boreholes, in metres
+    std::vector<bool> pumped;
+    for (const auto& row : Sheet("Site Info").rows)
+        if (row.at("SiteName").text.rfind("KV-", 0) == 0 && row.at("SiteType").text == "B") {
+            holes.push_back(Metres(row.at("Xcoord").number, row.at("Ycoord").number));
+            pumped.push_back(Pumped().count(row.at("SiteName").text) > 0);
+        }
+    ASSERT_FALSE(holes.empty());
+
+    std::set<std::string> kinds;
+    for (auto& feature : *layer) {
+        const std::string name = feature->GetFieldAsString("NAME");
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        kinds.insert(feature->GetFieldAsString("KIND"));
+        const std::unique_ptr<OGRGeometry> line = InMetres(*feature->GetGeometryRef());
+        // Near enough to a borehole for its image well to show within a
+        // month of pumping, never on one.
+        double nearest = 1e12;
+        for (const OGRPoint& hole : holes)
+            nearest = std::min(nearest, line->Distance(&hole));
+        EXPECT_GT(nearest, 150);
+        EXPECT_LT(nearest, 800);
+        // A pumped borehole sees every other past it: its interference is
+        // not cut off.
+        for (size_t i = 0; i < holes.size(); ++i)
+            for (size_t j = i + 1; j < holes.size(); ++j) {
+                if (!pumped[i] && !pumped[j])
+                    continue;
+                OGRLineString sight;
+                sight.addPoint(&holes[i]);
+                sight.addPoint(&holes[j]);
+                EXPECT_FALSE(line->Intersects(&sight)) << i << " " << j;
+            }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"River", "No-flow"}));
+}
+
 TEST_F(SampleWorkbook, GaugesAndMetersHaveTheirSeries)
 {
     for (const auto& [site, type] : SiteTypes()) {
@@ -228,7 +346,7 @@ TEST_F(SampleWorkbook, GaugesAndMetersHaveTheirSeries)
         if (type == "G") {
             EXPECT_GE(Sheet("Time Flow").RowsOf(site).size(), 120u);
         }
-        if (type != "P")
+        if (!Pumped().count(site))
             continue;
         // The discharge rebuild needs readings that only grow with time.
         auto readings = Sheet("Meter Discharge").RowsOf(site);
