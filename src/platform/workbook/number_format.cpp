@@ -2,6 +2,31 @@
 
 namespace workbook {
 
+namespace {
+
+// The days between the 1904 system's day 0 and the 1900 system's.
+constexpr double kDays1904 = 1462;
+
+} // namespace
+
+void SetNumberCell(Cell& cell, double number, NumberKind kind, bool date1904)
+{
+    cell.number = number;
+    switch (kind) {
+    case NumberKind::Number:
+        cell.kind = CellKind::Number;
+        break;
+    case NumberKind::Date:
+        cell.kind = CellKind::Date;
+        if (date1904)
+            cell.number += kDays1904;
+        break;
+    case NumberKind::Time:
+        cell.kind = CellKind::Date;
+        break;
+    }
+}
+
 NumberKind BuiltInFormatKind(int id)
 {
     if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||

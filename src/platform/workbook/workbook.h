@@ -1,6 +1,6 @@
 #pragma once
-// Excel workbooks. Reading: .xlsx through our own streaming reader, .xls
-// through GDAL's XLS driver; the first row holding a value is the header.
+// Excel workbooks. Reading: .xlsx and .xls through our own streaming
+// readers; the first row holding a value is the header.
 // Writing: .xlsx through GDAL's XLSX driver.
 
 #include "platform/workbook/cells.h"

@@ -1,17 +1,35 @@
 #pragma once
-// .xls workbooks through GDAL's XLS driver, the first row as the column names.
+// Excel 97-2003 (.xls) workbooks, and Excel 5/95 ones: the workbook stream
+// of the compound file read as BIFF records. Opening reads the workbook's
+// globals (sheet names and places, shared texts, number formats, the date
+// system); each sheet is then streamed row by row, never held in memory.
 
 #include "platform/workbook/cells.h"
+#include "platform/workbook/number_format.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
 #include <memory>
-
-class GDALDataset;
+#include <string>
+#include <vector>
 
 namespace workbook {
 
+class BiffRecords;
+class CodePage;
+class CompoundFile;
+
+// A rectangle of merged cells, zero-based and inclusive.
+struct MergedRange {
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+};
+
 class XlsBook final : public Book {
 public:
-    // Throws workbook::Error naming the file when the driver cannot read it.
+    // Throws workbook::Error naming the file when it is no .xls workbook, is
+    // protected by a password or is damaged.
     explicit XlsBook(const QString& path);
     ~XlsBook() override;
     XlsBook(const XlsBook&) = delete;
@@ -21,9 +39,40 @@ public:
     std::unique_ptr<SheetRows> open(int sheet) override;
     qint64 sheetSize(int sheet) const override;
 
+    // The merged ranges of a sheet, read from its records (a pass over the
+    // sheet of its own, the ranges standing after its cells).
+    std::vector<MergedRange> mergedRanges(int sheet);
+
+    bool date1904() const { return date1904_; }
+    const QString& path() const { return path_; }
+
 private:
     class Sheet;
-    GDALDataset* dataset_ = nullptr;
+    struct SheetEntry {
+        QString name;
+        qint64 offset = 0; // of its BOF record in the workbook stream
+        qint64 size = 0;
+    };
+    void readGlobals(BiffRecords& records);
+    void readSharedTexts(BiffRecords& records);
+    NumberKind styleKind(int xf) const
+    {
+        return xf >= 0 && xf < static_cast<int>(styles_.size()) ? styles_[static_cast<size_t>(xf)] : NumberKind::Number;
+    }
+    // A shared text, or false when the index is past the table.
+    bool sharedText(std::uint32_t index, QString& text) const;
+
+    QString path_;
+    QString streamName_;
+    std::unique_ptr<CompoundFile> file_;
+    std::unique_ptr<CodePage> codePage_;
+    bool biff8_ = true;
+    bool date1904_ = false;
+    std::vector<SheetEntry> sheets_;
+    std::vector<NumberKind> styles_; // by XF index
+    // The shared texts one after another, and where each starts.
+    std::u16string texts_;
+    std::vector<std::uint32_t> textStarts_;
 };
 
 } // namespace workbook
