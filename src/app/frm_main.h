@@ -141,12 +141,8 @@ public:
     static void vstTreeLoadNode(tree::Node& node, StreamReader& stream);
     // The unit's values refreshed from its ticked method children, and the
     // values methods take over from their unit.
-    static void UpdateUnitSYieldCal(tree::Node* node);
-    static void UpdateUnitRechargeCal(tree::Node* node);
-    static void UpdateUnitBaseCalculate(tree::Node* node);
-    static void InheritUnitMapArea(tree::Node* node);
-    static void InheritUnitArea(tree::Node* node);
-    static void InheritUnitMap(tree::Node* node);
+    static void UpdateUnitAverages(tree::Node* node);
+    static void TakeFromParentUnit(tree::Node& node);
     // For a map-bound object with a shape: whether its shape shows after the
     // node's tick changed; nothing for other nodes.
     static std::optional<bool> ShapeVisibleAfterTick(const tree::Node& node);

@@ -7,12 +7,10 @@
 #include "app/busy_cursor.h"
 #include "app/ribbon_table.h"
 #include "app/tree_images.h"
-#include "model/baseflow_methods.h"
 #include "model/kinds.h"
+#include "model/method_kinds.h"
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
-#include "model/recharge_methods.h"
-#include "model/rounding.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/inspector/inspector_widget.h"
 #include "platform/ribbon/ribbon.h"
@@ -40,11 +38,6 @@ template <class T> T* objectOf(const tree::Node* node, std::int32_t kind)
 // The unit's averages take only children ticked plainly (check state 2).
 bool plainlyTicked(const tree::Node& node) { return node.checkState == tree::CheckState::Ticked; }
 
-const char* const kRecharge = "Recharge (%)";
-const char* const kSpecificYield = "Specific Yield";
-const char* const kInflow = "Inflow (m\xC2\xB3/d)";
-const char* const kOutflow = "Outflow (m\xC2\xB3/d)";
-const char* const kBaseflow = "Baseflow (Mm\xC2\xB3/a)";
 
 // The fourteen context-menu items that follow the current node's kind.
 const char* const kKindItems[] = {
@@ -84,44 +77,12 @@ bool commandBuilt(const QString& key)
     return false;
 }
 
-template <class T, void (T::*Calc)()> void calculate(TObjectBase& object) { (static_cast<T&>(object).*Calc)(); }
-
-// An edited row, recognised by the exact name it is bound to: what to
-// recalculate and which row, by caption, shows its value again.
-struct EditRule {
-    std::int32_t kind;
-    std::string_view name;
-    void (*calc)(TObjectBase&);
-    const char* caption;
-};
-
-const EditRule kEditRules[] = {
-    {okChloride, "SeaDist", &calculate<TObjectChloride, &TObjectChloride::CalcRainCL>, "Estimated Rain Cl (mg/l)"},
-    {okChloride, "RainCL", &calculate<TObjectChloride, &TObjectChloride::CalcRecharge>, kRecharge},
-    {okChloride, "BoreCL", &calculate<TObjectChloride, &TObjectChloride::CalcRecharge>, kRecharge},
-    {okEarth, "RechERH", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, kRecharge},
-    {okEarth, "Resistance", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, "Resistance"},
-    {okEarth, "SYield", &calculate<TObjectEarth, &TObjectEarth::CalcRecharge>, kSpecificYield},
-    {okCRD, "Fraction", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, "Fraction"},
-    {okCRD, "Cutoff", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, "Cutoff (mm/a)"},
-    {okCRD, "SYield", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kSpecificYield},
-    {okCRD, "Inflow", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kInflow},
-    {okCRD, "Outflow", &calculate<TObjectCRD, &TObjectCRD::CalcRecharge>, kOutflow},
-    {okSVF, "RechSVF", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kRecharge},
-    {okSVF, "SYield", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kSpecificYield},
-    {okSVF, "Inflow", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kInflow},
-    {okSVF, "Outflow", &calculate<TObjectSVF, &TObjectSVF::CalcRecharge>, kOutflow},
-    {okIsotope, "Diff2H", &calculate<TObjectIsotope, &TObjectIsotope::CalcRecharge>, kRecharge},
-    {okHerold, "PG", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
-    {okHerold, "QGmax", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
-    {okHerold, "Decay", &calculate<TObjectHerold, &TObjectHerold::CalcBaseflow>, kBaseflow},
-    {okBalance, "RiverC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
-    {okBalance, "RunoffC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
-    {okBalance, "GroundC", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
-    {okBalance, "TotalQ", &calculate<TObjectBalance, &TObjectBalance::CalcBaseflow>, kBaseflow},
-};
-
-bool hasGraph(std::int32_t kind) { return kind == okEarth || kind == okCRD || kind == okSVF || kind == okHerold; }
+// A method draws its graph on the chart page.
+bool hasGraph(const TObjectBase& object)
+{
+    const MethodOperations* method = MethodOf(object);
+    return method && method->hasGraph;
+}
 
 } // namespace
 
@@ -173,9 +134,7 @@ void TfrmMain::vstTreeNodeClick()
         PageContext page;
         switch (object.ObjType) {
         case okUnit:
-            UpdateUnitSYieldCal(node);
-            UpdateUnitRechargeCal(node);
-            UpdateUnitBaseCalculate(node);
+            UpdateUnitAverages(node);
             TreeSelectLayerClear(QStringLiteral("[UNIT]"));
             page.reserveUnit = ReserveUnitText();
             break;
@@ -191,27 +150,14 @@ void TfrmMain::vstTreeNodeClick()
         case okWetland:
             TreeSelectLayerClear(QStringLiteral("[WETLAND]"));
             break;
-        case okEarth:
-        case okHerold:
-            TreeShowChartPage();
-            break;
-        case okCRD:
-            InheritUnitMapArea(node);
-            TreeShowChartPage();
-            break;
-        case okSVF:
-            InheritUnitArea(node);
-            TreeShowChartPage();
-            break;
-        case okIsotope:
-            InheritUnitMap(node);
-            ChartBlank();
-            break;
-        case okChloride:
-        case okBalance:
-            ChartBlank();
-            break;
         default:
+            if (MethodOf(object)) {
+                TakeFromParentUnit(*node);
+                if (hasGraph(object))
+                    TreeShowChartPage();
+                else
+                    ChartBlank();
+            }
             break;
         }
         // The page switches let paint events through; the node must still be there.
@@ -221,7 +167,7 @@ void TfrmMain::vstTreeNodeClick()
             platform::InspectorWidget::Filling filling(*nxtInspector);
             ProcessObject(object, *nxtInspector, page);
         }
-        if (hasGraph(object.ObjType))
+        if (hasGraph(object))
             MethodGraph(object, true);
     });
 }
@@ -244,98 +190,26 @@ void TfrmMain::TreeShowChartPage()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmMain::UpdateUnitSYieldCal(tree::Node* node)
-{
-    auto* unit = objectOf<TObjectUnit>(node, okUnit);
-    if (!unit || node->children.empty())
-        return;
-    double sum = 0;
-    int count = 0;
-    for (const auto& child : node->children) {
-        if (const auto* earth = objectOf<TObjectEarth>(child.get(), okEarth); earth && plainlyTicked(*child)) {
-            sum += earth->SYield;
-            ++count;
-        }
-    }
-    unit->SYieldCal = count > 0 ? RoundTo(sum / count, 4) : 0.0001;
-}
-
-void TfrmMain::UpdateUnitRechargeCal(tree::Node* node)
-{
-    auto* unit = objectOf<TObjectUnit>(node, okUnit);
-    if (!unit || node->children.empty())
-        return;
-    double sum = 0;
-    int count = 0;
-    for (const auto& child : node->children) {
-        if (!plainlyTicked(*child))
-            continue;
-        const tree::Node* c = child.get();
-        if (const auto* o = objectOf<TObjectChloride>(c, okChloride))
-            sum += o->RechCL;
-        else if (const auto* o = objectOf<TObjectEarth>(c, okEarth))
-            sum += o->RechERH;
-        else if (const auto* o = objectOf<TObjectCRD>(c, okCRD))
-            sum += o->RechCRD;
-        else if (const auto* o = objectOf<TObjectSVF>(c, okSVF))
-            sum += o->RechSVF;
-        else if (const auto* o = objectOf<TObjectIsotope>(c, okIsotope))
-            sum += o->RechISO;
-        else
-            continue;
-        ++count;
-    }
-    unit->RechargeCal = count > 0 ? RoundTo(sum / count, 1) : 0;
-}
-
-void TfrmMain::UpdateUnitBaseCalculate(tree::Node* node)
+void TfrmMain::UpdateUnitAverages(tree::Node* node)
 {
     auto* unit = objectOf<TObjectUnit>(node, okUnit);
     if (!unit)
         return;
-    double sum = 0;
-    int count = 0;
+    // The unit's averages take only children ticked plainly.
+    std::vector<const TObjectBase*> ticked;
     for (const auto& child : node->children) {
-        if (!plainlyTicked(*child))
-            continue;
-        if (const auto* o = objectOf<TObjectHerold>(child.get(), okHerold))
-            sum += o->GroundQ;
-        else if (const auto* o = objectOf<TObjectBalance>(child.get(), okBalance))
-            sum += o->GroundQ;
-        else
-            continue;
-        ++count;
+        if (child->object && plainlyTicked(*child))
+            ticked.push_back(child->object.get());
     }
-    unit->BaseCalculate = count > 0 ? sum / count : 0;
+    AverageMethodsIntoUnit(*unit, ticked, !node->children.empty());
 }
 
-// The inheriting steps take over values only from a parent that is a unit.
-void TfrmMain::InheritUnitMapArea(tree::Node* node)
+// A method takes over its unit's values only from a parent that is a unit.
+void TfrmMain::TakeFromParentUnit(tree::Node& node)
 {
-    auto* crd = objectOf<TObjectCRD>(node, okCRD);
-    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
-    if (!crd || !unit)
-        return;
-    crd->MAP = unit->HydroMAP;
-    crd->Area = unit->Area;
-}
-
-void TfrmMain::InheritUnitArea(tree::Node* node)
-{
-    auto* svf = objectOf<TObjectSVF>(node, okSVF);
-    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
-    if (!svf || !unit)
-        return;
-    svf->Area = unit->Area;
-}
-
-void TfrmMain::InheritUnitMap(tree::Node* node)
-{
-    auto* isotope = objectOf<TObjectIsotope>(node, okIsotope);
-    const auto* unit = node ? objectOf<TObjectUnit>(node->parent, okUnit) : nullptr;
-    if (!isotope || !unit)
-        return;
-    isotope->MAP = unit->HydroMAP;
+    const auto* unit = objectOf<TObjectUnit>(node.parent, okUnit);
+    if (node.object && unit)
+        TakeFromUnit(*node.object, *unit);
 }
 
 // ------------------------------------------------------------------ inspector edit
@@ -348,16 +222,13 @@ void TfrmMain::nxtInspectorEdit(const QString& property)
         TObjectBase& object = *FNode->object;
         const std::string name = property.toStdString();
         const auto resync = [this](const char* caption) { nxtInspector->refresh(QString::fromUtf8(caption)); };
-        for (const EditRule& rule : kEditRules) {
-            if (rule.kind == object.ObjType && rule.name == name) {
-                rule.calc(object);
-                resync(rule.caption);
-                break;
-            }
+        if (const MethodEditRule* rule = FindEditRule(object, name)) {
+            rule->calc(object);
+            resync(rule->caption);
         }
-        if (object.ObjType == okCRD)
-            resync(kRecharge);
-        if (hasGraph(object.ObjType))
+        if (const MethodOperations* method = MethodOf(object); method && method->refreshAfterEveryEdit)
+            resync(method->refreshAfterEveryEdit);
+        if (hasGraph(object))
             MethodGraph(object, false);
     });
 }

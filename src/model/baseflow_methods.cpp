@@ -129,3 +129,37 @@ const PropertyTable& TObjectBalance::Properties()
     });
     return table;
 }
+
+// ------------------------------------------------------------------ method rows
+
+namespace {
+
+const char* const kBaseflowCaption = "Baseflow (Mm\xC2\xB3/a)";
+
+constexpr auto heroldBaseflow = &CalculateAs<TObjectHerold, &TObjectHerold::CalcBaseflow>;
+const MethodEditRule kHeroldEdits[] = {
+    {"PG", heroldBaseflow, kBaseflowCaption},
+    {"QGmax", heroldBaseflow, kBaseflowCaption},
+    {"Decay", heroldBaseflow, kBaseflowCaption},
+};
+
+constexpr auto balanceBaseflow = &CalculateAs<TObjectBalance, &TObjectBalance::CalcBaseflow>;
+const MethodEditRule kBalanceEdits[] = {
+    {"RiverC", balanceBaseflow, kBaseflowCaption},
+    {"RunoffC", balanceBaseflow, kBaseflowCaption},
+    {"GroundC", balanceBaseflow, kBaseflowCaption},
+    {"TotalQ", balanceBaseflow, kBaseflowCaption},
+};
+
+} // namespace
+
+const MethodOperations kHeroldMethod{
+    .editRules = kHeroldEdits,
+    .hasGraph = true,
+    .baseflow = &ShareOf<TObjectHerold, &TObjectHerold::GroundQ>,
+};
+
+const MethodOperations kBalanceMethod{
+    .editRules = kBalanceEdits,
+    .baseflow = &ShareOf<TObjectBalance, &TObjectBalance::GroundQ>,
+};

@@ -2,6 +2,7 @@
 // Baseflow estimators that hang under a unit: the Herold separation of a
 // monthly river flow series and the chemical mass balance.
 
+#include "model/method_kinds.h"
 #include "model/object_base.h"
 #include "model/series.h"
 
@@ -50,3 +51,7 @@ public:
     void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
+
+// Each method's row of the method operations (model/method_kinds.h).
+extern const MethodOperations kHeroldMethod;
+extern const MethodOperations kBalanceMethod;

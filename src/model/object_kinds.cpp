@@ -21,13 +21,13 @@ const std::array kKinds = {
     MakeKindOperations<TObjectNoflow>(okNoflow, "TObjectNoflow"),
     MakeKindOperations<TObjectRiver>(okRiver, "TObjectRiver"),
     MakeKindOperations<TObjectWetland>(okWetland, "TObjectWetland"),
-    MakeKindOperations<TObjectChloride>(okChloride, "TObjectChloride"),
-    MakeKindOperations<TObjectEarth>(okEarth, "TObjectEarth"),
-    MakeKindOperations<TObjectCRD>(okCRD, "TObjectCRD"),
-    MakeKindOperations<TObjectSVF>(okSVF, "TObjectSVF"),
-    MakeKindOperations<TObjectIsotope>(okIsotope, "TObjectIsotope"),
-    MakeKindOperations<TObjectHerold>(okHerold, "TObjectHerold"),
-    MakeKindOperations<TObjectBalance>(okBalance, "TObjectBalance"),
+    MakeKindOperations<TObjectChloride>(okChloride, "TObjectChloride", &kChlorideMethod),
+    MakeKindOperations<TObjectEarth>(okEarth, "TObjectEarth", &kEarthMethod),
+    MakeKindOperations<TObjectCRD>(okCRD, "TObjectCRD", &kCRDMethod),
+    MakeKindOperations<TObjectSVF>(okSVF, "TObjectSVF", &kSVFMethod),
+    MakeKindOperations<TObjectIsotope>(okIsotope, "TObjectIsotope", &kIsotopeMethod),
+    MakeKindOperations<TObjectHerold>(okHerold, "TObjectHerold", &kHeroldMethod),
+    MakeKindOperations<TObjectBalance>(okBalance, "TObjectBalance", &kBalanceMethod),
 };
 } // namespace
 

@@ -1,8 +1,11 @@
 #pragma once
 // The one table from kind code to a kind's operations. Codes that name no
 // kind have no entry: nothing is created for them and dispatch passes over them.
+// Adding a kind is one row; a recharge or baseflow method's row also points at
+// its method operations (model/method_kinds.h), defined in the method's file.
 
 #include "model/kinds.h"
+#include "model/method_kinds.h"
 #include "model/object_base.h"
 
 #include <cstdint>
@@ -17,9 +20,12 @@ struct KindOperations {
     void (*read)(TObjectBase&, StreamReader&);
     // Builds the kind's inspector page (the unit's takes the reserve unit text).
     void (*process)(TObjectBase&, ObjectInspector&, const PageContext&);
+    // Null for kinds that are no recharge or baseflow method.
+    const MethodOperations* method;
 };
 
-template <class T> KindOperations MakeKindOperations(std::int32_t code, const char* className)
+template <class T>
+KindOperations MakeKindOperations(std::int32_t code, const char* className, const MethodOperations* method = nullptr)
 {
     return KindOperations{
         code,
@@ -35,6 +41,7 @@ template <class T> KindOperations MakeKindOperations(std::int32_t code, const ch
             else
                 self.Process(i);
         },
+        method,
     };
 }
 

@@ -1,5 +1,6 @@
 #include "model/recharge_methods.h"
 
+#include "model/object_unit.h"
 #include "model/rounding.h"
 
 #include <algorithm>
@@ -323,3 +324,91 @@ const PropertyTable& TObjectCRD::Properties()
     });
     return table;
 }
+
+// ------------------------------------------------------------------ method rows
+
+namespace {
+
+const char* const kRechargeCaption = "Recharge (%)";
+const char* const kSpecificYieldCaption = "Specific Yield";
+const char* const kInflowCaption = "Inflow (m\xC2\xB3/d)";
+const char* const kOutflowCaption = "Outflow (m\xC2\xB3/d)";
+
+constexpr auto chlorideRecharge = &CalculateAs<TObjectChloride, &TObjectChloride::CalcRecharge>;
+const MethodEditRule kChlorideEdits[] = {
+    {"SeaDist", &CalculateAs<TObjectChloride, &TObjectChloride::CalcRainCL>, "Estimated Rain Cl (mg/l)"},
+    {"RainCL", chlorideRecharge, kRechargeCaption},
+    {"BoreCL", chlorideRecharge, kRechargeCaption},
+};
+
+const MethodEditRule kIsotopeEdits[] = {
+    {"Diff2H", &CalculateAs<TObjectIsotope, &TObjectIsotope::CalcRecharge>, kRechargeCaption},
+};
+
+constexpr auto earthRecharge = &CalculateAs<TObjectEarth, &TObjectEarth::CalcRecharge>;
+const MethodEditRule kEarthEdits[] = {
+    {"RechERH", earthRecharge, kRechargeCaption},
+    {"Resistance", earthRecharge, "Resistance"},
+    {"SYield", earthRecharge, kSpecificYieldCaption},
+};
+
+constexpr auto svfRecharge = &CalculateAs<TObjectSVF, &TObjectSVF::CalcRecharge>;
+const MethodEditRule kSVFEdits[] = {
+    {"RechSVF", svfRecharge, kRechargeCaption},
+    {"SYield", svfRecharge, kSpecificYieldCaption},
+    {"Inflow", svfRecharge, kInflowCaption},
+    {"Outflow", svfRecharge, kOutflowCaption},
+};
+
+constexpr auto crdRecharge = &CalculateAs<TObjectCRD, &TObjectCRD::CalcRecharge>;
+const MethodEditRule kCRDEdits[] = {
+    {"Fraction", crdRecharge, "Fraction"},
+    {"Cutoff", crdRecharge, "Cutoff (mm/a)"},
+    {"SYield", crdRecharge, kSpecificYieldCaption},
+    {"Inflow", crdRecharge, kInflowCaption},
+    {"Outflow", crdRecharge, kOutflowCaption},
+};
+
+} // namespace
+
+const MethodOperations kChlorideMethod{
+    .editRules = kChlorideEdits,
+    .recharge = &ShareOf<TObjectChloride, &TObjectChloride::RechCL>,
+};
+
+const MethodOperations kIsotopeMethod{
+    .editRules = kIsotopeEdits,
+    .takeFromUnit = [](TObjectBase& method, const TObjectUnit& unit) {
+        static_cast<TObjectIsotope&>(method).MAP = unit.HydroMAP;
+    },
+    .recharge = &ShareOf<TObjectIsotope, &TObjectIsotope::RechISO>,
+};
+
+const MethodOperations kEarthMethod{
+    .editRules = kEarthEdits,
+    .hasGraph = true,
+    .recharge = &ShareOf<TObjectEarth, &TObjectEarth::RechERH>,
+    .specificYield = &ShareOf<TObjectEarth, &TObjectEarth::SYield>,
+};
+
+const MethodOperations kSVFMethod{
+    .editRules = kSVFEdits,
+    .hasGraph = true,
+    .takeFromUnit = [](TObjectBase& method, const TObjectUnit& unit) {
+        static_cast<TObjectSVF&>(method).Area = unit.Area;
+    },
+    .recharge = &ShareOf<TObjectSVF, &TObjectSVF::RechSVF>,
+};
+
+// Every edit of a CRD object can move its recharge, so that row is shown again.
+const MethodOperations kCRDMethod{
+    .editRules = kCRDEdits,
+    .refreshAfterEveryEdit = kRechargeCaption,
+    .hasGraph = true,
+    .takeFromUnit = [](TObjectBase& method, const TObjectUnit& unit) {
+        auto& crd = static_cast<TObjectCRD&>(method);
+        crd.MAP = unit.HydroMAP;
+        crd.Area = unit.Area;
+    },
+    .recharge = &ShareOf<TObjectCRD, &TObjectCRD::RechCRD>,
+};

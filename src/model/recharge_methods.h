@@ -4,6 +4,7 @@
 // which simulate a water level month by month from rainfall so that the user
 // can calibrate against the observed levels.
 
+#include "model/method_kinds.h"
 #include "model/object_base.h"
 #include "model/series.h"
 
@@ -126,3 +127,10 @@ public:
     void Process(ObjectInspector& inspector);
     static const PropertyTable& Properties();
 };
+
+// Each method's row of the method operations (model/method_kinds.h).
+extern const MethodOperations kChlorideMethod;
+extern const MethodOperations kIsotopeMethod;
+extern const MethodOperations kEarthMethod;
+extern const MethodOperations kSVFMethod;
+extern const MethodOperations kCRDMethod;
