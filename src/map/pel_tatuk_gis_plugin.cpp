@@ -606,22 +606,16 @@ void TpelTatukGISPlugin::LayerSearch(const QString& layerName, const QString& fi
     // The field name is quoted and only the six comparison operators are taken.
     const std::string query = gis::CompareQuery(Std(field), Std(op), Std(value));
     const std::vector<gis::ShapeId> matches = layer->query(query, area);
-    // The matches are marked (selected) and counted, then flashed one after
-    // another while the user goes on.
-    layer->deselectAll();
+    // The matches are counted and flashed one after another while the user
+    // goes on; no selection changes (one may be what a unit is built from).
     std::optional<gis::Extent> last;
-    for (gis::ShapeId id : matches) {
-        gis::Shape* shape = layer->shape(id);
-        shape->setSelected(true);
-        last = toMap.apply(shape->extent());
-    }
-    ReportSelection(layer);
+    for (gis::ShapeId id : matches)
+        last = toMap.apply(layer->shape(id)->extent());
     gismap::SetSelectionReport(stbMap, QStringLiteral("%1 found").arg(matches.size()));
     gisMap->flashInTurn(matches);
     if (zoom && last)
         gisMap->setVisibleExtent(*last);
     gisMap->updateMap();
-    SelectUpdate(QStringLiteral("[DATA]"), QStringLiteral("SiteName"));
 }
 
 // ---------------------------------------------------------------- exporting

@@ -16,6 +16,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -250,6 +251,44 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)
                                   QStringLiteral("gis::GisError: Unknown comparison operator \"LIKE\""));
     Action("dx_btnSearchFind")->trigger();
     EXPECT_TRUE(folder.dialogs->allAnswered());
+}
+
+TEST_F(SpatialCommands, FindFlashesAndZoomsAndKeepsEverySelection)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    gis::LayerVector& wells = AddWells();
+    // A selection on the searched layer and one on the catchments, as a unit is built from.
+    wells.shapeAt(0).setSelected(true);
+    gis::LayerVector* catchments = window.gisMap->layer("[QUAT]")->asVector();
+    ASSERT_NE(catchments, nullptr);
+    catchments->shapeAt(0).setSelected(true);
+    const std::vector<gis::ShapeId> wellsSelected = wells.selectedIds();
+    const std::vector<gis::ShapeId> catchmentsSelected = catchments->selectedIds();
+
+    // "Z(mamsl)" >= 150 typed and chosen in the ribbon, "Extent" and "Zoom" ticked.
+    ribbon::Ribbon& ribbon = *window.Ribbon();
+    clicks::Choose(ribbon, "cx_cmbSearchField", 1);
+    clicks::Choose(ribbon, "cx_cmbSearchOperator", 4);
+    ASSERT_EQ(Combo("cx_cmbSearchOperator")->currentText(), QStringLiteral(">="));
+    auto* value = qobject_cast<QLineEdit*>(ribbon.editor(QStringLiteral("cx_edtSearchValue")));
+    ASSERT_NE(value, nullptr);
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(value, QStringLiteral("150"));
+    QTest::keyClick(value, Qt::Key_Return);
+    clicks::SetDown(ribbon, "cx_cbxSearchExtent", true);
+    clicks::SetDown(ribbon, "cx_cbxSearchZoom", true);
+    window.gisMap->fullExtent();
+    clicks::Click(ribbon, "dx_btnSearchFind");
+
+    // Both matches flash, the view ends on the last one, and no selection changed.
+    const std::vector<gis::ShapeId>& queue = window.gisMap->flashQueue();
+    EXPECT_EQ(window.gisMap->flashedShape(), wells.shapeAt(1).id());
+    EXPECT_EQ(queue, std::vector<gis::ShapeId>{wells.shapeAt(2).id()});
+    EXPECT_NEAR(window.gisMap->center().x, 20.5, 1e-6);
+    EXPECT_EQ(wells.selectedIds(), wellsSelected);
+    EXPECT_EQ(catchments->selectedIds(), catchmentsSelected);
 }
 
 TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)

@@ -32,17 +32,20 @@ protected:
 
 TEST_F(MapFeatures, SearchFlashesEveryMatchAndZoomsToTheLast)
 {
+    // The user's selection (a match and a site that is none) stays as it is.
+    Sites().shapeAt(1).setSelected(true);
+    Sites().shapeAt(2).setSelected(true);
+    const std::vector<gis::ShapeId> selected = Sites().selectedIds();
+    QCoreApplication::processEvents();  // the selection is reported before the search
     // A bracketed field name is quoted, so it is a field and not an expression.
     gis.LayerSearch(QStringLiteral("[DATA]"), QStringLiteral("Z(mamsl)"), QStringLiteral("="), QStringLiteral("120"),
                     true, true);
-    QCoreApplication::processEvents();  // the count found stays once the selection has been reported
-    // Every match is marked and counted, and flashed one after another.
+    QCoreApplication::processEvents();
+    // Every match is counted and flashed one after another.
     EXPECT_EQ(map->flashedShape(), Sites().shapeAt(0).id());
     EXPECT_EQ(map->flashQueue(), (std::vector<gis::ShapeId>{Sites().shapeAt(2).id(), Sites().shapeAt(3).id()}));
-    EXPECT_EQ(Sites().selectedIds(), (std::vector<gis::ShapeId>{Sites().shapeAt(0).id(), Sites().shapeAt(2).id(),
-                                                                Sites().shapeAt(3).id()}));
+    EXPECT_EQ(Sites().selectedIds(), selected);
     EXPECT_EQ(gismap::SelectionReport(status), QStringLiteral("3 found"));
-    EXPECT_EQ(attrib->rowCount(), 3);
     // The view centres on the third match's extent (a point), not on the union of the three.
     EXPECT_EQ(map->visibleExtent().center(), (gis::Point{8, 8}));
 
@@ -51,7 +54,7 @@ TEST_F(MapFeatures, SearchFlashesEveryMatchAndZoomsToTheLast)
                     true, true);
     EXPECT_EQ(map->visibleExtent(), before);
     EXPECT_EQ(gismap::SelectionReport(status), QStringLiteral("0 found"));
-    EXPECT_TRUE(Sites().selectedIds().empty());
+    EXPECT_EQ(Sites().selectedIds(), selected);
 
     // The quote in the value is doubled; without "Extent" only the visible part is searched.
     map->setVisibleExtent(gis::Extent(0, 0, 10, 10));
