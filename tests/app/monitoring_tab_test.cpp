@@ -28,6 +28,7 @@
 #include <QChart>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QTest>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTabWidget>
@@ -431,12 +432,23 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
              start->setSelectedSection(QDateTimeEdit::MonthSection);
              Key(start, Qt::Key_0, QStringLiteral("0"));
              Key(start, Qt::Key_3, QStringLiteral("3"));
-             start->setSelectedSection(QDateTimeEdit::DaySection);
+             // On over the separator, the day selected to the end and typed over.
+             QTest::keyClick(start, Qt::Key_Right);
+             QTest::keyClick(start, Qt::Key_End, Qt::ShiftModifier);
              Key(start, Qt::Key_0, QStringLiteral("0"));
              Key(start, Qt::Key_1, QStringLiteral("1"));
              Key(start, Qt::Key_Return);
          },
          "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2, 1},
+        // The whole text typed over, day first: the day is kept.
+        {"Start typed whole",
+         [&] {
+             QDateEdit* start = w.combo("dx_cmbDateStart");
+             QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(start, QStringLiteral("15 Mar 2015"));
+             QTest::keyClick(start, Qt::Key_Return);
+         },
+         "A", "20.0", {2015, 3, 15}, {2015, 3, 31}, {"A"}, 2, 1},
         {"Filtered unticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "5.0", {2015, 2, 28},
          {2015, 4, 1}, {"A"}, 2, 1},
         {"Add pH from the primary table",

@@ -1,6 +1,7 @@
 #include "platform/ribbon/ribbon.h"
 
 #include "platform/ribbon/colour_combo.h"
+#include "platform/ribbon/date_box.h"
 #include "platform/ribbon/file_picker.h"
 
 #include <QAction>
@@ -184,7 +185,7 @@ QWidget* Ribbon::makeEditor(const ItemSpec& spec)
         break;
     }
     case Kind::DateCombo: {
-        auto* date = new QDateEdit;
+        auto* date = new DateBox;
         date->setCalendarPopup(true);
         // A typed date counts once, when it is complete (Enter or leaving the
         // box); a calendar pick or an arrow step counts at once.

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,8 +160,51 @@ TEST(Ribbon, DateEditorAnswersEachUserChangeOnceAndShowsTheDateInForce)
         EXPECT_EQ(calls, g.callsAfter) << g.what;
     }
 
+    // A whole date typed over the box's text, in any of the forms a user
+    // writes; confirmed by Enter or by leaving the box, brought into the span.
+    QLineEdit other;
+    struct Typed {
+        const char* text;
+        Qt::Key confirm;  // Qt::Key_Tab: the focus moves to another box
+        QDate expected;
+        int calls;        // handler calls by the gesture
+    } typed[] = {
+        {"15 Mar 2015", Qt::Key_Return, QDate(2015, 3, 15), 1},
+        {"2011-07-08", Qt::Key_Return, QDate(2011, 7, 8), 1},
+        {"8 July 2012", Qt::Key_Tab, QDate(2012, 7, 8), 1},
+        {"1 Jan 2030", Qt::Key_Return, QDate(2016, 12, 31), 1},  // after the span: its last day
+        {"2009-12-31", Qt::Key_Return, QDate(2010, 1, 1), 1},
+        {"no date", Qt::Key_Return, QDate(2010, 1, 1), 1},       // the date before stays
+        {"2014-02-30", Qt::Key_Return, QDate(2010, 1, 1), 1},    // no such day
+        {"2014-05-05", Qt::Key_Escape, QDate(2010, 1, 1), 0},    // Esc gives the text back
+    };
+    edit->show();
+    for (const Typed& t : typed) {
+        const int before = calls;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(t.text));
+        EXPECT_EQ(calls, before) << t.text << ": nothing counts while typing";
+        if (t.confirm == Qt::Key_Tab) {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        } else {
+            QTest::keyClick(edit, t.confirm);
+        }
+        EXPECT_EQ(r.value("stop").toDate(), t.expected) << t.text;
+        EXPECT_EQ(edit->text(), t.expected.toString(QStringLiteral("yyyy-MM-dd"))) << t.text;
+        EXPECT_EQ(calls - before, t.calls) << t.text;
+    }
+    // A typed day within the text, the rest kept.
+    r.setValue("stop", QDate(2013, 6, 30));
+    edit->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(edit, QStringLiteral("05"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(r.value("stop").toDate(), QDate(2013, 6, 5));
+    const int callsBefore = calls;
+
     // Emptied by the program: blank again and no call.
     r.setValue("stop", QDate());
     EXPECT_FALSE(r.value("stop").toDate().isValid());
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(calls, callsBefore);
 }
