@@ -101,8 +101,9 @@ struct Walk {
             const bool expected = action ? ExpectedEnabled(key, focusedKind) : true;
             EXPECT_EQ(enabled, expected) << key.toStdString() << " " << moment;
             // The widget the user sees follows its command.
-            if (QWidget* widget = clicks::CommandWidget(ribbon, key))
+            if (QWidget* widget = clicks::CommandWidget(ribbon, key)) {
                 EXPECT_EQ(widget->isEnabled(), expected) << key.toStdString() << " " << moment;
+            }
         }
     }
 
