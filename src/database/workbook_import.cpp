@@ -88,6 +88,27 @@ QString Listed(const QStringList& names)
     return text;
 }
 
+qint64 LastRowid(db::Connection& connection, const QString& table)
+{
+    const QByteArray sql = (QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + db::Bracket(table)).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(connection.handle())));
+    const qint64 rowid = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return rowid;
+}
+
+// Cell ranges need no quotes.
+QString Unquoted(const QStringList& names)
+{
+    QString text = names.mid(0, kReportedNames).join(QStringLiteral(", "));
+    if (names.size() > kReportedNames)
+        text += QStringLiteral(" and %1 more").arg(names.size() - kReportedNames);
+    return text;
+}
+
 void AddOnce(QStringList& names, const QString& name)
 {
     if (!names.contains(name))
@@ -136,6 +157,22 @@ public:
     }
 
     void run(int sheet)
+    {
+        // A sheet that lists its merged ranges after its rows is copied again
+        // once they are known, its first copy undone.
+        const WorkbookImportReport before = report_;
+        const QString table = connection_.findTable(table_);
+        const qint64 lastRowid = LastRowid(connection_, table);
+        copy(sheet);
+        if (!reader_.mergedRangesCameLate())
+            return;
+        connection_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid > %2").arg(db::Bracket(table)).arg(lastRowid));
+        report_ = before;
+        copy(sheet);
+    }
+
+private:
+    void copy(int sheet)
     {
         SheetImportReport& sheetReport = report_.sheets.back();
         const QStringList header = reader_.columns(sheet);
@@ -262,9 +299,10 @@ public:
                 control_->progress(doneBefore_ + feed.position(), total_);
             }
         }
+        for (const workbook::CellRange& range : reader_.filledRanges())
+            sheetReport.filledRanges.append(workbook::RangeName(range));
     }
 
-private:
     workbook::Reader& reader_;
     db::Connection& connection_;
     QString table_;
@@ -326,6 +364,9 @@ QStringList WorkbookImportReport::lines(const QString& workbook) const
             out << QStringLiteral("    column names trimmed of blanks: %1").arg(Listed(s.trimmedHeaders));
         if (s.trimmedTexts > 0)
             out << QStringLiteral("    %1 texts trimmed of blanks").arg(s.trimmedTexts);
+        if (!s.filledRanges.isEmpty())
+            out << QStringLiteral("    merged cells, every cell given the value of the first: %1")
+                       .arg(Unquoted(s.filledRanges));
     }
     if (!missingSheets.isEmpty())
         out << QStringLiteral("  Sheets missing, tables left empty: %1").arg(Listed(missingSheets));

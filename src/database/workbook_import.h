@@ -28,6 +28,7 @@ struct SheetImportReport {
     qint64 ignoredCells = 0;    // values right of the last header
     QString lastIgnoredColumn;
     qint64 trimmedTexts = 0;    // text cells that had blanks around them
+    QStringList filledRanges;   // merged ranges whose value went to all their cells, such as "A2:A4"
 };
 
 struct WorkbookImportReport {

@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 struct RawSheet {
     QString name;
     QString rows; // the content of <sheetData>
+    QString tail = {}; // what follows <sheetData>, such as <mergeCells>
 };
 
 struct RawWorkbook {
@@ -25,6 +28,8 @@ struct RawWorkbook {
     QString numFmts;         // <numFmt .../> elements
     QList<int> cellFormats;  // numFmtId of each cell style, by index (style 0 first)
     bool date1904 = false;
+    QString workbookTail;                // what follows <sheets> in the workbook part
+    std::map<QString, QByteArray> parts; // parts written as given, in place of the ones made
 };
 
 inline QString XmlEscaped(const QString& text)
@@ -60,9 +65,9 @@ inline void WriteRawWorkbook(const QString& path, const RawWorkbook& book)
                     .arg(id, rel).arg(i + 1);
         parts.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
                            (header + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheetData>" +
-                            book.sheets[i].rows + "</sheetData></worksheet>").toUtf8());
+                            book.sheets[i].rows + "</sheetData>" + book.sheets[i].tail + "</worksheet>").toUtf8());
     }
-    workbook += "</sheets></workbook>";
+    workbook += "</sheets>" + book.workbookTail + "</workbook>";
     rels += "<Relationship Id=\"rId1\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
             "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
             "</Relationships>";
@@ -82,6 +87,13 @@ inline void WriteRawWorkbook(const QString& path, const RawWorkbook& book)
     for (int id : formats)
         styles += QStringLiteral("<xf numFmtId=\"%1\" xfId=\"0\" applyNumberFormat=\"1\"/>").arg(id);
     parts.emplace_back("xl/styles.xml", (styles + "</cellXfs></styleSheet>").toUtf8());
+
+    for (auto& [name, bytes] : parts)
+        if (const auto given = book.parts.find(name); given != book.parts.end())
+            bytes = given->second;
+    for (const auto& [name, bytes] : book.parts)
+        if (std::none_of(parts.cbegin(), parts.cend(), [&](const auto& part) { return part.first == name; }))
+            parts.emplace_back(name, bytes);
 
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);

@@ -55,6 +55,20 @@ struct Row {
 // "A" for 0, "AB" for 27, "XFD" for 16383.
 QString ColumnLetters(int column);
 
+// Cells merged into one: rows numbered as the sheet numbers them (from 1),
+// columns from 0 (A). The first cell is the top left one.
+struct CellRange {
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    bool operator==(const CellRange&) const = default;
+};
+
+// "A2:A4", as a spreadsheet program names the range.
+QString RangeName(const CellRange& range);
+
 // A sheet of a workbook, read once from top to bottom.
 class SheetRows {
 public:
@@ -65,6 +79,10 @@ public:
     virtual bool next(Row& row, int width) = 0;
     // How far the reading has come, in the units of the book's sheetSize.
     virtual qint64 position() const = 0;
+    // The sheet's merged ranges. Complete once next() has returned false (a
+    // workbook may list them after its rows); a reader that knows them
+    // sooner may return them at any time. Rows come in ascending order.
+    virtual std::vector<CellRange> mergedRanges() const { return {}; }
 };
 
 // The sheets of a workbook file.

@@ -110,9 +110,14 @@ QStringList Reader::columns(int sheet)
 {
     rows_.reset();
     rows_ = book_->open(sheet);
+    sheet_ = sheet;
+    ended_ = false;
+    mergedLate_ = false;
     Row header;
     QStringList names;
+    headerRow_ = 0;
     if (rows_->next(header, -1)) {
+        headerRow_ = header.number;
         for (const Cell& cell : header.cells) {
             switch (cell.kind) {
             case CellKind::Empty:
@@ -131,6 +136,8 @@ QStringList Reader::columns(int sheet)
     while (!names.isEmpty() && names.back().trimmed().isEmpty())
         names.removeLast();
     width_ = static_cast<int>(names.size());
+    const auto learnt = mergedLearnt_.find(sheet);
+    fill_ = MergedFill(learnt != mergedLearnt_.end() ? learnt->second : rows_->mergedRanges(), headerRow_, width_);
     return names;
 }
 
@@ -138,7 +145,19 @@ bool Reader::nextRow(Row& row)
 {
     if (!rows_)
         throw Error(QStringLiteral("No sheet is being read"));
-    return rows_->next(row, width_);
+    if (ended_)
+        return false;
+    if (rows_->next(row, width_)) {
+        fill_.apply(row);
+        return true;
+    }
+    ended_ = true;
+    const std::vector<CellRange> ranges = rows_->mergedRanges();
+    if (MergedFill(ranges, headerRow_, width_).ranges() != fill_.ranges()) {
+        mergedLearnt_[sheet_] = ranges;
+        mergedLate_ = true;
+    }
+    return false;
 }
 
 qint64 Reader::sheetSize(int sheet) const { return book_->sheetSize(sheet); }

@@ -4,11 +4,13 @@
 // Writing: .xlsx through GDAL's XLSX driver.
 
 #include "platform/workbook/cells.h"
+#include "platform/workbook/merged_fill.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,8 +36,18 @@ public:
     // name. An empty sheet has no columns.
     QStringList columns(int sheet);
     // The next row under the header of the sheet columns() started, with one
-    // cell per column; rows without a value are passed over. False at the end.
+    // cell per column; rows without a value are passed over. Every cell of a
+    // merged range under the header holds its first cell's value, as the
+    // spreadsheet shows it. False at the end.
     bool nextRow(Row& row);
+
+    // The merged ranges of the sheet being read whose value went to their
+    // other cells; complete at its end.
+    std::vector<CellRange> filledRanges() const { return fill_.filled(); }
+    // True at the end of a sheet that listed merged ranges under its header
+    // only after its rows, so the rows read were not filled. The reader now
+    // knows them: reading the sheet again (columns(), nextRow()) fills them.
+    bool mergedRangesCameLate() const { return mergedLate_; }
 
     // Progress through the workbook: the reading its sheets take, and how far
     // the sheet being read has come, in the same units.
@@ -47,6 +59,12 @@ private:
     std::unique_ptr<SheetRows> rows_;
     QStringList names_;
     int width_ = 0;
+    int sheet_ = -1;
+    int headerRow_ = 0;
+    bool ended_ = false;
+    MergedFill fill_;
+    bool mergedLate_ = false;
+    std::map<int, std::vector<CellRange>> mergedLearnt_; // by sheet, from reading it to its end
 };
 
 struct SheetColumn {

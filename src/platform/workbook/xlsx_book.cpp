@@ -22,6 +22,8 @@ namespace {
 
 // The days between the 1904 system's day 0 and the 1900 system's.
 constexpr double kDays1904 = 1462;
+// The rows a sheet can have.
+constexpr int kMaxRows = 1048576;
 
 // One entry of the archive as a sequential device, inflated as it is read.
 class EntryDevice final : public QIODevice {
@@ -121,6 +123,20 @@ int ColumnOf(std::string_view reference)
     return i == 0 ? -1 : column - 1;
 }
 
+// "B12": its row (from 1) and column (from 0).
+bool CellOf(std::string_view reference, int& row, int& column)
+{
+    column = ColumnOf(reference);
+    size_t digits = 0;
+    while (digits < reference.size() && ((reference[digits] >= 'A' && reference[digits] <= 'Z') ||
+                                         (reference[digits] >= 'a' && reference[digits] <= 'z')))
+        ++digits;
+    const std::string_view number = reference.substr(digits);
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), row);
+    return column >= 0 && !number.empty() && ec == std::errc() && end == number.data() + number.size() && row >= 1 &&
+           row <= kMaxRows;
+}
+
 // "2010-11-16" or "2010-11-16T14:30:00": the cells a workbook stores as ISO dates.
 bool IsoDayCount(QStringView text, double& dayCount)
 {
@@ -175,14 +191,6 @@ QString RelationsOf(const QString& part)
 
 } // namespace
 
-QString ColumnLetters(int column)
-{
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
 // ------------------------------------------------------------------ one sheet
 
 class XlsxBook::Sheet final : public SheetRows {
@@ -199,8 +207,10 @@ public:
             row.cells.resize(static_cast<size_t>(width));
         try {
             for (;;) {
-                if (!readRow(row, width))
+                if (!readRow(row, width)) {
+                    readTail();
                     return false;
+                }
                 if (!row.isEmpty() || row.ignoredCells > 0)
                     return true;
                 row.clear();
@@ -212,8 +222,44 @@ public:
     }
 
     qint64 position() const override { return scanner_.consumed(); }
+    std::vector<CellRange> mergedRanges() const override { return merged_; }
 
 private:
+    // What follows the rows: the merged ranges.
+    void readTail()
+    {
+        if (tailRead_)
+            return;
+        tailRead_ = true;
+        for (;;) {
+            switch (scanner_.next()) {
+            case SheetScanner::Kind::End:
+                return;
+            case SheetScanner::Kind::EndTag:
+                break;
+            case SheetScanner::Kind::StartTag:
+                if (scanner_.name() == "mergeCell")
+                    merged_.push_back(RangeOf(scanner_.attribute("ref")));
+                else if (scanner_.name() != "mergeCells" && scanner_.name() != "worksheet")
+                    scanner_.skipElement();
+                break;
+            }
+        }
+    }
+
+    CellRange RangeOf(std::string_view ref) const
+    {
+        CellRange range;
+        const size_t colon = ref.find(':');
+        const std::string_view first = ref.substr(0, colon);
+        const std::string_view last = colon == std::string_view::npos ? first : ref.substr(colon + 1);
+        if (!CellOf(first, range.firstRow, range.firstColumn) || !CellOf(last, range.lastRow, range.lastColumn) ||
+            range.lastRow < range.firstRow || range.lastColumn < range.firstColumn)
+            throw Error(QStringLiteral("the merged range \"%1\" is not a range of cells")
+                            .arg(QString::fromUtf8(ref.data(), static_cast<qsizetype>(ref.size())).left(80)));
+        return range;
+    }
+
     bool readRow(Row& row, int width)
     {
         for (;;) {
@@ -444,6 +490,8 @@ private:
     QString name_;
     int lastRow_ = 0;
     int column_ = -1;
+    bool tailRead_ = false;
+    std::vector<CellRange> merged_;
 };
 
 // ------------------------------------------------------------------ the book
