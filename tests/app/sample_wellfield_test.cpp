@@ -1,8 +1,8 @@
 // The bundled sample data runs the well-field workflow as a newcomer meets
 // it: the sample workbook connected, the catchment around the well field made
 // a unit, the well field's sites and the bundled river and no-flow line made
-// into a well field, run with "Risk" down and drawn with its zones. Every
-// step is a click or a typed answer.
+// into a well field, run over three months with "Risk" down and drawn with
+// its zones. Every step is a click, a key or a typed answer.
 #include "app/frm_main.h"
 #include "map/map_controls.h"
 #include "map/pel_tatuk_gis_plugin.h"
@@ -11,12 +11,14 @@
 #include "model/object_boundaries.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
+#include "platform/inspector/inspector_widget.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
 #include "ribbon_clicks.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
 
@@ -83,6 +85,32 @@ struct SampleWindow {
     {
         rightClickTreeNode(node);
         click(key);
+    }
+    // The tick box of a node flipped with the space bar, the node focused.
+    void toggleTick(tree::Node* node)
+    {
+        clickTreeNode(node);
+        const tree::CheckState before = node->checkState;
+        QTest::keyClick(window.vstTree, Qt::Key_Space);
+        ASSERT_NE(node->checkState, before);
+    }
+    // A value typed into a row of the inspector, ended with Enter.
+    void typeInto(const char* caption, const char* text)
+    {
+        platform::InspectorWidget& inspector = *window.nxtInspector;
+        const int row = inspector.findRow(QString::fromLatin1(caption));
+        ASSERT_GE(row, 0) << caption;
+        QWidget* editor = inspector.editor(row);
+        ASSERT_NE(editor, nullptr) << caption;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            line = editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << caption;
+        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QString::fromLatin1(text));
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_EQ(inspector.valueText(row), QString::fromLatin1(text)) << caption;
     }
     tree::Node* onlyChild(tree::Node* node)
     {
@@ -202,25 +230,42 @@ TEST(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     }
 
     std::map<std::string, const TObjectBorehole*> boreholes;
-    int rivers = 0, noflows = 0;
+    std::vector<tree::Node*> boundaryNodes;
     for (const auto& child : wellfield->children) {
         if (child->object->ObjType == okBorehole)
             boreholes[child->object->ObjName] = static_cast<const TObjectBorehole*>(child->object.get());
-        rivers += child->object->ObjType == okRiver;
-        noflows += child->object->ObjType == okNoflow;
+        else
+            boundaryNodes.push_back(child.get());
     }
     ASSERT_EQ(boreholes.size(), 10u);
-    EXPECT_EQ(rivers, 1);
-    EXPECT_EQ(noflows, 1);
+    ASSERT_EQ(boundaryNodes.size(), 2u);
+    EXPECT_EQ(boundaryNodes[0]->object->ObjType, okRiver);
+    EXPECT_EQ(boundaryNodes[1]->object->ObjType, okNoflow);
 
-    // "Risk" down, "Run".
+    // Three steps of 30 days, typed into the well field's page.
+    w.clickTreeNode(wellfield);
+    w.typeInto("Pump Steps", "3");
+    w.typeInto("Stress Period (hrs)", "720");
+
+    // "Risk" down, "Run": first without the boundaries, then with them.
     w.press("dx_btnParamsRisk", true);
+    for (tree::Node* node : boundaryNodes)
+        w.toggleTick(node);
     w.click("dx_btnWellfiedRun");
+    const double alonePB01 = boreholes.at("KV-PB01")->GetHeadArray().back().y;
+    const double alonePB04 = boreholes.at("KV-PB04")->GetHeadArray().back().y;
+    for (tree::Node* node : boundaryNodes)
+        w.toggleTick(node);
+    w.click("dx_btnWellfiedRun");
+    // The fault beside KV-PB01 deepens its cone, the river beside KV-PB04
+    // feeds its cone, each by a noticeable part of a metre or more.
+    EXPECT_GT(boreholes.at("KV-PB01")->GetHeadArray().back().y, alonePB01 + 0.2);
+    EXPECT_LT(boreholes.at("KV-PB04")->GetHeadArray().back().y, alonePB04 - 0.2);
 
     for (const auto& [name, b] : boreholes) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(b->GetHeadArray().size(), 61u);
-        ASSERT_EQ(b->GetRiskArray().size(), 61u);
+        ASSERT_EQ(b->GetHeadArray().size(), 181u);
+        ASSERT_EQ(b->GetRiskArray().size(), 181u);
         const double drawdown = b->GetHeadArray().back().y;
         if (b->Q > 0) {
             // A production borehole draws its level down by metres, well
@@ -230,7 +275,8 @@ TEST(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
             EXPECT_GT(b->GetRiskArray().back().y, 5.0);
             EXPECT_LT(b->GetRiskArray().back().y, 95.0);
         } else {
-            EXPECT_GE(drawdown, 0.0);
+            // An observation hole is drawn down by the pumping around it.
+            EXPECT_GT(drawdown, 0.0);
             EXPECT_GT(b->GetRiskArray().back().y, 0.0);
         }
     }
