@@ -94,6 +94,17 @@ public:
     // cancelled it); the target and the open database are then as they were.
     // control, when given, sees the progress and runs the work.
     QString ImportWorkbook(const QString& workbook, ImportControl* control = nullptr);
+    // Puts a monitoring database built under a temporary name (built) in
+    // place of target; every import ends here. With no file at target the
+    // built one is renamed to it. An existing target (only a file this
+    // program made) is never renamed over, since another connection to it
+    // (another copy of the program) would go on writing into the replaced
+    // file: its contents are replaced through SQLite's backup under SQLite's
+    // own locks, and while another connection holds a transaction on it the
+    // import is refused as "in use". Our own connection to target is closed
+    // first. Afterwards built is gone, whatever happened; on failure throws
+    // db::Error and target is as it was. control, when given, runs the copy.
+    void InstallImportedDatabase(const QString& built, const QString& target, ImportControl* control = nullptr);
     // What the last import did, for the Log page.
     const WorkbookImportReport& LastImport() const { return FLastImport; }
     // The order of day, month and year in text dates (the system's by default).

@@ -225,15 +225,7 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
         throw db::Error(QStringLiteral("The workbook %1 was not imported").arg(workbook));
     }
     DatabaseDisconnectAccess();
-    try {
-        if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
-            throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced").arg(target));
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-            throw db::Error(QStringLiteral("Unable to replace %1: %2").arg(target, archive::SystemReason(errno)));
-    } catch (...) {
-        discardTemporary();
-        throw;
-    }
+    InstallImportedDatabase(temporary, target, control);
     FLastImport = report;
     FAccessDataSource = target;
     DatabaseConnectAccess(target);
