@@ -1,8 +1,10 @@
 #include "platform/archive/zip_archive.h"
 
+#include "platform/archive/file_set.h"
 #include "platform/archive/temporary_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -69,6 +71,10 @@ void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
         }
         if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
             discard(zipErrorText(zip_get_error(zip)));
+        // Unpacked files are the user's to change and everyone's to read: rw-r--r--.
+        if (zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFREG | 0644) << 16) != 0)
+            discard(zipErrorText(zip_get_error(zip)));
     }
     if (zip_close(zip) != 0)
         discard(zipErrorText(zip_get_error(zip)));
@@ -115,6 +121,11 @@ std::vector<ZipContent> ReadZip(const QString& path)
         ZipContent content;
         content.name = QString::fromUtf8(st.name);
         content.deflated = st.comp_method == ZIP_CM_DEFLATE;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX)
+            content.unixMode = static_cast<int>((attributes >> 16) & 07777);
         zip_file_t* file = zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file)
             fail(zipErrorText(zip_get_error(zip.get())));
@@ -195,6 +206,8 @@ void WriteFileWhole(const QString& path, const QByteArray& data)
 
 void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
 {
+    if (files.empty())
+        return;
     // Every file is written and synced under a temporary name before the
     // first replaces its target, so a full disk or a refused name leaves
     // all the targets as they were; every failure names the system's reason.
@@ -207,14 +220,12 @@ void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
             ::unlink(QFile::encodeName(temporary).constData());
         throw;
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (::rename(QFile::encodeName(staged[i]).constData(), QFile::encodeName(files[i].first).constData()) != 0) {
-            const int error = errno;
-            for (std::size_t j = i; j < staged.size(); ++j)
-                ::unlink(QFile::encodeName(staged[j]).constData());
-            fail(QStringLiteral("Cannot write file \"%1\". %2").arg(files[i].first, SystemReason(error)));
-        }
-    }
+    // Then they replace their targets as one set (file_set.h): a kill between
+    // two renames is completed by the next reader.
+    FileSet set;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        set.renames.emplace_back(staged[i], files[i].first);
+    ReplaceTogether(QFileInfo(files.front().first).absolutePath(), set);
 }
 
 }  // namespace archive

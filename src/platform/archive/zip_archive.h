@@ -30,6 +30,7 @@ struct ZipContent {
     QString name;
     QByteArray data;
     bool deflated = false;
+    int unixMode = -1;  // the permission bits stored for Unix, or -1
 };
 // The entries in stored order. Throws ArchiveError for a file that is not a
 // readable ZIP.

@@ -41,6 +41,7 @@ TEST(ZipArchive, EntriesKeepTheirOrderAndAreDeflated)
         EXPECT_EQ(read[i].name, entries[i].name);
         EXPECT_EQ(read[i].data, entries[i].data);
         EXPECT_TRUE(read[i].deflated) << read[i].name.toStdString();
+        EXPECT_EQ(read[i].unixMode, 0644) << "unpacked files writable by their owner only";
     }
     EXPECT_LT(QFileInfo(path).size(), 5000);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.zip")}) << "no temporary left";
