@@ -220,8 +220,15 @@ void TfrmMain::MapProjectOpen(const QString& fileName)
 bool TfrmMain::ProjectWrite(const QString& fileName)
 {
     // Drawn and edited shapes go to their layers' files first, so that the
-    // twin names the files that hold them.
-    pelGIS->LayerSaveAllEdits();
+    // twin names the files that hold them. A layer that cannot be written
+    // (its reason already shown) fails the whole save: the project files stay
+    // as they were and the layer's edits stay unsaved.
+    if (!pelGIS->LayerSaveAllEdits()) {
+        ShowError(QStringLiteral("The project %1 was not saved: an edited layer could not be written. "
+                                 "Its edits are kept; save again once it can be written.")
+                      .arg(fileName));
+        return false;
+    }
     const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
     const QString twin = ProjectTwinName(fileName);
     // The tree and the map are one project: both are written or neither.

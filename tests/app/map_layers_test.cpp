@@ -3,6 +3,7 @@
 // project, and asked about before anything would drop them.
 #include "app/layer_properties.h"
 #include "map/map_status_bar.h"
+#include "fixtures/file_size_limit.h"
 #include "map_window.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer_io.h"
@@ -219,6 +220,49 @@ TEST_F(MapLayers, DrawnAndMovedShapesAreWrittenToTheLayersOwnFiles)
         EXPECT_NEAR(rows[2].second.y, 1, 0.02);
         window.gisMap->clearLayers();
     }
+}
+
+TEST_F(MapLayers, ALayerThatCannotBeWrittenFailsTheProjectSaveAndKeepsTheOldFiles)
+{
+    const QString path = WritePoints(QStringLiteral("wells.shp"));
+    gis::LayerVector& layer = OpenUserLayer(path);
+    const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    const auto bytesOf = [](const QString& file) { return archive::ReadFileWhole(file); };
+    const QStringList kept{project, TfrmMain::ProjectTwinName(project), path,
+                           folder.userFolder() + QStringLiteral("/wells.dbf")};
+    std::vector<QByteArray> before;
+    for (const QString& file : kept)
+        before.push_back(bytesOf(file));
+
+    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
+    DrawPoint({3, 1});
+    window.FTree->topLevel().front()->object->ObjName = "Renamed";
+    ASSERT_TRUE(layer.hasUnsavedEdits());
+    dialogs().expectMessage(MessageIcon::Error, QStringLiteral("Layer wells can't be saved\rCannot write ") + path +
+                                                    QStringLiteral(": File too large"));
+    dialogs().expectMessage(MessageIcon::Error,
+                            QStringLiteral("The project %1 was not saved: an edited layer could not be written. Its "
+                                           "edits are kept; save again once it can be written.")
+                                .arg(project));
+    {
+        // The disk takes no file as large as the layer's.
+        FileSizeLimit full(120);
+        ASSERT_TRUE(full.set());
+        window.ProjectSave();
+    }
+    EXPECT_TRUE(dialogs().allAnswered());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(bytesOf(kept[static_cast<qsizetype>(i)]), before[i]) << kept[static_cast<qsizetype>(i)].toStdString();
+    EXPECT_TRUE(layer.hasUnsavedEdits());
+    EXPECT_EQ(QDir(folder.userFolder()).entryList(QStringList{QStringLiteral(".*karvelin*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList()) << "nothing half-written left";
+
+    // Once the disk takes it again, the same save writes everything.
+    window.ProjectSave();
+    EXPECT_FALSE(layer.hasUnsavedEdits());
+    EXPECT_EQ(ReadPoints(path).size(), 3u);
 }
 
 TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)

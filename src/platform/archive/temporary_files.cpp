@@ -1,5 +1,7 @@
 #include "platform/archive/temporary_files.h"
 
+#include "platform/archive/file_set.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,6 +93,9 @@ bool IsTemporaryName(const QString& fileName, qint64* pid)
 
 QStringList RemoveLeftovers(const QString& folder)
 {
+    // A set of files a killed save left half in place is completed first:
+    // its staged files are the newer halves of the set.
+    CompleteJournals(folder);
     QStringList removed;
     const QDateTime start = ProcessStart();
     const QFileInfoList entries =

@@ -23,7 +23,8 @@ QString TemporaryPathFor(const QString& target, const QString& suffix = {});
 // the process that made it.
 bool IsTemporaryName(const QString& fileName, qint64* pid = nullptr);
 
-// Removes from the folder the program's temporary files (and folders) whose
+// Completes the sets of files a killed save left half in place (file_set.h),
+// then removes from the folder the program's temporary files (and folders) whose
 // process is gone and that are older than this process; answers the removed
 // paths.
 // Files of running processes (this one included) and every other file stay.
