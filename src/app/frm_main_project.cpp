@@ -114,6 +114,9 @@ void TfrmMain::RemoveLeftoverFiles()
 
 bool TfrmMain::ProjectLoad(const QString& fileName)
 {
+    // A save of the project and its twin cut off half-way is completed before
+    // either is read, so the tree and the map come from one save.
+    archive::RemoveLeftovers(QFileInfo(fileName).absolutePath());
     try {
         const QByteArray bytes = archive::ReadFileWhole(fileName);
         TreeLoadFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));

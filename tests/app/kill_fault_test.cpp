@@ -8,6 +8,11 @@
 #include "platform/db/query.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "fixtures/kill_child.h"
+#include "map/pel_tatuk_gis_plugin.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
+#include "platform/gis/viewer.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +141,66 @@ TEST(KillFault, ProjectSaveLeavesTheOldFileWholeAndNoLeftover)
     AgeEntries(work.path());
     NextStart([&] { window.RemoveLeftoverFiles(); });
     EXPECT_EQ(Entries(work.path()), (QStringList{"p.kvn", "p.ttkgp"})) << leftovers << " leftovers were seen";
+}
+
+TEST(KillFault, ProjectSaveWithAChangedTwinOpensAsOneVersion)
+{
+    ProgramFolder folder;
+    TfrmMain window(folder.context());
+    window.FormShow();
+    QTemporaryDir work;
+    const QString project = work.filePath(QStringLiteral("p.kvn"));
+    tree::Node* root = window.FTree->topLevel().front().get();
+    // A layer of the user's whose name the twin keeps: each version names it differently.
+    gis::LayerVector wells("wells");
+    wells.setCs(gis::CoordinateSystem::FromEpsg(4326));
+    wells.createShape(gis::ShapeType::Point).addPoint({25, -28});
+    gis::SaveLayer(wells, work.filePath(QStringLiteral("wells.shp")).toStdString());
+    window.pelGIS->LayerOpen(work.filePath(QStringLiteral("wells.shp")), false, false);
+    gis::Layer* layer = window.gisMap->layerAt(window.gisMap->layerCount() - 1);
+    const auto makeVersion = [&](const char* mark) {
+        root->object->ObjName = std::string("Version ") + mark;
+        layer->setName(std::string("wells ") + mark);
+    };
+    makeVersion("A");
+    folder.dialogs->expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    window.ProjectSaveAs();
+    const QStringList files = kill_child::Entries(work.path());
+
+    // What the program shows after opening the project: 10 for version A,
+    // 11 for B, 1 for a tree of one and a map of the other.
+    const auto opened = [&] {
+        folder.dialogs->expectOpenFile(QStringLiteral("Open Project File..."), project);
+        folder.dialogs->expectYesNo(QStringLiteral("Connect data source?"), false);
+        window.ProjectOpen();
+        const std::string tree = window.FTree->topLevel().front()->object->ObjName;
+        std::string map;
+        for (int i = 0; i < window.gisMap->layerCount(); ++i)
+            if (window.gisMap->layerAt(i)->name().rfind("wells ", 0) == 0)
+                map = window.gisMap->layerAt(i)->name();
+        if (tree == "Version A" && map == "wells A")
+            return 10;
+        if (tree == "Version B" && map == "wells B")
+            return 11;
+        return 1;
+    };
+    ASSERT_EQ(kill_child::InNewProcess(opened), 10);
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(1, 6000);
+    for (int round = 0; round < 50; ++round) {
+        const long microseconds = delay(random);
+        SCOPED_TRACE(microseconds);
+        int saves = 0;
+        ASSERT_TRUE(kill_child::RunUntilKilled(microseconds, [&] {
+            makeVersion(++saves % 2 ? "B" : "A");
+            window.ProjectSave();
+        }));
+        kill_child::AgeEntries(work.path());
+        const int version = kill_child::InNewProcess(opened);
+        ASSERT_TRUE(version == 10 || version == 11) << "round " << round << " opened " << version;
+        EXPECT_EQ(kill_child::Entries(work.path()), files) << "round " << round;
+    }
 }
 
 TEST(KillFault, ImportLeavesTheOldDatabaseWholeAndNoLeftover)

@@ -1,5 +1,6 @@
 #include "platform/gis/gis_project.h"
 
+#include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
@@ -104,6 +105,8 @@ void SaveProject(const Viewer& viewer, const QString& projectPath, const std::ve
 
 OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& programLayerFile)
 {
+    // A project saved together with its tree file may have been cut off half-way.
+    archive::RemoveLeftovers(QFileInfo(projectPath).absolutePath());
     const QString text = QString::fromUtf8(archive::ReadFileWhole(projectPath));
     const QDir folder = QFileInfo(projectPath).absoluteDir();
     OpenedProject result;

@@ -1,6 +1,8 @@
 #include "platform/gis/layer_io.h"
 
+#include "platform/archive/file_set.h"
 #include "platform/archive/temporary_files.h"
+#include "platform/archive/zip_archive.h"
 #include "platform/gdal_init.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/topology.h"
@@ -25,6 +27,8 @@
 #include <random>
 #include <set>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -424,12 +428,21 @@ DatasetPtr OpenVector(const std::string& file)
         GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.List(), nullptr)));
 }
 
+// A layer's files may be one set of a save that was killed half-way: the
+// folder's journal is completed (and leftovers removed) before reading.
+void CompleteSaves(const std::string& file)
+{
+    const fs::path folder = fs::path(file).parent_path();
+    archive::RemoveLeftovers(QFile::decodeName((folder.empty() ? fs::path(".") : folder).string().c_str()));
+}
+
 }  // namespace
 
 std::unique_ptr<LayerVector> OpenVectorLayer(const std::string& path)
 {
     platform::EnsureGdalRegistered();
     const auto [file, className] = SplitClass(path);
+    CompleteSaves(file);
     QuietErrors quiet;
     DatasetPtr dataset = OpenVector(file);
     if (!dataset) {
@@ -472,6 +485,7 @@ std::unique_ptr<Layer> OpenLayer(const std::string& path)
 {
     platform::EnsureGdalRegistered();
     const auto [file, className] = SplitClass(path);
+    CompleteSaves(file);
     std::error_code ec;
     if (!fs::exists(file, ec))
         throw GisError("The file " + file + " does not exist");
@@ -704,7 +718,7 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
     const fs::path temporary = TemporaryFolderBeside(target);
     struct Cleanup {
         fs::path folder;
-        ~Cleanup() { std::error_code ec; fs::remove_all(folder, ec); }
+        ~Cleanup() { std::error_code ec; if (!folder.empty()) fs::remove_all(folder, ec); }
     } cleanup{temporary};
     const fs::path staged = temporary / target.filename();
     // The disk's reason when it is the disk that refused, else the driver's.
@@ -810,20 +824,38 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         if (entry.path().stem().string() == stem && suffix.size() > 1 && kinds.count(suffix.substr(1)) > 0)
             earlier[Lower(entry.path().filename().string())] = entry.path();
     }
+    // Files that go with the layer (its drawing configuration) join the set.
+    for (const auto& [name, bytes] : options.alongside) {
+        const fs::path file = temporary / fs::path(name).filename();
+        std::FILE* out = std::fopen(file.string().c_str(), "wb");
+        const bool whole = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+                           std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+        if ((out && std::fclose(out) != 0) || !whole)
+            throw failed("Cannot write ");
+    }
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(temporary))
         written.push_back(entry.path().filename().string());
+    // The written files and the removal of stale companions are one set: a
+    // kill between two renames is completed by the next reader of the folder.
+    archive::FileSet set;
+    const auto qt = [](const fs::path& p) { return QFile::decodeName(p.string().c_str()); };
     for (const std::string& name : written) {
         const auto old = earlier.find(Lower(name));
         const fs::path destination = old != earlier.end() ? old->second : folder / name;
-        fs::rename(temporary / name, destination, ec);
-        if (ec)
-            throw GisError("Cannot write " + destination.string() + ": " + ec.message());
+        set.renames.emplace_back(qt(temporary / name), qt(destination));
         if (old != earlier.end())
             earlier.erase(old);
     }
     for (const auto& [name, stale] : earlier)
-        fs::remove(stale, ec);
+        set.removals << qt(stale);
+    set.stages << qt(temporary);
+    cleanup.folder.clear();  // the set removes its stage, or leaves it to be completed
+    try {
+        archive::ReplaceTogether(qt(fs::absolute(folder, ec)), set);
+    } catch (const archive::ArchiveError& e) {
+        throw GisError(e.what());
+    }
     return static_cast<int>(chosen.size());
 }
 

@@ -48,6 +48,9 @@ struct ExportOptions {
     // System of the written file (unknown: the layer's own). Shapes are converted
     // when both the layer's and this system are known.
     CoordinateSystem target;
+    // Further files written beside the layer's in the same set (file name
+    // and bytes), such as its drawing configuration.
+    std::vector<std::pair<std::string, std::string>> alongside;
 };
 
 // The OGR driver that writes files of the path's extension (letter case
@@ -72,7 +75,8 @@ std::string RewriteWouldLose(const std::string& path);
 std::string InPlaceRefusal(const std::string& path);
 
 // Writes the layer's shapes to the file. The file (and its companions) is
-// written beside the target under a temporary name and renamed on success, so a
+// written beside the target under a temporary name, and the files replace the
+// old ones as one set (a kill half-way is completed by the next reader), so a
 // failure leaves any existing file as it was. Answers the number of shapes
 // written. Throws GisError: "Unrecognized file extension!" when no driver takes
 // the extension, otherwise the driver's reason.

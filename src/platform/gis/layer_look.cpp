@@ -1,5 +1,6 @@
 #include "platform/gis/layer_look.h"
 
+#include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gis/layer.h"
 
@@ -182,6 +183,7 @@ bool ReadLayerConfig(Layer& layer)
     if (layer.path().empty())
         return false;
     const QString path = LayerConfigPath(QString::fromStdString(layer.path()));
+    archive::RemoveLeftovers(QFileInfo(path).absolutePath());
     if (!QFileInfo(path).isFile())
         return false;
     const QString text = QString::fromUtf8(archive::ReadFileWhole(path));
