@@ -344,6 +344,21 @@ void TfrmMain::BuildStatusBar()
     cx_btnStatusStop = stop;
     dx_stbMain->addWidget(stop);
     stop->setVisible(false);
+    // What the last run did, at the right end; the panels stay in view.
+    FStatusMessage = new QLabel(dx_stbMain);
+    FStatusMessage->setObjectName(QStringLiteral("cx_lblStatusMessage"));
+    dx_stbMain->addPermanentWidget(FStatusMessage);
+}
+
+void TfrmMain::SetStatusMessage(const QString& text)
+{
+    if (FStatusMessage)
+        FStatusMessage->setText(text);
+}
+
+QString TfrmMain::StatusMessage() const
+{
+    return FStatusMessage ? FStatusMessage->text() : QString();
 }
 
 int TfrmMain::RunThreads() const

@@ -431,6 +431,9 @@ public:
 
     // Status panel text by index (1: project path, 3: database path).
     QString StatusPanel(int index) const;
+    // The status bar's line on what the last run did.
+    void SetStatusMessage(const QString& text);
+    QString StatusMessage() const;
     void SetStatusPanel(int index, const QString& text);
 
     // ---- fields
@@ -563,6 +566,7 @@ private:
     ribbon::Ribbon* FRibbon = nullptr;
     std::unique_ptr<OptionStore> FOptions;
     QList<QLabel*> FStatusPanels;
+    QLabel* FStatusMessage = nullptr;
     QSet<QString> FSitesOffMap; // "Site Info" names the sites layer could not place
     bool FShown = false;
     bool FClosed = false;

@@ -165,6 +165,10 @@ void TfrmMain::dx_btnWellfiedRunClick()
     BackgroundRun run(*this, 0);
     std::string stoppedAt;
     QStringList leftOut;
+    // One line per well field run, and the totals for the status bar.
+    QStringList ran;
+    int wellfieldsRun = 0;
+    std::size_t boreholesRun = 0;
 
     Walk(*FTree, [&](tree::Node& node) {
         if (!stoppedAt.empty())
@@ -179,8 +183,10 @@ void TfrmMain::dx_btnWellfiedRunClick()
             return;
         const int steps = wellfield->PumpSteps;
         const double hours = wellfield->PumpHours;
-        if (node.children.empty())
+        if (node.children.empty()) {
+            ran << QStringLiteral("Well field \"%1\": no boreholes to run.").arg(QString::fromStdString(wellfield->ObjName));
             return;
+        }
         std::vector<TObjectBorehole*> boreholes;
         std::vector<TObjectNoflow*> noflows;
         std::vector<TObjectRiver*> rivers;
@@ -256,13 +262,30 @@ void TfrmMain::dx_btnWellfiedRunClick()
             CopyInto(boreholes[i]->GetHeadArray(), result.Head[i]);
             CopyInto(boreholes[i]->GetRiskArray(), result.Risk[i]);
         }
+        ++wellfieldsRun;
+        boreholesRun += boreholes.size();
+        ran << QStringLiteral("Well field \"%1\": %2 borehole(s) run over %3 step(s) of %4 h, %5.")
+                   .arg(QString::fromStdString(wellfield->ObjName))
+                   .arg(boreholes.size())
+                   .arg(steps)
+                   .arg(hours)
+                   .arg(rate ? QStringLiteral("sustainability risk rated")
+                             : risk ? QStringLiteral("no risk rated (no borehole)")
+                                    : QStringLiteral("risk not rated (\"Risk\" is up)"));
     });
-    for (const QString& line : leftOut)
+    for (const QString& line : leftOut + ran)
         memLogPri->appendPlainText(line);
     if (!stoppedAt.empty()) {
         memLogPri->appendPlainText(QStringLiteral("Well-field run stopped in well field \"%1\": its boreholes and "
                                                   "those of the well fields after it keep their earlier values.")
                                        .arg(QString::fromStdString(stoppedAt)));
+        SetStatusMessage(QStringLiteral("Well-field run stopped in well field \"%1\".")
+                             .arg(QString::fromStdString(stoppedAt)));
+    } else {
+        SetStatusMessage(QStringLiteral("Well-field run finished: %1 well field(s), %2 borehole(s)%3.")
+                             .arg(wellfieldsRun)
+                             .arg(boreholesRun)
+                             .arg(risk ? QStringLiteral(", risk rated") : QString()));
     }
 
     dx_cmbParamsSelectChange();

@@ -211,6 +211,13 @@ TEST(WellfieldTab, RunSuperposesBoundariesAndInterferenceOnTheObjectsGeometry)
         EXPECT_NEAR(b2.GetHeadArray()[n].y, y2[n], 1e-9) << n;
         EXPECT_EQ(b1.GetRiskArray()[n].y, 0) << "the Risk toggle is up";
     }
+    // The log says what each well field ran, the status bar that the run finished.
+    EXPECT_EQ(w.window.memLogPri->toPlainText(),
+              QStringLiteral("Well field \"WF1\": 2 borehole(s) run over 2 step(s) of 24 h, risk not rated "
+                             "(\"Risk\" is up).\n"
+                             "Well field \"WF2\": 2 borehole(s) run over 1 step(s) of 24 h, risk not rated "
+                             "(\"Risk\" is up)."));
+    EXPECT_EQ(w.window.StatusMessage(), QStringLiteral("Well-field run finished: 2 well field(s), 4 borehole(s)."));
     // The interference did reach both boreholes by the end.
     EXPECT_GT(b2.GetHeadArray()[120].y, Stepped({43.2, 0}, 0.08, 120, hours) + 0.01);
 
@@ -284,7 +291,9 @@ TEST(WellfieldTab, RunRefusesWhatItCannotMeasure)
     EXPECT_EQ(b2.GetHeadArray().size(), 2u);
     EXPECT_EQ(w.window.memLogPri->toPlainText(),
               QStringLiteral("Well field \"WF1\": borehole \"B2\" is left out of the run, its T (m\u00B2/d) "
-                             "(Calculated) is not above 0; it keeps its earlier values."));
+                             "(Calculated) is not above 0; it keeps its earlier values.\n"
+                             "Well field \"WF1\": 1 borehole(s) run over 1 step(s) of 24 h, risk not rated "
+                             "(\"Risk\" is up)."));
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
 
     // Without a coordinate system the run does not start.
@@ -338,6 +347,7 @@ TEST(WellfieldTab, EscStopsTheRunAndEveryBoreholeKeepsItsEarlierCurves)
                        "after it keep their earlier values.")));
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
+    EXPECT_EQ(w.window.StatusMessage(), QStringLiteral("Well-field run stopped in well field \"WF1\"."));
 
     // Run again without a stop: every curve is new.
     WellfieldWindow::as<TObjectWellfield>(wf1).PumpSteps = 2;
@@ -410,6 +420,10 @@ TEST(WellfieldTab, RiskCurveWithTheBundledRules)
     EXPECT_GT(risk[120].y, 0);
     EXPECT_LE(risk[120].y, 100);
     EXPECT_EQ(b1.Param, "Sustainability Risk (%)");
+    EXPECT_EQ(w.window.memLogPri->toPlainText(),
+              QStringLiteral("Well field \"WF1\": 1 borehole(s) run over 2 step(s) of 12 h, sustainability risk rated."));
+    EXPECT_EQ(w.window.StatusMessage(),
+              QStringLiteral("Well-field run finished: 1 well field(s), 1 borehole(s), risk rated."));
     EXPECT_DOUBLE_EQ(b1.ParVal, std::round(risk[120].y * 10) / 10);
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
 
