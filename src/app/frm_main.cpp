@@ -391,6 +391,9 @@ void TfrmMain::RestoreLayout()
     const QByteArray page = ini.value(QStringLiteral("dx_barManager/SpatialState")).toByteArray();
     if (!page.isEmpty())
         static_cast<QMainWindow*>(cx_tshSpatial)->restoreState(page);
+    const int captions = ini.value(QStringLiteral("Inspector/CaptionWidth")).toInt();
+    if (captions > 0)
+        nxtInspector->setCaptionWidth(captions);
 }
 
 void TfrmMain::SaveLayout() const
@@ -398,6 +401,7 @@ void TfrmMain::SaveLayout() const
     QSettings ini(FSettings.WritePath(kMenuIni), QSettings::IniFormat);
     ini.setValue(QStringLiteral("dx_barManager/State"), saveState());
     ini.setValue(QStringLiteral("dx_barManager/SpatialState"), static_cast<QMainWindow*>(cx_tshSpatial)->saveState());
+    ini.setValue(QStringLiteral("Inspector/CaptionWidth"), nxtInspector->captionWidth());
     ini.sync();
 }
 

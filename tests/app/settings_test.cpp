@@ -4,6 +4,7 @@
 #include "app/ribbon_table.h"
 #include "app/settings_files.h"
 #include "platform/ribbon/ribbon.h"
+#include "platform/inspector/inspector_widget.h"
 #include "program_folder.h"
 
 #include <QColor>
@@ -11,6 +12,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
+
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -176,4 +180,37 @@ TEST(ToolbarLayout, DockPlacesSurviveARestart)
     TfrmMain again(folder.context());
     auto* inspector = again.findChild<QDockWidget*>(QStringLiteral("Object Inspector"));
     EXPECT_EQ(again.dockWidgetArea(inspector), Qt::RightDockWidgetArea);
+}
+
+TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
+{
+    ProgramFolder folder;
+    {
+        TfrmMain window(folder.context());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        platform::InspectorWidget& inspector = *window.nxtInspector;
+        QWidget* grid = inspector.tree()->viewport();
+        const int start = inspector.captionWidth();
+        const int y = grid->height() / 2;
+        // A press away from the line between the columns drags nothing.
+        QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(start - 30, y));
+        QTest::mouseMove(grid, QPoint(start + 50, y));
+        QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(start + 50, y));
+        EXPECT_EQ(inspector.captionWidth(), start);
+        // On the line: the captions widen with the mouse, never past the values' share nor below a minimum.
+        const struct {
+            int to;
+            int width;
+        } drags[] = {{start + 60, start + 60}, {grid->width() + 100, grid->width() - 40}, {2, 40}, {start + 40, start + 40}};
+        for (const auto& d : drags) {
+            const int from = inspector.captionWidth();
+            QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(from + 1, y));
+            QTest::mouseMove(grid, QPoint(d.to, y));
+            QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(d.to, y));
+            EXPECT_EQ(inspector.captionWidth(), d.width) << "dragged to " << d.to;
+        }
+    }
+    TfrmMain again(folder.context());
+    EXPECT_EQ(again.nxtInspector->captionWidth(), 150 + 40);
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -21,6 +22,11 @@
 namespace platform {
 
 namespace {
+// The narrowest a column may be dragged, and how near the line between the
+// columns the mouse must be to take it, in pixels.
+constexpr int kMinimumColumn = 40;
+constexpr int kSplitGrip = 3;
+
 std::optional<double> parseNumber(const QString& text)
 {
     // Numbers take a point only: "1,500" is neither one and a half nor fifteen hundred.
@@ -141,6 +147,65 @@ InspectorWidget::InspectorWidget(QWidget* parent) : QWidget(parent), tree_(new Q
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->header()->setStretchLastSection(true);
     tree_->setColumnWidth(0, 150);
+    tree_->viewport()->installEventFilter(this);
+    tree_->viewport()->setMouseTracking(true);
+}
+
+int InspectorWidget::captionWidth() const
+{
+    return tree_->columnWidth(0);
+}
+
+void InspectorWidget::setCaptionWidth(int width)
+{
+    tree_->setColumnWidth(0, std::max(width, kMinimumColumn));
+}
+
+bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != tree_->viewport())
+        return QWidget::eventFilter(watched, event);
+    const auto onSplit = [this](const QMouseEvent* mouse) {
+        return std::abs(mouse->position().toPoint().x() - captionWidth()) <= kSplitGrip;
+    };
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (draggingSplit_) {
+            // Some of the values stay in view, however narrow the dock.
+            const int widest = std::max(kMinimumColumn, tree_->viewport()->width() - kMinimumColumn);
+            setCaptionWidth(std::min(mouse->position().toPoint().x(), widest));
+            return true;
+        }
+        if (onSplit(mouse))
+            tree_->viewport()->setCursor(Qt::SplitHCursor);
+        else
+            tree_->viewport()->unsetCursor();
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && onSplit(mouse)) {
+            draggingSplit_ = true;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (draggingSplit_) {
+            draggingSplit_ = false;
+            emit captionWidthChanged(captionWidth());
+            return true;
+        }
+        break;
+    case QEvent::Leave:
+        if (!draggingSplit_)
+            tree_->viewport()->unsetCursor();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 InspectorWidget::Filling::Filling(InspectorWidget& widget)

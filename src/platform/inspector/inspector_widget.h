@@ -103,6 +103,11 @@ public:
     // True while the row holds typed text that could not be written.
     bool isRejected(int index) const { return rows_[static_cast<std::size_t>(index)].rejected; }
 
+    // The width of the caption column; the user drags the line between the
+    // captions and the values to change it.
+    int captionWidth() const;
+    void setCaptionWidth(int width);
+
     // The first row with this caption, or -1.
     int findRow(const QString& caption) const;
     // Shows the current value of the first row with this caption again; false when there is none.
@@ -111,6 +116,11 @@ public:
 signals:
     // After a value has been written into the object: the row's bound name as the page gave it.
     void edited(const QString& property);
+    // The user has dragged the caption column to this width.
+    void captionWidthChanged(int width);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Entry {
@@ -135,6 +145,7 @@ private:
     TObjectBase* object_ = nullptr;
     std::vector<Entry> rows_;
     bool loading_ = false;
+    bool draggingSplit_ = false;
 };
 
 } // namespace platform
