@@ -7,6 +7,11 @@
 
 namespace gismap {
 
+namespace {
+// The panel's text before it was shortened to fit.
+constexpr const char* kWholeText = "wholeText";
+} // namespace
+
 void BuildMapStatusBar(QStatusBar* bar)
 {
     if (!bar)
@@ -63,13 +68,25 @@ QLabel* StatusPanel(const QStatusBar* bar, int index)
 QString StatusPanelText(const QStatusBar* bar, int index)
 {
     const QLabel* label = StatusPanel(bar, index);
-    return label ? label->text() : QString();
+    if (!label)
+        return {};
+    const QVariant whole = label->property(kWholeText);
+    return whole.isValid() ? whole.toString() : label->text();
 }
 
 void SetStatusPanelText(QStatusBar* bar, int index, const QString& text)
 {
-    if (QLabel* label = StatusPanel(bar, index))
-        label->setText(text);
+    QLabel* label = StatusPanel(bar, index);
+    if (!label)
+        return;
+    label->setProperty(kWholeText, text);
+    // A panel of fixed width shows what fits, ending in "…", and the whole
+    // text (a coordinate system's long name) as its tooltip.
+    const bool fixed = label->minimumWidth() == label->maximumWidth();
+    const QString shown =
+        fixed ? label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width()) : text;
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 QString FormatScale(double scaleAsFloat)

@@ -156,6 +156,23 @@ TEST_F(MapFixture, StatusBarHasTenPanelsWithTheWindowsCaptions)
     gismap::SetStatusPanelText(status, 5, QStringLiteral("2528CA"));
     EXPECT_EQ(gismap::StatusPanelText(status, 5), QStringLiteral("2528CA"));
 
+    // A coordinate system's name longer than its panel: what fits, then "…",
+    // and the whole name as the tooltip; a short one shows whole.
+    const QString utm = QStringLiteral("WGS_84_/_UTM_zone_35S");
+    for (const QString& name : {utm, QStringLiteral("WGS 84")}) {
+        gismap::SetStatusPanelText(status, 1, name);
+        const QLabel* panel = gismap::StatusPanel(status, 1);
+        EXPECT_EQ(gismap::StatusPanelText(status, 1), name);
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width()) << name.toStdString();
+        if (name == utm) {
+            EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
+            EXPECT_EQ(panel->toolTip(), name);
+        } else {
+            EXPECT_EQ(panel->text(), name);
+            EXPECT_TRUE(panel->toolTip().isEmpty());
+        }
+    }
+
     const struct {
         QString text, expected;
     } formats[] = {
