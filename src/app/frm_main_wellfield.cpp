@@ -9,6 +9,7 @@
 #include "app/calc/site_evaluation.h"
 #include "app/calc/wellfield_drawdown.h"
 #include "app/calc/wellfield_risk.h"
+#include "app/calc/wellfield_run.h"
 #include "app/wellfield_tab.h"
 #include "database/dm_main.h"
 #include "map/pel_tatuk_gis_plugin.h"
@@ -41,7 +42,6 @@
 namespace {
 
 const QString kBoreholeLayer = QStringLiteral("[BOREHOLE]");
-constexpr int kSubSteps = 60;
 
 bool Ticked(const tree::Node& node)
 {
@@ -76,14 +76,6 @@ gis::Shape* FeatureOf(const TObjectBorehole& borehole)
 {
     return borehole.Shape.empty() ? nullptr : gis::FindShape(borehole.Shape.id);
 }
-
-// The reference rules and inputs of the risk rating, read once per run and
-// kept in memory: the rating writes its inputs into the rows, never into the
-// database.
-struct RiskTables {
-    std::unique_ptr<MemoryRuleTable> rules;
-    MemoryInputTable inputs;
-};
 
 QString CellText(const QVariant& value)
 {
@@ -137,9 +129,53 @@ double UnitRecharge(const tree::Node& wellfieldNode)
     return WellfieldRiskRecharge(unit->RechargeSel, unit->RechargeDef, unit->RechargeGRA, unit->RechargeCal);
 }
 
-void CopyInto(TValueSeriesArray& target, const TValueSeriesArray& source)
+// One well field's input, gathered on the window's thread: its ticked
+// members from the tree, every distance and line of sight from the objects'
+// own geometries on the map (a distance that cannot be had refuses the run),
+// and for the rating its unit's recharge and the reference tables, read once
+// per run.
+WellfieldRunInput GatherWellfieldRun(tree::Node& node, const WellfieldMembers& members,
+                                     const gis::CoordinateSystem& cs, bool risk, std::optional<RiskTables>& tables,
+                                     TdmMain* dm)
 {
-    std::copy_n(source.begin(), std::min(target.size(), source.size()), target.begin());
+    WellfieldRunInput input;
+    input.wellfield = static_cast<TObjectWellfield*>(node.object.get());
+    input.boreholes = members.boreholes;
+    input.geometry = WellfieldGeometry(cs, members.boreholes, members.noflows, members.rivers);
+    input.rate = risk && !members.boreholes.empty();
+    if (input.rate) {
+        input.recharge = UnitRecharge(node);
+        if (!tables)
+            tables = ReadRiskTables(dm);
+    }
+    return input;
+}
+
+// Runs one well field off the window's thread while the window repaints and
+// the progress bar moves; false when the user stopped it.
+bool RunWellfieldInBackground(BackgroundRun& run, const WellfieldRunInput& input, RiskTables* tables, int threads,
+                              DrawdownResult& result)
+{
+    run.Restart(WellfieldRunWork(input));
+    WellfieldRunControl control;
+    control.Threads = threads;
+    control.Wake = BackgroundRun::Waker();
+    OrderedWork work(1, 1, [&](std::size_t) { result = RunWellfield(input, tables, &control); },
+                     BackgroundRun::Waker());
+    while (!work.finished(0)) {
+        run.Progress(control.Done);
+        if (run.StopRequested())
+            control.Stop = true;
+        run.WaitForEvents();
+    }
+    if (std::exception_ptr failure = work.failure(0)) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const WellfieldRunStopped&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -159,9 +195,9 @@ void TfrmMain::dx_btnWellfiedRunClick()
         return;
     const bool risk = Down(*this, "dx_btnParamsRisk");
     std::optional<RiskTables> tables;
-    // Each well field is computed off the window's thread, its boreholes side
-    // by side, and written into its boreholes only once all of it is done; a
-    // stop leaves that well field and those after it as they were.
+    // Each well field is gathered here, computed off the window's thread, its
+    // boreholes side by side, and written into its boreholes only once all of
+    // it is done; a stop leaves that well field and those after it as they were.
     BackgroundRun run(*this, 0);
     std::string stoppedAt;
     QStringList leftOut;
@@ -174,104 +210,41 @@ void TfrmMain::dx_btnWellfiedRunClick()
         if (!stoppedAt.empty())
             return;
         if (auto* borehole = ObjectOf<TObjectBorehole>(&node, okBorehole); borehole && !Ticked(node)) {
-            borehole->SetPumpStep(0);
-            borehole->ParMin = borehole->ParMax = borehole->ParAvg = borehole->ParLast = borehole->ParVal = -1;
+            ResetUnrunBorehole(*borehole);
             return;
         }
         auto* wellfield = ObjectOf<TObjectWellfield>(&node, okWellfield);
         if (!wellfield || !Ticked(node))
             return;
-        const int steps = wellfield->PumpSteps;
-        const double hours = wellfield->PumpHours;
         if (node.children.empty()) {
             ran << QStringLiteral("Well field \"%1\": no boreholes to run.").arg(QString::fromStdString(wellfield->ObjName));
             return;
         }
-        std::vector<TObjectBorehole*> boreholes;
-        std::vector<TObjectNoflow*> noflows;
-        std::vector<TObjectRiver*> rivers;
+        std::vector<TObjectBase*> ticked;
         for (const auto& child : node.children) {
-            if (!Ticked(*child))
-                continue;
-            if (auto* b = ObjectOf<TObjectBorehole>(child.get(), okBorehole)) {
-                const std::string reason = BoreholeLeftOutReason(*b, hours);
-                if (reason.empty()) {
-                    boreholes.push_back(b);
-                } else {
-                    // Its earlier curves stay; without a word they would read as this run's.
-                    leftOut << QStringLiteral("Well field \"%1\": borehole \"%2\" is left out of the run, %3; it "
-                                              "keeps its earlier values.")
-                                   .arg(QString::fromStdString(wellfield->ObjName), QString::fromStdString(b->ObjName),
-                                        QString::fromStdString(reason));
-                }
-            } else if (auto* nf = ObjectOf<TObjectNoflow>(child.get(), okNoflow))
-                noflows.push_back(nf);
-            else if (auto* rv = ObjectOf<TObjectRiver>(child.get(), okRiver))
-                rivers.push_back(rv);
+            if (Ticked(*child))
+                ticked.push_back(child->object.get());
         }
-        std::vector<DrawdownWell> wells;
-        for (const TObjectBorehole* b : boreholes)
-            wells.push_back(DrawdownWellOf(*b));
-        // Every distance and line of sight comes from the objects' own
-        // geometries; a distance that cannot be had refuses the run.
-        const DrawdownGeometry geometry = WellfieldGeometry(gisMap->cs(), boreholes, noflows, rivers);
-        const bool rate = risk && !boreholes.empty();
-        double recharge = 0;
-        std::vector<RiskWell> riskWells;
-        if (rate) {
-            recharge = UnitRecharge(node);
-            if (!tables)
-                tables = ReadRiskTables(FContext.dm);
-            for (const TObjectBorehole* b : boreholes)
-                riskWells.push_back(RiskWellOf(*b));
-        }
-
-        // Progress: each borehole once as an interference source, once more when rated.
-        run.Restart(static_cast<int>(boreholes.size() * (rate ? 2 : 1)));
-        WellfieldRunControl control;
-        control.Threads = RunThreads();
-        control.Wake = BackgroundRun::Waker();
+        const WellfieldMembers members = SortWellfieldMembers(*wellfield, ticked);
+        for (const std::string& line : members.leftOut)
+            leftOut << QString::fromStdString(line);
+        const WellfieldRunInput input = GatherWellfieldRun(node, members, gisMap->cs(), risk, tables, FContext.dm);
         DrawdownResult result;
-        OrderedWork work(1, 1, [&](std::size_t) {
-            result = WellfieldDrawdownRun(wells, geometry, steps, hours, &control);
-            if (rate) {
-                std::vector<const TValueSeriesArray*> heads;
-                for (const TValueSeriesArray& head : result.Head)
-                    heads.push_back(&head);
-                result.Risk = WellfieldRiskCalc(*wellfield, riskWells, heads, recharge, steps, hours, *tables->rules,
-                                                tables->inputs, {}, &control);
-            }
-        }, BackgroundRun::Waker());
-        while (!work.finished(0)) {
-            run.Progress(control.Done);
-            if (run.StopRequested())
-                control.Stop = true;
-            run.WaitForEvents();
+        if (!RunWellfieldInBackground(run, input, tables ? &*tables : nullptr, RunThreads(), result)) {
+            stoppedAt = wellfield->ObjName;
+            return;
         }
-        if (std::exception_ptr failure = work.failure(0)) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const WellfieldRunStopped&) {
-                stoppedAt = wellfield->ObjName;
-                return;
-            }
-        }
-        const auto count = static_cast<std::int32_t>(std::max(steps, 0) * kSubSteps + 1);
-        for (std::size_t i = 0; i < boreholes.size(); ++i) {
-            boreholes[i]->SetPumpStep(count);
-            CopyInto(boreholes[i]->GetHeadArray(), result.Head[i]);
-            CopyInto(boreholes[i]->GetRiskArray(), result.Risk[i]);
-        }
+        WriteWellfieldResult(input, result);
         ++wellfieldsRun;
-        boreholesRun += boreholes.size();
+        boreholesRun += input.boreholes.size();
         ran << QStringLiteral("Well field \"%1\": %2 borehole(s) run over %3 step(s) of %4 h, %5.")
                    .arg(QString::fromStdString(wellfield->ObjName))
-                   .arg(boreholes.size())
-                   .arg(steps)
-                   .arg(hours)
-                   .arg(rate ? QStringLiteral("sustainability risk rated")
-                             : risk ? QStringLiteral("no risk rated (no borehole)")
-                                    : QStringLiteral("risk not rated (\"Risk\" is up)"));
+                   .arg(input.boreholes.size())
+                   .arg(wellfield->PumpSteps)
+                   .arg(wellfield->PumpHours)
+                   .arg(input.rate ? QStringLiteral("sustainability risk rated")
+                        : risk     ? QStringLiteral("no risk rated (no borehole)")
+                                   : QStringLiteral("risk not rated (\"Risk\" is up)"));
     });
     for (const QString& line : leftOut + ran)
         memLogPri->appendPlainText(line);
