@@ -66,12 +66,15 @@ public:
     bool hasUnsavedEdits() const { return unsavedEdits_; }
     void setUnsavedEdits(bool edited) { unsavedEdits_ = edited; }
 
-    // Grows on every change that alters what the layer draws.
+    // Grows on every change that alters what the layer draws, apart from the
+    // selection, which has its own count (a new selection redraws only itself).
     std::uint64_t revision() const { return revision_; }
+    std::uint64_t selectionRevision() const { return selectionRevision_; }
 
 protected:
     explicit Layer(std::string name);
     void touch() { ++revision_; }
+    void touchSelection() { ++selectionRevision_; }
     // Called once by the most derived destructor while the layer is still whole.
     void announceDestruction();
 
@@ -84,6 +87,7 @@ private:
     int transparency_ = 0;
     bool unsavedEdits_ = false;
     std::uint64_t revision_ = 0;
+    std::uint64_t selectionRevision_ = 0;
     bool announced_ = false;
 };
 
@@ -181,6 +185,7 @@ private:
     struct SpatialIndex;
     void shapeGeometryChanged();
     void shapeFlagsChanged() { touch(); }
+    void shapeSelectionChanged() { touchSelection(); }
     // A text field of the shape changed from one value to another.
     void shapeKeyChanged(Shape& shape, int field, const std::string& before, const std::string& after);
     void keysInvalidate();

@@ -1,5 +1,7 @@
 #include "platform/gis/render.h"
 
+#include "platform/gis/label_drawing.h"
+#include "platform/gis/label_placement.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/markers.h"
@@ -344,7 +346,7 @@ void drawShape(QPainter& painter, const Shape& shape, const std::vector<Part>& p
 
 // The shape again in the selection style, over its normal drawing.
 void drawSelected(QPainter& painter, const Shape& shape, const std::vector<Part>& parts, const Projector& proj,
-                  const SelectionStyle& style, double dpi)
+                  const SelectionStyle& style, double dpi, MarkerStamps* stamps = nullptr)
 {
     if (style.transparency >= 100)
         return;
@@ -367,6 +369,11 @@ void drawSelected(QPainter& painter, const Shape& shape, const std::vector<Part>
                     painter.setBrush(Qt::NoBrush);
                     const double h = size / 2 + width / 2;
                     painter.drawRect(QRectF(s.x() - h, s.y() - h, 2 * h, 2 * h));
+                } else if (stamps) {
+                    MarkerParams look = marker;
+                    look.color = style.color;
+                    look.outlineColor = style.color;
+                    stamps->draw(painter, s, look, size, 1);
                 } else {
                     DrawMarker(painter, s, marker.style, size, style.color, style.color, 1);
                 }
@@ -460,44 +467,6 @@ QString labelText(const Shape& shape, const LabelParams& label)
     return QString::fromStdString(shape.fieldText(label.field));
 }
 
-void drawLabel(QPainter& painter, const Shape& shape, QPointF c, const QString& text, const LabelParams& label,
-               double dpi)
-{
-    const QFontMetricsF metrics(painter.font());
-    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-    QRectF box;
-    if (shape.type() == ShapeType::Point || shape.type() == ShapeType::MultiPoint) {
-        // Beside the marker, on its right.
-        const double half = SizeToPixels(shape.params().marker.size, dpi) / 2;
-        box = QRectF(QPointF(c.x() + std::max(half, 0.0) + 3, c.y() - size.height() / 2), size);
-    } else {
-        box = QRectF(QPointF(c.x() - size.width() / 2, c.y() - size.height() / 2), size);
-    }
-    const double halo = label.halo.isValid() ? SizeToPixels(label.haloWidth, dpi) : 0.0;
-    if (halo > 0) {
-        // The text in the halo colour at points around a circle of the halo's
-        // width, then the letters over it. Glyphs come from the font's cache, so
-        // a map of ten thousand labels redraws quickly; stroking each label's
-        // outline took seconds.
-        painter.save();
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setPen(label.halo);
-        // Rings a pixel and a half apart, each with points at most a pixel
-        // apart, leave no gap the letters' strokes would show through.
-        for (double radius = halo; radius > 0; radius -= 1.5) {
-            const int steps = std::max(8, static_cast<int>(std::ceil(2 * M_PI * radius)));
-            for (int k = 0; k < steps; ++k) {
-                const double angle = 2 * M_PI * k / steps;
-                const QPointF offset(radius * std::cos(angle), radius * std::sin(angle));
-                painter.drawText(box.translated(offset), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
-            }
-        }
-        painter.restore();
-    }
-    painter.setPen(label.color);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
-}
-
 struct ConvertedShape {
     std::vector<Part> parts;
     Extent extent;
@@ -513,6 +482,8 @@ struct RenderCache::Impl {
         std::unordered_map<ShapeId, ConvertedShape> shapes;
     };
     std::map<const Layer*, Entry> layers;
+    // Label texts measured, and drawn with their halo, once.
+    LabelTextCache labelTexts;
 
     // The layer's entry, emptied when the layer or either system changed since.
     Entry& entry(const Layer& layer, const CoordinateSystem& to)
@@ -528,18 +499,6 @@ struct RenderCache::Impl {
     }
 };
 
-RenderCache::RenderCache() : impl_(std::make_unique<Impl>()) {}
-RenderCache::~RenderCache() = default;
-
-void RenderCache::forget(const Layer* layer)
-{
-    impl_->layers.erase(layer);
-}
-
-void RenderCache::clear()
-{
-    impl_->layers.clear();
-}
 
 namespace {
 
@@ -549,73 +508,132 @@ struct DrawnShape {
     const std::vector<Part>* parts;
 };
 
-void drawVector(QPainter& painter, const LayerVector& layer, const Projector& proj, const RenderOptions& options)
-{
-    const double dpi = options.dpi;
-    // Symbols reach beyond their position by up to half their size.
-    const double margin = 64 * dpi / 96;
-    const Projector direct(proj.view());
-    // Converted coordinates, when kept, are drawn straight; otherwise each
-    // frame converts as it goes.
-    const bool cached = proj.converts() && options.cache;
-    const Projector& partsProj = cached ? direct : proj;
-    const Extent visible = partsProj.visibleInLayer(margin);
-    RenderCache::Impl::Entry* entry = cached ? &options.cache->impl().entry(layer, options.cs) : nullptr;
+// The shapes of a vector layer that may show in the view, with the parts to draw.
+struct VectorPass {
+    VectorPass(const LayerVector& layer, const ViewTransform& view, const RenderOptions& options)
+        : proj(view, layer.cs(), options.cs), direct(view)
+    {
+        // Symbols reach beyond their position by up to half their size.
+        const double margin = 64 * options.dpi / 96;
+        // Converted coordinates, when kept, are drawn straight; otherwise each
+        // frame converts as it goes.
+        const bool cached = proj.converts() && options.cache;
+        parts = cached ? &direct : &proj;
+        const Extent visible = parts->visibleInLayer(margin);
+        RenderCache::Impl::Entry* entry = cached ? &options.cache->impl().entry(layer, options.cs) : nullptr;
+        drawn.reserve(static_cast<std::size_t>(layer.shapeCount()));
+        for (int i = 0; i < layer.shapeCount(); ++i) {
+            const Shape& shape = layer.shapeAt(i);
+            if (shape.isHidden() || !shape.params().visible || shape.isEmpty())
+                continue;
+            if (!entry) {
+                if (shape.extent().intersects(visible))
+                    drawn.push_back({&shape, &shape.parts()});
+                continue;
+            }
+            auto it = entry->shapes.find(shape.id());
+            if (it == entry->shapes.end()) {
+                ConvertedShape converted;
+                proj.convertParts(shape.parts(), converted.parts);
+                for (const Part& part : converted.parts)
+                    for (const Point& p : part)
+                        converted.extent.include(p);
+                it = entry->shapes.emplace(shape.id(), std::move(converted)).first;
+            }
+            if (it->second.extent.intersects(visible))
+                drawn.push_back({&shape, &it->second.parts});
+        }
+    }
 
+    const Projector proj;    // the layer's system to the screen
+    const Projector direct;  // the map's system to the screen
+    const Projector* parts;  // how the parts of `drawn` reach the screen
     std::vector<DrawnShape> drawn;
-    drawn.reserve(static_cast<std::size_t>(layer.shapeCount()));
-    for (int i = 0; i < layer.shapeCount(); ++i) {
-        const Shape& shape = layer.shapeAt(i);
-        if (shape.isHidden() || !shape.params().visible || shape.isEmpty())
-            continue;
-        if (!entry) {
-            if (shape.extent().intersects(visible))
-                drawn.push_back({&shape, &shape.parts()});
-            continue;
-        }
-        auto it = entry->shapes.find(shape.id());
-        if (it == entry->shapes.end()) {
-            ConvertedShape converted;
-            proj.convertParts(shape.parts(), converted.parts);
-            for (const Part& part : converted.parts)
-                for (const Point& p : part)
-                    converted.extent.include(p);
-            it = entry->shapes.emplace(shape.id(), std::move(converted)).first;
-        }
-        if (it->second.extent.intersects(visible))
-            drawn.push_back({&shape, &it->second.parts});
-    }
+};
+
+void drawVectorShapes(QPainter& painter, const VectorPass& pass, double dpi)
+{
     MarkerStamps stamps(painter);
-    for (const DrawnShape& d : drawn) {
-        drawShape(painter, *d.shape, *d.parts, partsProj, dpi, stamps);
-        if (d.shape->isSelected())
-            drawSelected(painter, *d.shape, *d.parts, partsProj, options.selection, dpi);
-    }
-    // Charts and labels over every shape of the layer.
-    for (const DrawnShape& d : drawn) {
+    for (const DrawnShape& d : pass.drawn)
+        drawShape(painter, *d.shape, *d.parts, *pass.parts, dpi, stamps);
+    // Charts over every shape of the layer.
+    for (const DrawnShape& d : pass.drawn) {
         const ChartParams& chart = d.shape->params().chart;
         if (chart.values.empty() || chart.size == 0)
             continue;
         QPointF c;
-        if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
+        if (anchorOf(*d.shape, *d.parts, *pass.parts, pass.proj, c))
             drawChart(painter, c, chart, dpi);
     }
+}
+
+void drawVectorSelection(QPainter& painter, const VectorPass& pass, const SelectionStyle& style, double dpi)
+{
+    MarkerStamps stamps(painter);
+    for (const DrawnShape& d : pass.drawn)
+        if (d.shape->isSelected())
+            drawSelected(painter, *d.shape, *d.parts, *pass.parts, style, dpi, &stamps);
+}
+
+bool hasLabel(const LabelParams& label)
+{
+    return label.visible && (!label.value.empty() || !label.field.empty());
+}
+
+// Places the layer's labels (in the layer's order) where they are free and draws those placed.
+void placeVectorLabels(QPainter& painter, const VectorPass& pass, LabelPlacer& placer, LabelTextCache& texts,
+                       double dpi)
+{
+    const QRectF view(QPointF(0, 0), QSizeF(pass.direct.view().viewSize()));
     int fontPoints = -1;
-    for (const DrawnShape& d : drawn) {
+    LabelLook look;
+    for (const DrawnShape& d : pass.drawn) {
         const LabelParams& label = d.shape->params().labels;
-        if (!label.visible)
+        if (!hasLabel(label))
+            continue;
+        QPointF c;
+        // A label whose anchor is out of view is neither measured nor placed.
+        if (!anchorOf(*d.shape, *d.parts, *pass.parts, pass.proj, c) || !view.contains(c))
             continue;
         const QString text = labelText(*d.shape, label);
         if (text.isEmpty())
             continue;
         if (label.fontSize != fontPoints) {
             fontPoints = label.fontSize;
-            painter.setFont(labelFont(dpi, fontPoints));
+            look.font = labelFont(dpi, fontPoints);
         }
-        QPointF c;
-        if (anchorOf(*d.shape, *d.parts, partsProj, proj, c))
-            drawLabel(painter, *d.shape, c, text, label, dpi);
+        look.color = label.color;
+        look.halo = label.halo;
+        look.haloWidth = label.halo.isValid() ? std::max(SizeToPixels(label.haloWidth, dpi), 0.0) : 0.0;
+        const QSizeF size = texts.measure(look.font, text);
+        const double halo = look.haloWidth;
+        auto tryBox = [&](const QRectF& box) {
+            if (!placer.place(box.adjusted(-halo, -halo, halo, halo)))
+                return false;
+            texts.draw(painter, box, text, look);
+            return true;
+        };
+        if (d.shape->type() == ShapeType::Point || d.shape->type() == ShapeType::MultiPoint) {
+            // Beside the marker: right of it first, then above, left, below.
+            const double half = SizeToPixels(d.shape->params().marker.size, dpi) / 2;
+            for (const QRectF& box : PointLabelCandidates(c, size, half))
+                if (tryBox(box))
+                    break;
+        } else {
+            tryBox(QRectF(QPointF(c.x() - size.width() / 2, c.y() - size.height() / 2), size));
+        }
     }
+}
+
+// How much of a layer shows: 0 (nothing) to 1.
+double layerOpacity(const Layer& layer)
+{
+    return (100 - std::clamp(layer.transparency(), 0, 100)) / 100.0;
+}
+
+bool isDrawn(const Layer& layer)
+{
+    return layer.isActive() && layer.transparency() < 100;
 }
 
 // --- pixel layers ---
@@ -752,16 +770,95 @@ void drawPixel(QPainter& painter, const LayerPixel& layer, const Projector& proj
     painter.restore();
 }
 
-void drawLayer(QPainter& painter, const Layer& layer, const ViewTransform& view, const RenderOptions& options)
-{
-    const Projector proj(view, layer.cs(), options.cs);
-    if (const LayerVector* vector = layer.asVector())
-        drawVector(painter, *vector, proj, options);
-    else if (const LayerPixel* pixel = layer.asPixel())
-        drawPixel(painter, *pixel, proj);
-}
 
 }  // namespace
+
+RenderCache::RenderCache() : impl_(std::make_unique<Impl>()) {}
+RenderCache::~RenderCache() = default;
+
+void RenderCache::forget(const Layer* layer)
+{
+    impl_->layers.erase(layer);
+}
+
+void RenderCache::clear()
+{
+    impl_->layers.clear();
+    impl_->labelTexts.clear();
+}
+
+LabelTextCache& RenderCache::labelTexts()
+{
+    return impl_->labelTexts;
+}
+
+void RenderLayerShapes(QPainter& painter, const Layer& layer, const ViewTransform& view, const RenderOptions& options)
+{
+    if (const LayerVector* vector = layer.asVector())
+        drawVectorShapes(painter, VectorPass(*vector, view, options), options.dpi);
+    else if (const LayerPixel* pixel = layer.asPixel())
+        drawPixel(painter, *pixel, Projector(view, layer.cs(), options.cs));
+}
+
+bool RenderSelection(QPainter& painter, const LayerList& layers, const ViewTransform& view,
+                     const RenderOptions& options)
+{
+    if (options.selection.transparency >= 100)
+        return false;
+    bool drawn = false;
+    const double opacity = painter.opacity();
+    for (int i = 0; i < layers.count(); ++i) {
+        const LayerVector* vector = layers.at(i).asVector();
+        if (!vector || !isDrawn(*vector))
+            continue;
+        bool any = false;
+        for (int k = 0; k < vector->shapeCount() && !any; ++k)
+            any = vector->shapeAt(k).isSelected();
+        if (!any)
+            continue;
+        drawn = true;
+        painter.setOpacity(opacity * layerOpacity(*vector));
+        drawVectorSelection(painter, VectorPass(*vector, view, options), options.selection, options.dpi);
+    }
+    painter.setOpacity(opacity);
+    return drawn;
+}
+
+std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& view,
+                                 const RenderOptions& options)
+{
+    const QSize size = view.viewSize();
+    LabelPlacer placer{QSizeF(size)};
+    LabelTextCache local;
+    LabelTextCache& texts = options.cache ? options.cache->labelTexts() : local;
+    const double opacity = painter.opacity();
+    painter.save();
+    // The topmost layer's labels go first; within a layer, the shapes' order.
+    for (int i = layers.count() - 1; i >= 0; --i) {
+        const LayerVector* vector = layers.at(i).asVector();
+        if (!vector || !isDrawn(*vector) || !HasLabels(*vector))
+            continue;
+        painter.setOpacity(opacity * layerOpacity(*vector));
+        placeVectorLabels(painter, VectorPass(*vector, view, options), placer, texts, options.dpi);
+    }
+    painter.restore();
+    return placer.placed();
+}
+
+bool HasLabels(const Layer& layer)
+{
+    const LayerVector* vector = layer.asVector();
+    if (!vector)
+        return false;
+    if (hasLabel(vector->params().labels))
+        return true;
+    for (int i = 0; i < vector->shapeCount(); ++i) {
+        const Shape& shape = vector->shapeAt(i);
+        if (shape.hasOwnParams() && hasLabel(shape.params().labels))
+            return true;
+    }
+    return false;
+}
 
 void RenderLayers(QPainter& painter, const LayerList& layers, const Extent& extent, QSize size,
                   const RenderOptions& options)
@@ -778,10 +875,10 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     for (int i = 0; i < layers.count(); ++i) {
         const Layer& layer = layers.at(i);
-        if (!layer.isActive() || layer.transparency() >= 100)
+        if (!isDrawn(layer))
             continue;
         if (layer.transparency() <= 0) {
-            drawLayer(painter, layer, view, options);
+            RenderLayerShapes(painter, layer, view, options);
             continue;
         }
         // A transparent layer is drawn whole first, so that its own shapes do
@@ -798,13 +895,16 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
         {
             QPainter sub(&sheet);
             sub.setRenderHints(painter.renderHints());
-            drawLayer(sub, layer, view, options);
+            RenderLayerShapes(sub, layer, view, options);
         }
         painter.save();
-        painter.setOpacity(painter.opacity() * (100 - layer.transparency()) / 100.0);
+        painter.setOpacity(painter.opacity() * layerOpacity(layer));
         painter.drawImage(QPointF(0, 0), sheet);
         painter.restore();
     }
+    // The selection over every layer, then the labels over all.
+    RenderSelection(painter, layers, view, options);
+    RenderLabels(painter, layers, view, options);
     painter.restore();
 }
 

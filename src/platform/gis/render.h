@@ -7,14 +7,17 @@
 #include "platform/gis/types.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QSize>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 
 namespace gis {
 
+class LabelTextCache;
 class Layer;
 class LayerList;
 class Shape;
@@ -26,6 +29,7 @@ struct SelectionStyle {
     int width = -2;
     int transparency = 0;  // 0 opaque .. 100 invisible
     bool outlineOnly = false;
+    bool operator==(const SelectionStyle&) const = default;
 };
 
 // Coordinates of layers in another system than the map's, converted once and
@@ -40,6 +44,8 @@ public:
     RenderCache& operator=(const RenderCache&) = delete;
     void forget(const Layer* layer);
     void clear();
+    // Label texts, measured and drawn once each.
+    LabelTextCache& labelTexts();
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -63,12 +69,31 @@ struct RenderOptions {
 double SizeToPixels(int value, double dpi);
 
 // Draws the active layers in order into the rectangle (0, 0, size) of the
-// painter, showing the extent whole and centred.
+// painter, showing the extent whole and centred, then the selection and the
+// labels over them.
 void RenderLayers(QPainter& painter, const LayerList& layers, const Extent& extent, QSize size,
                   const RenderOptions& options);
 // The same with a ready transform (its view size is the rectangle drawn).
 void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
                   const RenderOptions& options);
+
+// A frame in its parts, which the viewer keeps as pictures and lays over one
+// another in this order (RenderLayers draws them all):
+// one layer's shapes and charts, at full opacity (the layer's transparency is
+// applied when the sheet is laid over the map);
+void RenderLayerShapes(QPainter& painter, const Layer& layer, const ViewTransform& transform,
+                       const RenderOptions& options);
+// the selected shapes of the drawn layers in the selection style, over every
+// layer (false when no shape is selected);
+bool RenderSelection(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
+                     const RenderOptions& options);
+// the labels of the drawn layers, placed over the whole view so that none covers
+// another or crosses the view's edge: the topmost layer's first, then each
+// layer's in its shapes' order. Answers the boxes the labels took (halo included).
+std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
+                                 const RenderOptions& options);
+// Whether the layer or one of its shapes names a label.
+bool HasLabels(const Layer& layer);
 
 // Draws one shape whole in a single colour (fill and outline), for flashing;
 // `mapCs` is the system the transform is in.

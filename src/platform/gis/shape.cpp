@@ -440,7 +440,7 @@ void Shape::setSelected(bool selected)
     selected_ = selected;
     // The hidden last field mirrors the flag for "GIS_SELECTED=True" queries.
     feature_->SetField(static_cast<int>(layer_->fields().size()), selected ? 1 : 0);
-    flagsChanged();
+    layer_->shapeSelectionChanged();
     detail::AnnounceSelectionChanged(*layer_);
 }
 

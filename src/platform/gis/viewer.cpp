@@ -81,6 +81,7 @@ std::unique_ptr<Layer> Viewer::takeLayer(int index)
 {
     std::unique_ptr<Layer> gone = layers_.take(index);
     cache_.forget(gone.get());
+    picture_.forget(gone.get());
     emit layerRemoved(gone.get());
     if (flashId_ != 0) {
         const Shape* shape = FindShape(flashId_);
@@ -130,7 +131,7 @@ void Viewer::onShapeRemoved(const Shape& shape)
 void Viewer::setCs(CoordinateSystem cs)
 {
     cs_ = std::move(cs);
-    stale_ = true;
+    picture_.clear();
     updateMap();
 }
 
@@ -315,7 +316,6 @@ void Viewer::setMode(Mode mode)
 void Viewer::setSelectionStyle(const SelectionStyle& style)
 {
     selection_ = style;
-    stale_ = true;
     updateMap();
 }
 
@@ -382,8 +382,8 @@ void Viewer::copyToClipboard() const
 
 void Viewer::updateMap()
 {
-    // The picture is drawn again only when what it shows has changed (layers,
-    // their revisions, the view; see signature()), so frequent refreshes are cheap.
+    // The picture is drawn again only where what it shows has changed (layers,
+    // their revisions, the view; see MapPicture), so frequent refreshes are cheap.
     if (!isLocked())
         update();
 }
@@ -401,39 +401,19 @@ void Viewer::unlock()
         update();
 }
 
-Viewer::Signature Viewer::signature() const
-{
-    Signature s;
-    for (int i = 0; i < layers_.count(); ++i)
-        s.layers.emplace_back(&layers_.at(i), layers_.at(i).revision());
-    s.size = transform_.viewSize();
-    s.center = transform_.center();
-    s.zoom = transform_.zoom();
-    return s;
-}
-
 void Viewer::paintEvent(QPaintEvent*)
 {
     syncedTransform();
-    const qreal ratio = devicePixelRatioF();
-    if (!isLocked() && !view3D_) {
-        const Signature now = signature();
-        if (stale_ || !pictureOf_ || !(*pictureOf_ == now) || picture_.isNull()) {
-            picture_ = QImage((QSizeF(transform_.viewSize()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            picture_.setDevicePixelRatio(ratio);
-            picture_.fill(Qt::white);
-            QPainter p(&picture_);
-            RenderLayers(p, layers_, transform_, renderOptions(logicalDpiX()));
-            pictureOf_ = now;
-            stale_ = false;
-        }
-    }
+    // What changed since the last frame is drawn again (see MapPicture); a
+    // locked viewer shows the last picture.
+    if (!isLocked() && !view3D_)
+        picture_.update(layers_, transform_, renderOptions(logicalDpiX()), devicePixelRatioF());
     QPainter painter(this);
     if (view3D_) {
         paint3D(painter);
     } else {
         painter.fillRect(rect(), Qt::white);
-        painter.drawImage(QPointF(dragOffset_), picture_);
+        painter.drawImage(QPointF(dragOffset_), picture_.current());
         drawOverlay(painter);
     }
     painter.end();

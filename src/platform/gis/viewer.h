@@ -10,6 +10,7 @@
 #include "platform/gis/coordinate_system.h"
 #include "platform/gis/editor.h"
 #include "platform/gis/layer_list.h"
+#include "platform/gis/map_picture.h"
 #include "platform/gis/render.h"
 #include "platform/gis/types.h"
 #include "platform/gis/view_transform.h"
@@ -229,22 +230,12 @@ private:
         QPoint at;
         QColor background;
     };
-    // What the cached picture was drawn from.
-    struct Signature {
-        std::vector<std::pair<const Layer*, std::uint64_t>> layers;
-        QSize size;
-        Point center;
-        double zoom = 0;
-        bool operator==(const Signature&) const = default;
-    };
-
     ViewTransform& syncedTransform() const;
     QSize mapAreaSize() const;
     void layoutScrollBars();
     void syncScrollBars();
     void scrolled();
     void viewChanged();
-    Signature signature() const;
     void drawOverlay(QPainter& painter);
     void paint3D(QPainter& painter);
     // The edited shape's vertices on screen, by part.
@@ -257,10 +248,8 @@ private:
     Mode mode_ = Mode::Zoom;
     SelectionStyle selection_;
 
-    mutable RenderCache cache_;  // layers in another system, converted once
-    QImage picture_;
-    std::optional<Signature> pictureOf_;
-    bool stale_ = true;
+    mutable RenderCache cache_;  // layers in another system converted, label texts measured, once
+    MapPicture picture_;         // the map in pieces, each drawn again only when it changed
     int lockCount_ = 0;
 
     std::optional<QPoint> pressAt_;  // left press of a built-in mode

@@ -1,0 +1,70 @@
+#pragma once
+// Drawing label texts: each distinct text is measured once per font, and on a
+// painter that only moves (a screen or an image, no scaling) each distinct
+// look (text, font, colour, halo) is drawn once into a small picture that is
+// then stamped wherever the label is placed. Scaled painters (printing) get
+// the letters drawn directly, the same way the pictures are made.
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace gis {
+
+// How one label looks, in pixels of the target.
+struct LabelLook {
+    QFont font;
+    QColor color;
+    QColor halo;          // invalid: none
+    double haloWidth = 0;  // pixels; 0: none
+};
+
+class LabelTextCache {
+public:
+    // Width and height of the text's line in the font.
+    QSizeF measure(const QFont& font, const QString& text);
+    // Draws the text in the box (left aligned, vertically centred) with its halo.
+    void draw(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look);
+    // Pictures are dropped when they grow beyond this many bytes (measures stay).
+    void setPictureBudget(qsizetype bytes) { budget_ = bytes; }
+    void clear();
+
+private:
+    struct PictureKey {
+        QString text;
+        int pixelSize;
+        QRgb color;
+        QRgb halo;
+        int haloTenths;
+        bool operator==(const PictureKey&) const = default;
+    };
+    friend size_t qHash(const PictureKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.text, key.pixelSize, key.color, key.halo, key.haloTenths);
+    }
+    struct Picture {
+        QImage image;
+        QPointF origin;  // where the box's corner lies in the image
+    };
+
+    const Picture& picture(const QString& text, const QSizeF& size, const LabelLook& look);
+
+    // Measures by font (its key) and text.
+    QHash<QString, QHash<QString, QSizeF>> measures_;
+    QFont lastFontObject_;
+    QHash<QString, QSizeF>* lastFont_ = nullptr;
+    QHash<PictureKey, Picture> pictures_;
+    qsizetype pictureBytes_ = 0;
+    qsizetype budget_ = qsizetype(64) << 20;
+};
+
+// The letters of the text in the box with their halo, drawn straight onto the painter.
+void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look);
+
+}  // namespace gis
