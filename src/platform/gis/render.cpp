@@ -582,7 +582,7 @@ bool hasLabel(const LabelParams& label)
 
 // Places the layer's labels (in the layer's order) where they are free and draws those placed.
 void placeVectorLabels(QPainter& painter, const VectorPass& pass, LabelPlacer& placer, LabelTextCache& texts,
-                       double dpi)
+                       double dpi, std::vector<PlacedLabel>& placed)
 {
     const QRectF view(QPointF(0, 0), QSizeF(pass.direct.view().viewSize()));
     int fontPoints = -1;
@@ -608,9 +608,11 @@ void placeVectorLabels(QPainter& painter, const VectorPass& pass, LabelPlacer& p
         const QSizeF size = texts.measure(look.font, text);
         const double halo = look.haloWidth;
         auto tryBox = [&](const QRectF& box) {
-            if (!placer.place(box.adjusted(-halo, -halo, halo, halo)))
+            const QRectF taken = box.adjusted(-halo, -halo, halo, halo);
+            if (!placer.place(taken))
                 return false;
             texts.draw(painter, box, text, look);
+            placed.push_back({d.shape->id(), taken});
             return true;
         };
         if (d.shape->type() == ShapeType::Point || d.shape->type() == ShapeType::MultiPoint) {
@@ -824,7 +826,7 @@ bool RenderSelection(QPainter& painter, const LayerList& layers, const ViewTrans
     return drawn;
 }
 
-std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& view,
+std::vector<PlacedLabel> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& view,
                                  const RenderOptions& options)
 {
     const QSize size = view.viewSize();
@@ -832,6 +834,7 @@ std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, con
     LabelTextCache local;
     LabelTextCache& texts = options.cache ? options.cache->labelTexts() : local;
     const double opacity = painter.opacity();
+    std::vector<PlacedLabel> placed;
     painter.save();
     // The topmost layer's labels go first; within a layer, the shapes' order.
     for (int i = layers.count() - 1; i >= 0; --i) {
@@ -839,10 +842,10 @@ std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, con
         if (!vector || !isDrawn(*vector) || !HasLabels(*vector))
             continue;
         painter.setOpacity(opacity * layerOpacity(*vector));
-        placeVectorLabels(painter, VectorPass(*vector, view, options), placer, texts, options.dpi);
+        placeVectorLabels(painter, VectorPass(*vector, view, options), placer, texts, options.dpi, placed);
     }
     painter.restore();
-    return placer.placed();
+    return placed;
 }
 
 bool HasLabels(const Layer& layer)

@@ -89,8 +89,13 @@ bool RenderSelection(QPainter& painter, const LayerList& layers, const ViewTrans
                      const RenderOptions& options);
 // the labels of the drawn layers, placed over the whole view so that none covers
 // another or crosses the view's edge: the topmost layer's first, then each
-// layer's in its shapes' order. Answers the boxes the labels took (halo included).
-std::vector<QRectF> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
+// layer's in its shapes' order. Answers the labels placed, with the boxes they
+// took (halo included).
+struct PlacedLabel {
+    ShapeId shape = 0;
+    QRectF box;
+};
+std::vector<PlacedLabel> RenderLabels(QPainter& painter, const LayerList& layers, const ViewTransform& transform,
                                  const RenderOptions& options);
 // Whether the layer or one of its shapes names a label.
 bool HasLabels(const Layer& layer);
