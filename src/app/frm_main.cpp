@@ -509,6 +509,7 @@ void TfrmMain::FormClose()
     if (FClosed)
         return;
     FClosed = true;
+    FProjectLock.release();
     if (FContext.dm) {
         FContext.dm->DatabaseDisconnectAccess();
         FContext.dm->DatabaseDisconnectMain();

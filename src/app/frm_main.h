@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/option_store.h"
 #include "app/pel_devexpress_mru.h"
+#include "platform/archive/file_lock.h"
 #include "database/site_statistics.h"
 #include "platform/gis/announcements.h"
 #include "platform/gis/coordinate_system.h"
@@ -532,6 +533,13 @@ private:
     // The open GIS project's sections whose layers could not be opened; the
     // twin is written with them, so nothing of the project is lost.
     std::vector<gis::KeptSection> FTwinKept;
+    // One program per project: the lock of the open project, and whether it
+    // was opened read-only because another copy of the program holds it.
+    archive::FileLock FProjectLock;
+    bool FProjectReadOnly = false;
+    QString FProjectHolder;
+    bool ProjectLockForOpen(const QString& fileName, archive::FileLock& lock, bool& readOnly);
+    void ProjectLockKeep(archive::FileLock& lock, bool readOnly, const QString& fileName);
     void UtilityStart(const QString& folder, const QString& fileName, bool document);
     void LogSave(QPlainTextEdit* log, const QString& filter);
     void LogOpen(QPlainTextEdit* log);

@@ -8,6 +8,7 @@
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "map/pel_tatuk_gis_plugin.h"
+#include "platform/archive/file_lock.h"
 #include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
@@ -55,7 +56,42 @@ QStringList companionFiles(const QString& path)
     return result;
 }
 
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonical = first.canonicalFilePath();
+    return canonical.isEmpty() ? first.absoluteFilePath() == second.absoluteFilePath()
+                               : canonical == second.canonicalFilePath();
+}
+
 }  // namespace
+
+bool TfrmMain::ProjectLockForOpen(const QString& fileName, archive::FileLock& lock, bool& readOnly)
+{
+    readOnly = false;
+    if (FProjectLock.held() && SameFile(FProjectLock.path(), fileName))
+        return true;
+    if (lock.take(fileName) != archive::FileLock::Outcome::HeldElsewhere)
+        return true;  // taken, or a folder that takes no lock file (nor a save)
+    const QString holder = lock.holder().describe();
+    if (!FContext.dialogs->askYesNo(QStringLiteral("The project %1 is open in another copy of the program: %2.\r"
+                                                   "Open it read-only? (No leaves it closed.)")
+                                        .arg(QFileInfo(fileName).absoluteFilePath(), holder)))
+        return false;
+    readOnly = true;
+    FProjectHolder = holder;
+    return true;
+}
+
+void TfrmMain::ProjectLockKeep(archive::FileLock& lock, bool readOnly, const QString& fileName)
+{
+    if (lock.held())
+        FProjectLock = std::move(lock);
+    else if (!FProjectLock.held() || !SameFile(FProjectLock.path(), fileName) || readOnly)
+        FProjectLock.release();
+    FProjectReadOnly = readOnly;
+}
 
 QString TfrmMain::ProjectTwinName(const QString& fileName)
 {
@@ -71,6 +107,8 @@ void TfrmMain::ProjectNew()
     if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
         return;
     BusyCursor busy(*this);
+    FProjectLock.release();
+    FProjectReadOnly = false;
     pelGIS->LayerClearProtected();
     pelGIS->LayerClearAll();
     FTwinKept.clear();
@@ -156,8 +194,13 @@ void TfrmMain::ProjectOpen()
         FContext.dialogs->openFileName(QStringLiteral("Open Project File..."), kProjectFilter);
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
+    archive::FileLock lock;
+    bool readOnly = false;
+    if (!ProjectLockForOpen(fileName, lock, readOnly))
+        return;
     if (!ProjectLoad(fileName))
         return;
+    ProjectLockKeep(lock, readOnly, fileName);
     pelMRU->AddItem(QFileInfo(fileName).absoluteFilePath());
     ProjectOpened(fileName);
 }
@@ -174,8 +217,13 @@ void TfrmMain::ProjectOpenRecent(int index)
     }
     if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
         return;
+    archive::FileLock lock;
+    bool readOnly = false;
+    if (!ProjectLockForOpen(fileName, lock, readOnly))
+        return;
     if (!ProjectLoad(fileName))
         return;
+    ProjectLockKeep(lock, readOnly, fileName);
     ProjectOpened(fileName);
 }
 
@@ -254,6 +302,12 @@ void TfrmMain::ProjectSave()
         return;
     }
     BusyCursor busy(*this);
+    if (FProjectReadOnly) {
+        ShowError(QStringLiteral("The project %1 is open read-only: another copy of the program has it (%2). "
+                                 "It was not saved; use Save As... to save it under another name.")
+                      .arg(fileName, FProjectHolder));
+        return;
+    }
     ProjectWrite(fileName);
 }
 
@@ -268,8 +322,18 @@ void TfrmMain::ProjectSaveAs()
     if (!QFileInfo::exists(fileName) && !platform::MayReplace(*FContext.dialogs, ProjectTwinName(fileName)))
         return;
     const QString path = QFileInfo(fileName).absoluteFilePath();
+    archive::FileLock lock;
+    const bool ours = FProjectLock.held() && SameFile(FProjectLock.path(), path);
+    if (!ours && lock.take(path) == archive::FileLock::Outcome::HeldElsewhere) {
+        ShowError(QStringLiteral("The project %1 is open in another copy of the program: %2. It was not saved.")
+                      .arg(path, lock.holder().describe()));
+        return;
+    }
     if (!ProjectWrite(path))
         return;
+    if (!ours)
+        ProjectLockKeep(lock, false, path);
+    FProjectReadOnly = false;
     SetStatusPanel(1, path);
     pelMRU->AddItem(path);
 }

@@ -136,11 +136,13 @@ TEST(KillFault, ProjectSaveLeavesTheOldFileWholeAndNoLeftover)
     }
     // The project's folder is a recent one: the next start clears it.
     // What the killed rounds left behind (recorded for the benchmark notes).
-    const int leftovers = static_cast<int>(Entries(work.path()).size()) - 2;
+    const int leftovers = static_cast<int>(Entries(work.path()).size()) - 3;
     RecordProperty("leftovers_before_next_start", leftovers);
     AgeEntries(work.path());
     NextStart([&] { window.RemoveLeftoverFiles(); });
-    EXPECT_EQ(Entries(work.path()), (QStringList{"p.kvn", "p.ttkgp"})) << leftovers << " leftovers were seen";
+    // The window still has the project open, so its lock file stays beside it.
+    EXPECT_EQ(Entries(work.path()), (QStringList{".p.kvn.lock", "p.kvn", "p.ttkgp"}))
+        << leftovers << " leftovers were seen";
 }
 
 TEST(KillFault, ProjectSaveWithAChangedTwinOpensAsOneVersion)
