@@ -298,6 +298,12 @@ void TfrmMain::dx_btnChartLineClick()
             TSite site;
             ChartSiteRead(sites[i], site);
             ChartBandsSet(site);
+            // Without a standard the chart has no bands: the title says why.
+            if (!SiteHasStandard(site)) {
+                Chart->look.title += QStringLiteral(" (no standard)");
+                SetStatusMessage(QStringLiteral("\"%1\" has no standard at %2: the chart shows no bands.")
+                                     .arg(FPriField, sites[i]));
+            }
         }
         ChartSiteSeries(sites[i], ChartWhich::Secondary, 1);
         ChartSiteSeries(sites[i], ChartWhich::Primary, i == 0 ? 3 : 2);

@@ -432,6 +432,8 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
         high = Statistics().DataMaxValue(FPriTable, FPriField, QString(), AWindow);
     }
     const bool valueDown = FRibbon->action(QStringLiteral("dx_btnEvaluateValue"))->isChecked();
+    int withStandard = 0;
+    int evaluated = 0;
     TSite site;
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
@@ -442,6 +444,8 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
         switch (AKind) {
         case SiteEvaluation::Standard:
             SiteEvaluateStandard(index, site, AStat);
+            ++evaluated;
+            withStandard += SiteHasStandard(site) ? 1 : 0;
             break;
         case SiteEvaluation::Relative:
             SiteEvaluateRelative(index, site, AStat, low, high);
@@ -452,6 +456,12 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
         }
         progress.step();
     }
+    // Every marker "No Data" needs a word why.
+    if (AKind == SiteEvaluation::Standard && evaluated > 0)
+        SetStatusMessage(withStandard > 0
+                             ? QString()
+                             : QStringLiteral("\"%1\" has no standard at any site: the markers show \"No Data\".")
+                                   .arg(FPriField));
 }
 
 void TfrmMain::dx_btnEvaluateStandardClick()

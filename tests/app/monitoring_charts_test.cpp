@@ -208,10 +208,13 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     t.connect();
     t.window.FPriTable = "Time Waterlevel";
     t.window.FPriField = "WaterLevel mbgl";
+    // The chart before (the well field's) named its bottom axis in hours.
+    chart::ChartView& chart = *t.window.Chart;
+    chart.look.bottom.title = "Time (hrs)";
     t.window.dx_btnChartLineClick();
 
-    chart::ChartView& chart = *t.window.Chart;
     EXPECT_EQ(chart.look.title, "Time Series WaterLevel mbgl");
+    EXPECT_TRUE(chart.look.bottom.title.isEmpty()) << "a date axis is no time in hours";
     EXPECT_TRUE(chart.look.titleVisible);
     EXPECT_EQ(chart.look.left.title, "WaterLevel mbgl");
     const auto lines = t.series<chart::LineSeries>();
@@ -238,9 +241,20 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     EXPECT_TRUE(Near(At(image, chart.mapToPixel({x, 7.3})), HalfOverWhite(comply)));
     EXPECT_TRUE(Near(At(image, chart.mapToPixel({x, 16.3})), HalfOverWhite(warning)));
     EXPECT_TRUE(Near(At(image, chart.mapToPixel({x, 26.3})), HalfOverWhite(exceed)));
-    // The points lie on their lines, in each series' colour.
-    EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 10, 12})), chart::PaletteColour(0), 40));
-    EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 20, 6})), chart::PaletteColour(1), 40));
+    // The points lie on their lines, in each series' colour, and no line has
+    // the colour of a band: a site's line never reads as its status.
+    const std::vector<QColor> bandColours{comply, warning, exceed};
+    const QColor first = chart::PaletteColourBeside(0, bandColours);
+    const QColor second = chart::PaletteColourBeside(1, bandColours);
+    EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 10, 12})), first, 40));
+    EXPECT_TRUE(Near(At(image, chart.mapToPixel({kDay0 + 20, 6})), second, 40));
+    EXPECT_NE(first, second);
+    for (const QColor& line : {first, second})
+        for (const QColor& band : bandColours) {
+            const int apart = std::abs(line.hsvHue() - band.hsvHue()) % 360;
+            EXPECT_TRUE(line.hsvSaturation() < 25 || std::min(apart, 360 - apart) >= 45)
+                << line.name().toStdString() << " beside " << band.name().toStdString();
+        }
 
     // "Add" down with a flow parameter: each site's secondary series, dotted
     // with squares on the right axis, comes before its primary one.
@@ -280,6 +294,9 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     t.window.dx_btnChartLineClick();
     EXPECT_FALSE(t.window.FTopExceed->active);
     EXPECT_EQ(t.series<chart::LineSeries>()[0]->title, "BH2");
+    // The title and the status bar say why there are no bands.
+    EXPECT_EQ(chart.look.title, "Time Series WaterLevel mbgl (no standard)");
+    EXPECT_EQ(t.window.StatusMessage(), "\"WaterLevel mbgl\" has no standard at BH2: the chart shows no bands.");
 
     // "Show Standard" unticked: no bands on the chart at all.
     t.window.Ribbon()->setValue("cx_cbxChartLineStd", false);

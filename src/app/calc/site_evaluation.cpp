@@ -111,9 +111,19 @@ const char* SiteStatusText(SiteStatus status)
     return "NONE";
 }
 
+bool HasStandard(double AbsHi, double RecHi, double RecLo, double AbsLo)
+{
+    return !(AbsHi == -1 && RecHi == -1 && RecLo == -1 && AbsLo == -1);
+}
+
+bool SiteHasStandard(const TSite& ASite)
+{
+    return HasStandard(ASite.AbsHi, ASite.RecHi, ASite.RecLo, ASite.AbsLo);
+}
+
 SiteStatus EvaluateStandard(double v, double AbsHi, double RecHi, double RecLo, double AbsLo, bool standardDown)
 {
-    if (AbsHi == -1 && RecHi == -1 && RecLo == -1 && AbsLo == -1)
+    if (!HasStandard(AbsHi, RecHi, RecLo, AbsLo))
         return SiteStatus::None;
     if (v == 0 || !standardDown)
         return SiteStatus::None;

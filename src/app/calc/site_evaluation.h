@@ -60,6 +60,8 @@ const char* SiteStatusText(SiteStatus status);
 SiteStatus EvaluateStandard(double v, double AbsHi, double RecHi, double RecLo, double AbsLo,
                             bool standardDown = true);
 SiteStatus SiteEvaluateStandard(const TSite& ASite, int AStat, bool standardDown);
+// False when all four thresholds are -1: no standard applies to the site's parameter.
+bool SiteHasStandard(const TSite& ASite);
 
 // Marker size in pixels: minPoint plus the nearest whole number (ties to
 // even) of (maxPoint - minPoint) / (AHigh - ALow) × v when the "Relative"

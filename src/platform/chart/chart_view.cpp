@@ -112,31 +112,41 @@ double SliceSum(const PieSeries& pie)
     return sum;
 }
 
-// markWidth: the widest slice mark in pixels (0: no marks). A mark stands
-// beside its pie, so a cell must hold the pie and a mark on either side;
-// where no pie of a useful size leaves that room, the marks are left off
+// markWidth: the widest whole slice mark in pixels (0: no marks),
+// compactWidth the widest value alone. A mark stands beside its pie, so a
+// cell must hold the pie and a mark on either side. Whole marks are taken
+// while the pies keep a useful size; then the values alone (many sites);
+// only where not even they leave a pie of some size are the marks left off
 // (marksShown false) rather than drawn over each other. Without marks the
 // pies take the best size there is, however small (hundreds of sites).
-PieGrid PieLayout(int n, const QRectF& plot, double markWidth)
+PieGrid PieLayout(int n, const QRectF& plot, double markWidth, double compactWidth)
 {
-    constexpr double kSmallest = 60;
-    PieGrid best;
-    for (const bool withMarks : {true, false}) {
-        const double side = withMarks && markWidth > 0 ? 2 * (markWidth + 16) : 0;
+    constexpr double kSmallest = 60;         // with whole marks
+    constexpr double kSmallestCompact = 36;  // with values alone
+    const auto best = [&](double width, bool compact) {
+        PieGrid grid;
+        const double side = width > 0 ? 2 * (width + 16) : 0;
         for (int columns = 1; columns <= std::max(n, 1); ++columns) {
             const int rows = (std::max(n, 1) + columns - 1) / columns;
             const double cellWidth = plot.width() / columns;
             const double cellHeight = plot.height() / rows;
             const double diameter = std::min({0.6 * cellHeight, 0.9 * (cellWidth - side), 0.7 * plot.height()});
-            if (diameter > best.diameter)
-                best = {columns, rows, diameter, withMarks && markWidth > 0};
+            if (diameter > grid.diameter)
+                grid = {columns, rows, diameter, width > 0, compact && width > 0};
         }
-        if (!withMarks || best.diameter >= kSmallest || markWidth <= 0)
-            return best;
-        best = {};
-    }
-    return best;
+        return grid;
+    };
+    if (markWidth <= 0)
+        return best(0, false);
+    if (const PieGrid whole = best(markWidth, false); whole.diameter >= kSmallest)
+        return whole;
+    if (const PieGrid compact = best(compactWidth, true); compact.diameter >= kSmallestCompact)
+        return compact;
+    return best(0, false);
 }
+
+// The least share of its pie a slice needs for a compact mark.
+constexpr double kCompactMarkShare = 0.05;
 
 // How far below a pie's centre its caption starts: below the pie's outside
 // marks when they are shown.
@@ -157,12 +167,29 @@ double NiceStep(double span)
 }
 
 // Axes span their values exactly; the labels fall on round numbers.
+// Labels in plain notation (6,000,000 rather than 6e+06), with as many
+// decimals as the step between them needs.
+QString PlainLabelFormat(double step)
+{
+    const int decimals = step > 0 && std::isfinite(step) ? std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9))) : 0;
+    return QStringLiteral("%.%1f").arg(decimals);
+}
+
 void SetNiceTicks(QValueAxis* axis)
 {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
-    axis->setTickInterval(NiceStep(axis->max() - axis->min()));
-    axis->setLabelFormat(QStringLiteral("%g"));
+    const double step = NiceStep(axis->max() - axis->min());
+    axis->setTickInterval(step);
+    axis->setLabelFormat(PlainLabelFormat(step));
+}
+
+// The numbers of the axes: a point for decimals and a comma between thousands.
+QLocale AxisNumbers()
+{
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    return numbers;
 }
 
 }  // namespace
@@ -175,6 +202,11 @@ void RestoreDefaultLook(ChartLook& look)
     title.setPointSize(12);
 
     look.colour = Qt::white;
+    // No axis title is left from the chart before ("Time (hrs)" on a date
+    // axis): each chart names its own axes.
+    look.left.title.clear();
+    look.right.title.clear();
+    look.bottom.title.clear();
     look.titleVisible = false;
     look.titleFont = title;
     look.titleColour = Qt::black;
@@ -259,6 +291,8 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
     for (QChart* c : {static_cast<QChart*>(cartesian_), static_cast<QChart*>(polar_)}) {
         c->setBackgroundRoundness(0);
         c->legend()->setAlignment(Qt::AlignRight);
+        c->setLocalizeNumbers(true);
+        c->setLocale(AxisNumbers());
     }
     underlay_ = new Underlay(this);
     underlay_->setParentItem(cartesian_);
@@ -447,27 +481,30 @@ void ChartView::buildCartesian()
     std::map<std::pair<int, double>, double> stackTop;  // (slot, x) -> top so far
     int pieCount = 0;
     const QLocale c = QLocale::c();
-    const auto markOf = [&c](const PieSeries& pie, const PieSeries::Slice& slice, double sum) {
-        QString mark = slice.label + QLatin1Char(' ');
+    const auto valueOf = [&c](const PieSeries& pie, const PieSeries::Slice& slice, double sum) {
         if (pie.marks == PieSeries::Marks::LabelPercent)
-            mark += c.toString(sum != 0 ? 100 * slice.value / sum : 0, 'f', 0) + QLatin1String(" %");
-        else if (pie.markDecimals >= 0)
-            mark += c.toString(slice.value, 'f', pie.markDecimals);
-        else
-            mark += c.toString(slice.value, 'g', 15);
-        return mark;
+            return c.toString(sum != 0 ? 100 * slice.value / sum : 0, 'f', 0) + QLatin1String(" %");
+        if (pie.markDecimals >= 0)
+            return c.toString(slice.value, 'f', pie.markDecimals);
+        return c.toString(slice.value, 'g', 15);
+    };
+    const auto markOf = [&valueOf](const PieSeries& pie, const PieSeries::Slice& slice, double sum) {
+        return slice.label + QLatin1Char(' ') + valueOf(pie, slice, sum);
     };
     const QFontMetricsF markMetrics(cartesian_->font());
-    double markWidth = 0;  // the widest pie mark
+    double markWidth = 0;     // the widest pie mark
+    double compactWidth = 0;  // the widest value alone
     for (const Series* s : series_)
         if (const auto* pie = dynamic_cast<const PieSeries*>(s)) {
             ++pieCount;
             const double sum = SliceSum(*pie);
             if (pie->marksVisible)
-                for (const PieSeries::Slice& slice : pie->slices())
+                for (const PieSeries::Slice& slice : pie->slices()) {
                     markWidth = std::max(markWidth, markMetrics.horizontalAdvance(markOf(*pie, slice, sum)));
+                    compactWidth = std::max(compactWidth, markMetrics.horizontalAdvance(valueOf(*pie, slice, sum)));
+                }
         }
-    const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), markWidth);
+    const PieGrid pieGrid = PieLayout(pieCount, cartesian_->plotArea(), markWidth, compactWidth);
     pieGrid_ = pieGrid;
     pieCaptionTops_.clear();
 
@@ -477,9 +514,14 @@ void ChartView::buildCartesian()
     };
     std::vector<Pending> xySeries;
     int pieIndex = 0;
+    std::vector<QColor> bandColours;
+    for (const BandTool* band : bands_)
+        if (band->active)
+            bandColours.push_back(band->colour);
     for (std::size_t i = 0; i < series_.size(); ++i) {
         Series* s = series_[i];
-        const QColor colour = s->colour.isValid() ? s->colour : PaletteColour(static_cast<int>(i));
+        const QColor colour =
+            s->colour.isValid() ? s->colour : PaletteColourBeside(static_cast<int>(i), bandColours);
         const QColor shown = WithTransparency(colour, s->transparency);
         QAbstractSeries* made = nullptr;
 
@@ -549,9 +591,10 @@ void ChartView::buildCartesian()
             double start = pie->rotation;
             for (const PieSeries::Slice& slice : pie->slices()) {
                 const double span = sum > 0 ? 360 * slice.value / sum : 0;
-                // An empty slice has no place for a mark.
-                const bool shown = pie->marksVisible && pieGrid.marksShown && slice.value > 0;
-                const QString text = markOf(*pie, slice, sum);
+                // An empty slice has no place for a mark, nor a thin one for a compact mark.
+                const bool readable = !pieGrid.compactMarks || (sum > 0 && slice.value / sum >= kCompactMarkShare);
+                const bool shown = pie->marksVisible && pieGrid.marksShown && slice.value > 0 && readable;
+                const QString text = pieGrid.compactMarks ? valueOf(*pie, slice, sum) : markOf(*pie, slice, sum);
                 marks.push_back({start + span / 2,
                                  QSizeF(markMetrics.horizontalAdvance(text) + 4, markMetrics.height() + 2), shown});
                 start += span;
@@ -566,7 +609,8 @@ void ChartView::buildCartesian()
             pieCaptionTops_.push_back(radius > 0 ? captionTop / radius : 0);
             for (std::size_t k = 0; k < pie->slices().size(); ++k) {
                 const PieSeries::Slice& slice = pie->slices()[k];
-                QPieSlice* qs = q->append(markOf(*pie, slice, sum), slice.value);
+                QPieSlice* qs = q->append(pieGrid.compactMarks ? valueOf(*pie, slice, sum) : markOf(*pie, slice, sum),
+                                          slice.value);
                 qs->setColor(WithTransparency(slice.colour, s->transparency));
                 qs->setBorderColor(Qt::black);
                 qs->setLabelVisible(marks[k].shown);
@@ -677,7 +721,7 @@ void ChartView::buildPolar()
     const double rim = step * std::ceil((top > 0 ? top : 1) / step);
     radial->setRange(0, rim);
     radial->setTickCount(static_cast<int>(std::lround(rim / step)) + 1);
-    radial->setLabelFormat(QStringLiteral("%g"));
+    radial->setLabelFormat(PlainLabelFormat(step));
     polar_->addAxis(angular, QPolarChart::PolarOrientationAngular);
     polar_->addAxis(radial, QPolarChart::PolarOrientationRadial);
 

@@ -30,6 +30,9 @@ struct PieGrid {
     int rows = 1;
     double diameter = 0;  // pixels
     bool marksShown = false;
+    // Too many pies for whole marks: each mark shows its value only (the
+    // legend names the slices), and only on slices of a readable size.
+    bool compactMarks = false;
     QPointF centre(const QRectF& plot, int i) const
     {
         const double w = plot.width() / columns;
@@ -62,7 +65,7 @@ struct ChartLook {
     QColor zoomColour{Qt::red};  // the rubber band's
 };
 
-// The look a reset restores (only the items it names; axis titles,
+// The look a reset restores (only the items it names, axis titles cleared;
 // the left and bottom grids and the title text stay as they were).
 void RestoreDefaultLook(ChartLook& look);
 

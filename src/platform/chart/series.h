@@ -19,6 +19,10 @@ enum class Axis { Left, Right };
 // The automatic colour of the series at this position; positions past the
 // palette's end wrap around, never read beyond it.
 QColor PaletteColour(int position);
+// The palette without the colours whose hue is that of one of the given
+// colours (the standard bands behind the series), so a line never reads as
+// a band's status.
+QColor PaletteColourBeside(int position, const std::vector<QColor>& beside);
 
 class Series {
 public:

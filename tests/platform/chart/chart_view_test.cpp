@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPolarChart>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -256,6 +257,54 @@ TEST(ChartView, PieMarksStandClearOfEachOther)
     }
 }
 
+// A couple of dozen pies (the sites of a well field) keep marks: their values
+// alone, on the slices large enough to carry one, clear of each other.
+TEST(ChartView, TwoDozenPiesKeepTheValuesOfTheirLargerSlices)
+{
+    ChartView view;
+    constexpr int kPies = 25;
+    for (int k = 0; k < kPies; ++k) {
+        auto* pie = view.create<PieSeries>();
+        pie->title = QStringLiteral("BH%1").arg(k);
+        pie->rotation = 90;
+        pie->markDecimals = 2;
+        pie->addSlice(0.5, "K mg/l", Qt::blue);    // under a twentieth of the pie
+        pie->addSlice(20, "Mg mg/l", Qt::green);
+        pie->addSlice(10, "Ca mg/l", Qt::red);
+    }
+    view.resize(1000, 640);
+    view.refresh();
+    view.show();
+    QApplication::processEvents();
+    view.refresh();  // now that the plot has its size
+    const QList<QAbstractSeries*> drawn = view.chart()->series();
+    ASSERT_EQ(drawn.size(), kPies);
+    const QRectF plot = view.chart()->plotArea();
+    for (int k : {0, kPies / 2, kPies - 1}) {
+        SCOPED_TRACE(k);
+        const auto* pie = qobject_cast<QPieSeries*>(drawn.at(k));
+        ASSERT_NE(pie, nullptr);
+        const QList<QPieSlice*> slices = pie->slices();
+        EXPECT_FALSE(slices.at(0)->isLabelVisible());
+        EXPECT_TRUE(slices.at(1)->isLabelVisible());
+        EXPECT_TRUE(slices.at(2)->isLabelVisible());
+        EXPECT_EQ(slices.at(1)->label(), QStringLiteral("20.00"));
+        EXPECT_EQ(slices.at(2)->label(), QStringLiteral("10.00"));
+        const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        EXPECT_GT(radius, 15.0);
+        std::vector<QRectF> boxes;
+        for (const QPieSlice* slice : slices)
+            if (slice->isLabelVisible()) {
+                const QFontMetricsF metrics(slice->labelFont());
+                const chart::PieMark mark{slice->startAngle() + slice->angleSpan() / 2,
+                                          QSizeF(metrics.horizontalAdvance(slice->label()), metrics.height())};
+                boxes.push_back(chart::PieMarkBox(mark, radius, slice->labelArmLengthFactor()));
+            }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_FALSE(boxes[0].intersects(boxes[1]));
+    }
+}
+
 // Hundreds of pies (a selection of many sites) are all drawn, small and
 // without marks, each at the centre of its cell.
 TEST(ChartView, ManyPiesAreAllDrawnInTheirCells)
@@ -335,6 +384,35 @@ TEST(ChartView, ChangedValuesAreDrawnOnceTheCurrentEventEnds)
     EXPECT_EQ(drawn->points(), QList<QPointF>({{1, 2}, {2, 3}}));
 }
 
+// Axis numbers are written out, thousands grouped, with the decimals their
+// step needs: a flow of millions reads 6,000,000, not 6e+06.
+TEST(ChartView, AxisNumbersArePlainWithThousandsGrouped)
+{
+    const struct {
+        double low, high;
+        const char* format;  // of the left axis' labels
+        double sample;
+        const char* shown;
+    } cases[] = {
+        {0, 6e6, "%.0f", 6e6, "6,000,000"},
+        {0, 2.5, "%.1f", 1.5, "1.5"},
+        {0, 0.04, "%.2f", 0.01, "0.01"},
+    };
+    for (const auto& c : cases) {
+        ChartView view;
+        auto* line = view.create<LineSeries>();
+        line->addXY(0, c.low);
+        line->addXY(1, c.high);
+        Render(view);
+        const auto* left = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).at(0));
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->labelFormat(), QString::fromLatin1(c.format)) << c.high;
+        EXPECT_TRUE(view.chart()->localizeNumbers());
+        const int decimals = QString::fromLatin1(c.format).mid(2, 1).toInt();
+        EXPECT_EQ(view.chart()->locale().toString(c.sample, 'f', decimals), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
 {
     ChartView view;
@@ -350,6 +428,8 @@ TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
     made->addXY(1, 1);
     view.look.titleVisible = true;
     view.look.title = "Time Series Ca";
+    view.look.bottom.title = "Time (hrs)";
+    view.look.left.title = "Drawdown (mbgl)";
     view.look.right.gridVisible = true;
     view.look.left.inverted = true;
     view.look.wallsVisible = false;
@@ -369,6 +449,9 @@ TEST(ChartView, ResetDetachesKeptObjectsFreesTheRestAndRestoresTheLook)
     EXPECT_TRUE(view.chart()->series().isEmpty());
     EXPECT_FALSE(view.look.titleVisible);
     EXPECT_EQ(view.look.title, "Time Series Ca");
+    // No axis keeps the title of the chart before.
+    EXPECT_TRUE(view.look.bottom.title.isEmpty());
+    EXPECT_TRUE(view.look.left.title.isEmpty());
     EXPECT_TRUE(view.look.titleFont.bold());
     EXPECT_EQ(view.look.titleFont.pointSize(), 12);
     EXPECT_FALSE(view.look.right.gridVisible);
