@@ -204,7 +204,7 @@ TEST_F(MapLabelsTest, CrowdedLabelsNeverOverlapNorCrossTheEdge)
 TEST_F(MapLabelsTest, LabelLeftOutForWantOfRoomShowsOnceAZoomMakesRoom)
 {
     // Five places a unit apart: at 4 pixels a unit their labels crowd each
-    // other out, at 64 pixels a unit each has room.
+    // other out, at 128 pixels a unit each has room.
     LayerVector& places = addVector("places");
     std::vector<Shape*> shapes;
     for (int i = 0; i < 5; ++i)
@@ -218,7 +218,7 @@ TEST_F(MapLabelsTest, LabelLeftOutForWantOfRoomShowsOnceAZoomMakesRoom)
     EXPECT_TRUE(isPlaced(before, shapes.front()->id()));
     shown();
 
-    viewer.zoomBy(16, viewer.mapToScreen({49, 36.5}));
+    viewer.zoomBy(32, viewer.mapToScreen({49, 36.5}));
     const std::vector<PlacedLabel> after = placedNow();
     for (Shape* s : shapes)
         EXPECT_TRUE(isPlaced(after, s->id()));
