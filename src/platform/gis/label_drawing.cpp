@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
 #include <QTransform>
 
 #include <cmath>
@@ -10,8 +11,13 @@ namespace gis {
 
 void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look)
 {
-    constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
     painter.setFont(look.font);
+    // Laid out once for the letters and every point of the halo's rings; its
+    // corner puts the line in the middle of the box.
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(painter.transform(), look.font);
+    const QPointF corner(box.left(), box.top() + (box.height() - QFontMetricsF(look.font).height()) / 2);
     if (look.halo.isValid() && look.haloWidth > 0) {
         // The text in the halo colour at points around a circle of the halo's
         // width, then the letters over it: rings a pixel and a half apart,
@@ -24,14 +30,13 @@ void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, co
             const int steps = std::max(8, static_cast<int>(std::ceil(2 * M_PI * radius)));
             for (int k = 0; k < steps; ++k) {
                 const double angle = 2 * M_PI * k / steps;
-                const QPointF offset(radius * std::cos(angle), radius * std::sin(angle));
-                painter.drawText(box.translated(offset), flags, text);
+                painter.drawStaticText(corner + QPointF(radius * std::cos(angle), radius * std::sin(angle)), laid);
             }
         }
         painter.restore();
     }
     painter.setPen(look.color);
-    painter.drawText(box, flags, text);
+    painter.drawStaticText(corner, laid);
 }
 
 QSizeF LabelTextCache::measure(const QFont& font, const QString& text)
