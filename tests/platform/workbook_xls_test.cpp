@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -112,6 +114,13 @@ TEST(XlsWorkbook, EveryValueComesOutAsTheSpreadsheetShowsIt)
         SCOPED_TRACE(writer);
         ExpectCells(ReadSheet(kFixtures + QStringLiteral("values_%1.xls").arg(writer), "Time Waterlevel"), expected);
     }
+    // Excel 5/95, its texts in the Windows code page: what it can hold
+    // ("–" and the letters of "Grüße" are in it) is the same; Greek,
+    // Cyrillic and Chinese it cannot hold.
+    std::vector<Expected> excel95;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(excel95),
+                 [](const Expected& e) { return std::string_view(e.cell) != "E3"; });
+    ExpectCells(ReadSheet(kFixtures + QStringLiteral("values_gnumeric_excel95.xls"), "Time Waterlevel"), excel95);
 }
 
 TEST(XlsWorkbook, The1904DateSystemShiftsItsDates)

@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kBiff5 = 0x0500;
 constexpr std::uint16_t kGlobals = 0x0005;
+constexpr std::uint16_t kChartSheet = 0x0020;
 constexpr int kVisualBasicModule = 6;
 
 // Fixed bounds, so that no workbook can take the reader past them. The
@@ -40,8 +41,10 @@ public:
         : book_(book), stream_(std::move(stream)), records_(*stream_), entry_(entry)
     {
         records_.seek(entry.offset);
-        if (!records_.next() || records_.type() != biff::kBof)
+        if (!records_.next() || records_.type() != biff::kBof || records_.size() < 4)
             throw ReadFailure(QStringLiteral("it does not start where the workbook says"));
+        // A chart sheet's records are its chart's (the charted values among them): no rows.
+        ended_ = records_.u16(2) == kChartSheet;
     }
 
     bool next(Row& row, int width) override
