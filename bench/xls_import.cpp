@@ -182,7 +182,9 @@ QString PythonWithXlrd()
     for (const QString& candidate : {QStandardPaths::findExecutable("python3"), QStringLiteral("/usr/bin/python3")}) {
         if (candidate.isEmpty())
             continue;
-        if (QProcess::execute(candidate, {"-c", "import xlrd"}) == 0)
+        QProcess probe; // its output (a missing module's complaint) is kept, not shown
+        probe.start(candidate, {"-c", "import xlrd"});
+        if (probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
             return candidate;
     }
     return {};
