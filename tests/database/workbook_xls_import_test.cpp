@@ -90,6 +90,17 @@ TEST_P(XlsImport, StoresEveryValueAndReportsAsForXlsx)
     EXPECT_EQ(report.sheets[0].ignoredColumns, QStringList({"Collar m", "Depth m", "Checked", "Label"}));
     EXPECT_EQ(report.sheets[1].sheet, "Time Rainfall");
     EXPECT_EQ(report.sheets[1].imported, 4);
+    // "RG1" is merged over three rows, its comment over two.
+    const std::vector<QVariantList> rain = rows("SELECT SiteName, Comment FROM [Time Rainfall] ORDER BY rowid");
+    ASSERT_EQ(rain.size(), 4u);
+    EXPECT_EQ(rain[1][0].toString(), "RG1");
+    EXPECT_EQ(rain[1][1].toString(), "wet week");
+    EXPECT_EQ(rain[2][0].toString(), "RG1");
+    EXPECT_TRUE(rain[2][1].isNull());
+    EXPECT_EQ(rain[3][0].toString(), "RG2");
+    QStringList filled = report.sheets[1].filledRanges;
+    filled.sort();
+    EXPECT_EQ(filled, QStringList({"A2:A4", "E2:E3"}));
     EXPECT_EQ(report.lines("values.xls").back(), "Imported 10 rows from 2 sheets; 12 sheets missing.");
 }
 

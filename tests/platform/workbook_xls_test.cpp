@@ -3,7 +3,6 @@
 // with a message naming the workbook.
 #include "model/day_count.h"
 #include "platform/workbook/workbook.h"
-#include "platform/workbook/xls_book.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -168,18 +167,30 @@ TEST(XlsWorkbook, SharedTextsRunOnAcrossRecords)
     ExpectCells(ReadSheet(kFixtures + QStringLiteral("switching_texts_script.xls"), "Site Info"), switching);
 }
 
-TEST(XlsWorkbook, MergedRangesAreReadFromTheSheet)
+// The ranges stand after the cells in the file; they fill the rows at the first reading.
+TEST(XlsWorkbook, MergedCellsTakeTheirFirstCellsValue)
 {
+    const std::vector<Expected> expected = {
+        {"A2", CellKind::Text, 0, "RG1"},  {"A3", CellKind::Text, 0, "RG1"}, {"A4", CellKind::Text, 0, "RG1"},
+        {"A5", CellKind::Text, 0, "RG2"},  {"E2", CellKind::Text, 0, "wet week"},
+        {"E3", CellKind::Text, 0, "wet week"}, {"E4", CellKind::Empty},
+    };
     for (const char* writer : kWriters) {
         SCOPED_TRACE(writer);
-        workbook::XlsBook book(kFixtures + QStringLiteral("values_%1.xls").arg(writer));
-        ASSERT_EQ(book.sheetNames(), QStringList({"Time Waterlevel", "Time Rainfall"}));
-        EXPECT_TRUE(book.mergedRanges(0).empty());
-        std::vector<std::pair<int, int>> ranges; // first and last cell, as row * 1000 + column
-        for (const workbook::MergedRange& r : book.mergedRanges(1))
-            ranges.emplace_back(r.firstRow * 1000 + r.firstColumn, r.lastRow * 1000 + r.lastColumn);
-        std::sort(ranges.begin(), ranges.end());
-        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{1000, 3000}, {1004, 2004}}));
+        const QString path = kFixtures + QStringLiteral("values_%1.xls").arg(writer);
+        ExpectCells(ReadSheet(path, "Time Rainfall"), expected);
+
+        workbook::Reader reader(path);
+        reader.columns(reader.findSheet("Time Rainfall", Qt::CaseSensitive));
+        workbook::Row row;
+        while (reader.nextRow(row)) {
+        }
+        EXPECT_FALSE(reader.mergedRangesCameLate());
+        QStringList filled;
+        for (const workbook::CellRange& range : reader.filledRanges())
+            filled.append(workbook::RangeName(range));
+        filled.sort();
+        EXPECT_EQ(filled, QStringList({"A2:A4", "E2:E3"}));
     }
 }
 

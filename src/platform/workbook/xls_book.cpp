@@ -66,21 +66,53 @@ public:
 
     qint64 position() const override { return records_.offset() - entry_.offset; }
 
-    // The merged ranges of the whole sheet, read to its end.
-    std::vector<MergedRange> mergedRanges()
+    std::vector<CellRange> mergedRanges() const override { return merged_; }
+    int recordRow() const { return recordRow_; }
+
+    // The merged ranges, from a pass over the sheet's records of its own.
+    void findMergedRanges()
     {
-        try {
-            while (!ended_ && records_.next())
-                if (!skipNested())
-                    handleSheetRecord();
-            return merged_;
-        } catch (const ReadFailure& failure) {
-            throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
-                            .arg(entry_.name, book_.path(), failure.message()));
+        if (ended_)
+            return;
+        const std::unique_ptr<CompoundStream> stream = book_.file_->openStream(book_.streamName_);
+        BiffRecords records(*stream);
+        records.seek(entry_.offset);
+        records.next(); // the sheet's start, checked already
+        int nested = 0;
+        while (records.next()) {
+            const std::uint16_t type = records.type();
+            if (type == biff::kBof)
+                ++nested;
+            else if (type == biff::kEof && nested-- == 0) {
+                recordRow_ = 0; // the rows are read from the top again
+                return;
+            }
+            else if (IsCell(type) && records.size() >= 2)
+                recordRow_ = records.u16(0) + 1;
+            else if (type == biff::kMergeCells && nested == 0)
+                addMergedRanges(records);
         }
+        throw ReadFailure(QStringLiteral("the file is cut short before the sheet's end"));
     }
 
 private:
+    void addMergedRanges(const BiffRecords& records)
+    {
+        Need(records, 2, "merged cells");
+        const size_t count = std::min<size_t>(records.u16(0), (records.size() - 2) / 8);
+        for (size_t i = 0; i < count; ++i) {
+            if (merged_.size() >= kMaxMergedRanges)
+                throw ReadFailure(QStringLiteral("it has more than %1 merged ranges").arg(kMaxMergedRanges));
+            const size_t at = 2 + 8 * i;
+            CellRange range;
+            range.firstRow = records.u16(at) + 1;
+            range.lastRow = records.u16(at + 2) + 1;
+            range.firstColumn = records.u16(at + 4);
+            range.lastColumn = records.u16(at + 6);
+            merged_.push_back(range);
+        }
+    }
+
     static bool IsCell(std::uint16_t type)
     {
         switch (type) {
@@ -114,30 +146,6 @@ private:
         return false;
     }
 
-    // The records between cells; true when the sheet ended.
-    bool handleSheetRecord()
-    {
-        switch (records_.type()) {
-        case biff::kEof:
-            ended_ = true;
-            return true;
-        case biff::kMergeCells: {
-            Need(records_, 2, "merged cells");
-            const size_t count = std::min<size_t>(records_.u16(0), (records_.size() - 2) / 8);
-            for (size_t i = 0; i < count; ++i) {
-                if (merged_.size() >= kMaxMergedRanges)
-                    throw ReadFailure(QStringLiteral("it has more than %1 merged ranges").arg(kMaxMergedRanges));
-                const size_t at = 2 + 8 * i;
-                merged_.push_back({records_.u16(at), records_.u16(at + 2), records_.u16(at + 4), records_.u16(at + 6)});
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
     bool readRow(Row& row, int width)
     {
         row.number = 0;
@@ -150,11 +158,12 @@ private:
                     setFormulaText(row);
                 continue;
             }
-            if (!IsCell(type)) {
-                if (handleSheetRecord())
-                    return !row.isEmpty() || row.ignoredCells > 0;
-                continue;
+            if (type == biff::kEof) {
+                ended_ = true;
+                return !row.isEmpty() || row.ignoredCells > 0;
             }
+            if (!IsCell(type))
+                continue;
             Need(records_, 6, "cell");
             const int number = records_.u16(0) + 1;
             recordRow_ = number;
@@ -304,7 +313,7 @@ private:
     std::unique_ptr<CompoundStream> stream_;
     BiffRecords records_;
     SheetEntry entry_;
-    std::vector<MergedRange> merged_;
+    std::vector<CellRange> merged_;
     int nested_ = 0;
     int lastRow_ = 0;
     int recordRow_ = 0;
@@ -466,18 +475,18 @@ std::unique_ptr<SheetRows> XlsBook::open(int sheet)
     if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()))
         throw Error(QStringLiteral("No sheet number %1").arg(sheet));
     const SheetEntry& entry = sheets_[static_cast<size_t>(sheet)];
+    std::unique_ptr<Sheet> rows;
     try {
-        return std::make_unique<Sheet>(*this, file_->openStream(streamName_), entry);
+        rows = std::make_unique<Sheet>(*this, file_->openStream(streamName_), entry);
+        rows->findMergedRanges();
     } catch (const ReadFailure& failure) {
-        throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
-                        .arg(entry.name, path_, failure.message()));
+        throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3%4")
+                        .arg(entry.name, path_, rows && rows->recordRow() > 0
+                                                    ? QStringLiteral("row %1: ").arg(rows->recordRow())
+                                                    : QString(),
+                             failure.message()));
     }
-}
-
-std::vector<MergedRange> XlsBook::mergedRanges(int sheet)
-{
-    std::unique_ptr<SheetRows> rows = open(sheet);
-    return static_cast<Sheet&>(*rows).mergedRanges();
+    return rows;
 }
 
 } // namespace workbook

@@ -3,6 +3,9 @@
 // of the compound file read as BIFF records. Opening reads the workbook's
 // globals (sheet names and places, shared texts, number formats, the date
 // system); each sheet is then streamed row by row, never held in memory.
+// A sheet lists its merged ranges after its cells: they are found by a quick
+// pass over its records before its rows are read, so they fill the rows at
+// the first reading.
 
 #include "platform/workbook/cells.h"
 #include "platform/workbook/number_format.h"
@@ -21,11 +24,6 @@ class BiffRecords;
 class CodePage;
 class CompoundFile;
 
-// A rectangle of merged cells, zero-based and inclusive.
-struct MergedRange {
-    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-};
-
 class XlsBook final : public Book {
 public:
     // Throws workbook::Error naming the file when it is no .xls workbook, is
@@ -38,10 +36,6 @@ public:
     QStringList sheetNames() const override;
     std::unique_ptr<SheetRows> open(int sheet) override;
     qint64 sheetSize(int sheet) const override;
-
-    // The merged ranges of a sheet, read from its records (a pass over the
-    // sheet of its own, the ranges standing after its cells).
-    std::vector<MergedRange> mergedRanges(int sheet);
 
     bool date1904() const { return date1904_; }
     const QString& path() const { return path_; }
