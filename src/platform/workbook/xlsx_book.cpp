@@ -20,8 +20,6 @@ namespace workbook {
 
 namespace {
 
-// The days between the 1904 system's day 0 and the 1900 system's.
-constexpr double kDays1904 = 1462;
 // The rows a sheet can have.
 constexpr int kMaxRows = 1048576;
 
@@ -466,20 +464,7 @@ private:
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
             if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(number))
                 badValue();
-            cell.number = number;
-            switch (book_.style(styleIndex)) {
-            case NumberKind::Number:
-                cell.kind = CellKind::Number;
-                break;
-            case NumberKind::Date:
-                cell.kind = CellKind::Date;
-                if (book_.date1904())
-                    cell.number += kDays1904;
-                break;
-            case NumberKind::Time: // a time of day or a duration: no calendar day to shift
-                cell.kind = CellKind::Date;
-                break;
-            }
+            SetNumberCell(cell, number, book_.style(styleIndex), book_.date1904());
         }
     }
 
@@ -631,7 +616,7 @@ void XlsxBook::readSharedStrings(const QString& part)
 void XlsxBook::readStyles(const QString& part)
 {
     QXmlStreamReader xml(readPart(part));
-    std::map<int, NumberKind> custom;
+    NumberFormats formats;
     bool inCellFormats = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -641,13 +626,12 @@ void XlsxBook::readStyles(const QString& part)
             continue;
         if (xml.name() == u"numFmt") {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            custom[id] = FormatCodeKind(xml.attributes().value(QLatin1String("formatCode")));
+            formats.declare(id, xml.attributes().value(QLatin1String("formatCode")));
         } else if (xml.name() == u"cellXfs") {
             inCellFormats = true;
         } else if (xml.name() == u"xf" && inCellFormats) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            const auto found = custom.find(id);
-            styles_.push_back(found != custom.end() ? found->second : BuiltInFormatKind(id));
+            styles_.push_back(formats.kind(id));
         }
     }
 }
