@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gis {
@@ -139,10 +140,22 @@ const QImage& MapPicture::update(const LayerList& layers, const ViewTransform& v
     // The selection over every layer.
     auto selectionNow = std::make_tuple(key, options.selection, drawn);
     if (!selectionOf_ || !(*selectionOf_ == selectionNow)) {
-        selection_ = blank(key);
-        QPainter painter(&selection_);
-        selectionEmpty_ = !RenderSelection(painter, layers, view, options);
-        painter.end();
+        // No sheet is kept while nothing is selected.
+        const bool any = std::any_of(drawn.begin(), drawn.end(), [](const auto& d) {
+            const LayerVector* vector = std::get<0>(d)->asVector();
+            if (!vector)
+                return false;
+            for (int i = 0; i < vector->shapeCount(); ++i)
+                if (vector->shapeAt(i).isSelected())
+                    return true;
+            return false;
+        });
+        selection_ = any ? blank(key) : QImage();
+        selectionEmpty_ = !any;
+        if (any) {
+            QPainter painter(&selection_);
+            selectionEmpty_ = !RenderSelection(painter, layers, view, options);
+        }
         selectionOf_ = std::move(selectionNow);
         changed = true;
     }
@@ -150,8 +163,8 @@ const QImage& MapPicture::update(const LayerList& layers, const ViewTransform& v
     // The labels, placed over all layers once per view.
     auto labelsNow = std::make_pair(key, labelled);
     if (!labelsOf_ || !(*labelsOf_ == labelsNow)) {
-        labels_ = blank(key);
         labelsEmpty_ = labelled.empty();
+        labels_ = labelsEmpty_ ? QImage() : blank(key);
         if (!labelsEmpty_) {
             QPainter painter(&labels_);
             RenderLabels(painter, layers, view, options);

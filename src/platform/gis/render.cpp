@@ -11,7 +11,6 @@
 #include <ogr_spatialref.h>
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -499,7 +498,6 @@ struct RenderCache::Impl {
     }
 };
 
-
 namespace {
 
 // A shape as it is drawn: its parts, in the layer's system or converted beforehand.
@@ -771,7 +769,6 @@ void drawPixel(QPainter& painter, const LayerPixel& layer, const Projector& proj
     painter.drawImage(QPointF(0, 0), image);
     painter.restore();
 }
-
 
 }  // namespace
 
