@@ -287,6 +287,14 @@ void TfrmMain::TreePopupEnable()
 void TfrmMain::vstTreeMouseDown(const QPoint& position)
 {
     RunCommand([this, position] {
+        // The node under the mouse becomes the current one, as a left click
+        // makes it: the menu's commands then act on the node the user pointed
+        // at, not on one clicked before.
+        const QModelIndex pointed = vstTree->indexAt(position);
+        if (pointed.isValid() && FTree->nodeFromIndex(pointed) != FNode) {
+            vstTree->setCurrentIndex(pointed);
+            vstTreeNodeClick();
+        }
         TreePopupEnable();
         if (QMenu* menu = FRibbon->popup(QStringLiteral("dx_popTree")))
             menu->popup(vstTree->viewport()->mapToGlobal(position));

@@ -20,8 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -168,6 +171,42 @@ TEST(ObjectTreeMenu, ItemsFollowTheCurrentNodesKind)
     t.window.FNode = nullptr;
     t.window.TreePopupEnable();
     EXPECT_TRUE(t.enabled("dx_btnTreeWellField"));
+}
+
+// A right click on a node that was not clicked before makes it the current
+// node: its page shows and the menu offers its kind's commands, so a command
+// never acts on the node clicked earlier.
+TEST(ObjectTreeMenu, ARightClickMakesThePointedNodeCurrent)
+{
+    TreeWindow t;
+    tree::Node* unit = nullptr;
+    t.add(t.root(), okUnit, "U", &unit);
+    t.window.vstTree->expandAll();
+    t.click(t.root());
+    ASSERT_EQ(t.window.FNode, t.root());
+
+    QWidget* viewport = t.window.vstTree->viewport();
+    const QPoint at = t.window.vstTree->visualRect(t.window.FTree->indexFromNode(unit)).center();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = t.window.Ribbon()->popup(QStringLiteral("dx_popTree"));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+
+    EXPECT_EQ(t.window.FNode, unit);
+    EXPECT_EQ(t.window.nxtInspector->object(), unit->object.get());
+    EXPECT_TRUE(t.enabled("dx_btnTreeWellField"));
+    EXPECT_FALSE(t.enabled("dx_btnTreeScenario"));
+
+    // A right click on the empty area below the nodes keeps the current node.
+    const QPoint empty(at.x(), t.window.vstTree->visualRect(t.window.FTree->indexFromNode(unit)).bottom() + 10);
+    ASSERT_FALSE(t.window.vstTree->indexAt(empty).isValid());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, empty);
+    QContextMenuEvent below(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
+    QApplication::sendEvent(viewport, &below);
+    menu->hide();
+    EXPECT_EQ(t.window.FNode, unit);
 }
 
 TEST(ObjectTreeCommands, AddScenarioAndWellField)
