@@ -22,15 +22,6 @@ bool SameBits(const TValueSeriesArray& a, const TValueSeriesArray& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TValueSeries)) == 0;
 }
 
-MemoryInputTable Inputs()
-{
-    return MemoryInputTable({{0, "Drawdown", "", 0, 0, 0, 0, "Cosine"},
-                             {1, "BlowYield", "", 0, 0, 0, 0, "Power"},
-                             {2, "PumpingRate", "", 0, 0, 0, 0, "Cosine"},
-                             {3, "AquiferType", "", 0, 0, 0, 0, "Cosine"},
-                             {4, "Recharge", "", 0, 0, 0, 0, "Power"}});
-}
-
 // Nine boreholes: an idle one, a falling rate, two of one name, a pair whose
 // line of sight a boundary cuts; two no-flow boundaries and a river.
 struct MixedField {
@@ -91,14 +82,14 @@ TEST(WellfieldParallel, SameCurvesAndRowsOnAnyNumberOfThreads)
         EXPECT_EQ(control.Done, 2 * static_cast<int>(field.wells.size()));
         return result;
     };
-    MemoryInputTable oneRows = Inputs();
+    MemoryInputTable oneRows = RiskInputRows();
     const DrawdownResult one = run(1, oneRows);
     // The fixture has interference, boundaries and risk to speak of.
     ASSERT_GT(one.Head[2].back().y, 0);
     ASSERT_GT(one.Risk[0].back().y, 0);
     for (int threads : {3, 8}) {
         SCOPED_TRACE(threads);
-        MemoryInputTable rows = Inputs();
+        MemoryInputTable rows = RiskInputRows();
         const DrawdownResult many = run(threads, rows);
         for (std::size_t i = 0; i < field.wells.size(); ++i) {
             EXPECT_TRUE(SameBits(many.Head[i], one.Head[i])) << i;
@@ -149,7 +140,7 @@ TEST(WellfieldParallel, StopEndsTheRunBetweenBoreholes)
         std::vector<const TValueSeriesArray*> heads;
         for (const TValueSeriesArray& head : result.Head)
             heads.push_back(&head);
-        MemoryInputTable inputs = Inputs();
+        MemoryInputTable inputs = RiskInputRows();
         const MemoryRuleTable rules = FullRuleTable();
         EXPECT_THROW(WellfieldRiskCalc(TObjectWellfield(), field.risk, heads, 15, 2, 12, rules, inputs, {}, &control),
                      WellfieldRunStopped);

@@ -41,22 +41,12 @@ std::unique_ptr<TObjectBorehole> Borehole(const std::string& name, double q, dou
     return b;
 }
 
-// Two boreholes 300 m apart, nothing between them.
 DrawdownGeometry TwoWellGeometry()
 {
     DrawdownGeometry g;
     g.WellDistance = {{std::nullopt, 300.0}, {300.0, std::nullopt}};
     g.SightBlocked = {{false, false}, {false, false}};
     return g;
-}
-
-MemoryInputTable Inputs()
-{
-    return MemoryInputTable({{0, "Drawdown", "", 0, 0, 0, 0, "Cosine"},
-                             {1, "BlowYield", "", 0, 0, 0, 0, "Power"},
-                             {2, "PumpingRate", "", 0, 0, 0, 0, "Cosine"},
-                             {3, "AquiferType", "", 0, 0, 0, 0, "Cosine"},
-                             {4, "Recharge", "", 0, 0, 0, 0, "Power"}});
 }
 
 TEST(WellfieldRun, MembersAreSortedAndBoreholesTheRunCannotTakeAreNamed)
@@ -86,27 +76,33 @@ TEST(WellfieldRun, MembersAreSortedAndBoreholesTheRunCannotTakeAreNamed)
     EXPECT_TRUE(SortWellfieldMembers(wellfield, {good.get()}).boreholes.empty());
 }
 
+// Two boreholes 300 m apart, nothing between them, in one well field.
+struct TwoWellField {
+    TObjectWellfield wellfield;
+    std::unique_ptr<TObjectBorehole> a = Borehole("PB1", 2);
+    std::unique_ptr<TObjectBorehole> b = Borehole("PB2", 1.5);
+    WellfieldRunInput input{&wellfield, {a.get(), b.get()}, TwoWellGeometry(), false, 0};
+};
+
 TEST(WellfieldRun, TheRunGivesThePassesCurvesAndWritesThemIntoItsBoreholes)
 {
-    TObjectWellfield wellfield;
+    TwoWellField field;
+    TObjectWellfield& wellfield = field.wellfield;
+    TObjectBorehole* a = field.a.get();
+    TObjectBorehole* b = field.b.get();
+    WellfieldRunInput& input = field.input;
     wellfield.PumpSteps = 3;
     wellfield.PumpHours = 720;
-    auto a = Borehole("PB1", 2);
-    auto b = Borehole("PB2", 1.5);
-    WellfieldRunInput input;
-    input.wellfield = &wellfield;
-    input.boreholes = {a.get(), b.get()};
-    input.geometry = TwoWellGeometry();
     input.rate = true;
     input.recharge = 4;
-    RiskTables tables{std::make_unique<MemoryRuleTable>(FullRuleTable()), Inputs()};
+    RiskTables tables{std::make_unique<MemoryRuleTable>(FullRuleTable()), RiskInputRows()};
     EXPECT_EQ(WellfieldRunWork(input), 4);
 
     const DrawdownResult result = RunWellfield(input, &tables, nullptr);
 
     const std::vector<DrawdownWell> wells = {DrawdownWellOf(*a), DrawdownWellOf(*b)};
     const DrawdownResult drawdown = WellfieldDrawdownRun(wells, input.geometry, 3, 720);
-    MemoryInputTable inputs = Inputs();
+    MemoryInputTable inputs = RiskInputRows();
     const MemoryRuleTable rules = FullRuleTable();
     const std::vector<TValueSeriesArray> risk = WellfieldRiskCalc(
         wellfield, {RiskWellOf(*a), RiskWellOf(*b)}, {&drawdown.Head[0], &drawdown.Head[1]}, 4, 3, 720, rules, inputs);
@@ -124,13 +120,9 @@ TEST(WellfieldRun, TheRunGivesThePassesCurvesAndWritesThemIntoItsBoreholes)
 
 TEST(WellfieldRun, AStoppedRunThrowsAndAnUnratedRunNeedsNoTables)
 {
-    TObjectWellfield wellfield;
-    auto a = Borehole("PB1", 2);
-    auto b = Borehole("PB2", 1.5);
-    WellfieldRunInput input;
-    input.wellfield = &wellfield;
-    input.boreholes = {a.get(), b.get()};
-    input.geometry = TwoWellGeometry();
+    TwoWellField field;
+    TObjectWellfield& wellfield = field.wellfield;
+    const WellfieldRunInput& input = field.input;
     EXPECT_EQ(WellfieldRunWork(input), 2);
 
     WellfieldRunControl control;
