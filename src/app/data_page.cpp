@@ -186,23 +186,26 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
         if (!table || !table->active() || !dialogs_)
             return;
         const std::optional<QString> text =
-            dialogs_->askText(QStringLiteral("Filter"), db::Table::FilterHint(), table->filter());
+            dialogs_->askText(QStringLiteral("Filter"), db::Table::FilterHint(), filter());
         if (!text)
             return;
         try {
-            table->setFiltered(false);
-            table->setFilter(text->trimmed());
-            table->setFiltered(!text->trimmed().isEmpty());
+            setFilter(*text);
         } catch (const std::exception& e) {
-            dialogs_->showMessage(platform::MessageIcon::Error, QString::fromUtf8(e.what()));
+            const auto* error = dynamic_cast<const db::Error*>(&e);
+            dialogs_->showMessage(platform::MessageIcon::Error,
+                                  error ? error->message() : QString::fromUtf8(e.what()));
         }
-        model->reload();
-        updateInfo();
     });
     info_ = new QLabel(cx_navData);
     info_->setMinimumWidth(80);
     cx_navData->addWidget(info_);
     bar->addWidget(cx_navData, 1);
+    filterInfo_ = new QLabel(this);
+    filterInfo_->setObjectName(QStringLiteral("dataFilterInfo"));
+    filterInfo_->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; padding: 2px 6px; }"));
+    filterInfo_->hide();
+    bar->addWidget(filterInfo_);
     layout->addLayout(bar);
 
     model = new DataTableModel(dialogs, this);
@@ -216,6 +219,8 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     updateInfo();
 }
 
+DataPage::~DataPage() = default;
+
 QAction* DataPage::navigatorButton(const QString& hint) const
 {
     return cx_navData->findChild<QAction*>(hint);
@@ -223,10 +228,39 @@ QAction* DataPage::navigatorButton(const QString& hint) const
 
 void DataPage::setDataSource(db::DataSource* source)
 {
-    model->setTable(source ? source->dataSet : nullptr);
+    filtered_.reset();
+    shared_ = source ? source->dataSet : nullptr;
+    model->setTable(shared_);
     grdData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     updateInfo();
 }
+
+void DataPage::reloadUnfiltered()
+{
+    model->setTable(nullptr);
+    filtered_.reset();
+    model->setTable(shared_);
+    updateInfo();
+}
+
+void DataPage::setFilter(const QString& filter)
+{
+    const QString text = filter.trimmed();
+    if (text.isEmpty() || !shared_) {
+        reloadUnfiltered();
+        return;
+    }
+    std::unique_ptr<db::Table> view = shared_->sibling();
+    view->setFilter(text);
+    view->setFiltered(true);
+    view->open();
+    model->setTable(view.get());
+    filtered_ = std::move(view);
+    grdData->setCurrentIndex({});
+    updateInfo();
+}
+
+QString DataPage::filter() const { return filtered_ ? filtered_->filter() : QString(); }
 
 void DataPage::setTableNames(const QStringList& names)
 {
@@ -257,4 +291,8 @@ void DataPage::updateInfo()
     }
     const int row = rows > 0 ? grdData->currentIndex().row() + 1 : 0;
     info_->setText(rows ? QStringLiteral("%1 of %2").arg(row).arg(rows) : QString());
+    const bool filtering = filtered_ && filtered_->active();
+    filterInfo_->setVisible(filtering);
+    filterInfo_->setText(filtering ? QStringLiteral("Filter on: %1 (%2 matching rows)").arg(filtered_->filter()).arg(rows)
+                                   : QString());
 }

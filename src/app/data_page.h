@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -53,6 +55,7 @@ class DataPage : public QWidget {
     Q_OBJECT
 public:
     DataPage(platform::Dialogs* dialogs, QWidget* parent = nullptr);
+    ~DataPage() override;
 
     QComboBox* cx_cmbData = nullptr;
     QToolBar* cx_navData = nullptr;
@@ -61,8 +64,19 @@ public:
 
     // The navigator's buttons by their hint ("First", "Prior Page" ...).
     QAction* navigatorButton(const QString& hint) const;
-    // Points the navigator and the grid at the data source (null: nothing shown).
+    // Points the navigator and the grid at the data source (null: nothing
+    // shown); any filter goes.
     void setDataSource(db::DataSource* source);
+    // The grid's table read again from its file, without a filter (after a
+    // connect or close).
+    void reloadUnfiltered();
+    // The filter belongs to the grid alone: the data module's table stays
+    // unfiltered for everything else, and the grid reads a filtered copy.
+    // Throws db::Error for a filter the table cannot take (nothing changed).
+    void setFilter(const QString& filter);
+    QString filter() const;
+    // Says the filter and how many rows it lets through; hidden without one.
+    QLabel* filterInfo() const { return filterInfo_; }
     // The table chooser's list anew, showing "Select Table".
     void setTableNames(const QStringList& names);
 
@@ -76,4 +90,7 @@ private:
 
     platform::Dialogs* dialogs_;
     QLabel* info_ = nullptr;
+    QLabel* filterInfo_ = nullptr;
+    db::Table* shared_ = nullptr;
+    std::unique_ptr<db::Table> filtered_;
 };

@@ -117,8 +117,8 @@ void TfrmMain::dx_btnDatabaseConnectClick()
                 DischargeRebuild();
         }
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
-        // The grid keeps its table; its rows are read again from the new file.
-        FDataPage->model->setTable(FDataPage->model->table());
+        // The grid keeps its table, without a filter; its rows are read again from the new file.
+        FDataPage->reloadUnfiltered();
         DataLayerBuild();
         const int index = pelGIS->LayerGetIndex(kDataLayer);
         pelGIS->LayerSetCurrent(index);
@@ -161,7 +161,7 @@ void TfrmMain::dx_btnDatabaseCloseClick()
     pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(kDataLayer));
     pelGIS->LayerAddProtected(kDataLayer);
     pelGIS->ControlRefresh();
-    FDataPage->model->setTable(FDataPage->model->table());
+    FDataPage->reloadUnfiltered();
     SetStatusPanel(3, QStringLiteral("None"));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/convert.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
@@ -20,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -423,6 +427,97 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("Spring"));
     q.next();
     EXPECT_EQ(q.asFloat(0), 26.5);
+}
+
+TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("meters.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'P'),('B',25.1,-28,1000,'P'),('C',25.2,-28,1000,'P')"));
+        c.exec(QStringLiteral("INSERT INTO [Meter Discharge] ([SiteName],[DateTimeMeas],[MeterReading],"
+                              "[ConversionFactor]) VALUES ('A',42005,0,1),('A',42095,90,1),('C',42005,0,1),"
+                              "('C',42064,59,1)"));
+    }
+    w.connect(path, kDatabaseEntry);
+    const auto discharges = [&] {
+        db::Query q(&w.dm().adoAccess);
+        q.addLine(QStringLiteral("SELECT [SiteName],[DateTimeMeas],[Discharge m3] FROM [Time Discharge] ORDER BY rowid"));
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toString()).arg(q.asFloat(1)).arg(q.asFloat(2));
+        return rows;
+    };
+    const auto sitesOnMap = [&] {
+        QStringList names;
+        if (gis::LayerVector* layer = w.dataVector())
+            for (int i = 0; i < layer->shapeCount(); ++i)
+                names << QString::fromStdString(layer->shapeAt(i).fieldText("SiteName"));
+        return names;
+    };
+    const QStringList rebuilt = discharges();
+    ASSERT_FALSE(rebuilt.isEmpty());
+    ASSERT_EQ(sitesOnMap(), (QStringList{"A", "B", "C"}));
+
+    DataPage& page = *w.window->FDataPage;
+    const auto chooseTable = [&](const QString& name) {
+        // The chooser's list closed on the entry, as keys choose it.
+        page.cx_cmbData->setFocus();
+        while (page.cx_cmbData->currentText() != name && page.cx_cmbData->currentIndex() < page.cx_cmbData->count() - 1)
+            QTest::keyClick(page.cx_cmbData, Qt::Key_Down);
+        ASSERT_EQ(page.cx_cmbData->currentText(), name);
+    };
+    const auto filterWith = [&](const QString& text) {
+        w.dialogs().expectText(db::Table::FilterHint(), text);
+        QTest::mouseClick(page.cx_navData->widgetForAction(page.navigatorButton(QStringLiteral("Filter"))),
+                          Qt::LeftButton);
+        EXPECT_TRUE(w.dialogs().allAnswered());
+    };
+    page.cx_cmbData->setCurrentIndex(-1);
+    chooseTable(QStringLiteral("Site Info"));
+    ASSERT_EQ(page.model->rowCount(), 3);
+
+    // While a filter is on, the page says which and how many rows it lets through, none included.
+    const struct {
+        const char* filter;
+        int rows;
+    } filters[] = {{"SiteName = 'B'", 1}, {"SiteName = 'none'", 0}, {"SiteName LIKE '%'", 3}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        filterWith(QString::fromLatin1(f.filter));
+        EXPECT_EQ(page.model->rowCount(), f.rows);
+        EXPECT_FALSE(page.filterInfo()->isHidden());
+        EXPECT_EQ(page.filterInfo()->text(),
+                  QStringLiteral("Filter on: %1 (%2 matching rows)").arg(QString::fromLatin1(f.filter)).arg(f.rows));
+        // The data module's table, which the site loops read, stays whole.
+        EXPECT_EQ(w.dm().tblSiteInfo.recordCount(), 3);
+        EXPECT_FALSE(w.dm().tblSiteInfo.filtered());
+    }
+
+    // A filter left on through a reconnect: the rebuild and the map see every site, and the filter goes.
+    filterWith(QStringLiteral("SiteName = 'B'"));
+    w.connect(path, kDatabaseEntry);
+    EXPECT_EQ(discharges(), rebuilt);
+    EXPECT_EQ(sitesOnMap(), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.filter(), QString());
+
+    // Choosing another table and Close clear it too.
+    chooseTable(QStringLiteral("Site Info"));
+    filterWith(QStringLiteral("SiteName = 'B'"));
+    chooseTable(QStringLiteral("Meter Discharge"));
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.model->rowCount(), 4);
+    filterWith(QStringLiteral("SiteName = 'C'"));
+    EXPECT_EQ(page.model->rowCount(), 2);
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.filter(), QString());
 }
 
 TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheSites)

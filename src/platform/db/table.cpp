@@ -51,6 +51,13 @@ Table::Table(Connection& connection, const QString& tableName, std::vector<Field
 
 Table::~Table() { close(); }
 
+std::unique_ptr<Table> Table::sibling() const
+{
+    if (!connection())
+        throw Error(QStringLiteral("%1: the table has no connection").arg(tableName_));
+    return std::make_unique<Table>(*connection(), tableName_, declaredFields_);
+}
+
 void Table::setTableName(const QString& tableName)
 {
     close();

@@ -37,6 +37,9 @@ public:
     ~Table() override;
 
     QString tableName() const { return tableName_; }
+    // A new, closed table over the same connection, table and declared
+    // fields, for a view that filters without touching this one.
+    std::unique_ptr<Table> sibling() const;
     void setTableName(const QString& tableName);
 
     void open();
