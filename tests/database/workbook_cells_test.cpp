@@ -255,27 +255,57 @@ TEST_F(WorkbookCells, ATitleAboveTheColumnNamesIsRefusedSayingWhereTheNamesBelon
 
 TEST_F(WorkbookCells, ASheetThatCannotBeReadWholeIsRefusedByName)
 {
-    const QString fix = "; open the workbook in a spreadsheet program and save it, so that the values are stored";
+    const QString uncomputed = ", but the program that wrote the workbook did not compute its formulas: open the "
+                               "workbook once in a spreadsheet program and save it, so that the values are stored";
+    const QString badBytes = "bytes that are not UTF-8 text, or characters XML does not allow";
+    const QString rowsRule = "; a sheet's rows are numbered 1 to 1,048,576";
+    const QString order = "; a sheet's rows go down the sheet, each once";
     const struct {
         QString rows;
         QString reason;
+        QString workbookTail = {};
     } cases[] = {
         {"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BH1</t></is></c>", "the row 2 is not closed"},
         // Formulas a program wrote without computing them: the values are not in the file.
         {RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\"><f>B2*2&gt;1</f></c>"}),
-         "the cell C2 holds the formula \"=B2*2>1\" without its value" + fix},
+         "the cell C2 holds the formula \"=B2*2>1\"" + uncomputed},
         {RawRow(2, {Inline("A2", "BH1"), "<c r=\"E2\" t=\"str\"><f t=\"shared\" si=\"0\"/></c>"}),
-         "the cell E2 holds a formula without its value" + fix},
+         "the cell E2 holds a formula" + uncomputed},
+        {RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\"><f>B2*2</f><v/></c>"}),
+         "the cell C2 holds the formula \"=B2*2\"" + uncomputed},
+        {RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\" t=\"n\"><f>B2*2</f><v></v></c>"}),
+         "the cell C2 holds the formula \"=B2*2\"" + uncomputed},
+        // A placeholder result under the workbook's "compute all when opened".
+        {RawRow(2, {Inline("A2", "BH1"), "<c r=\"C2\"><f>B2*2</f><v>0</v></c>"}),
+         "the cell C2 holds the formula \"=B2*2\"" + uncomputed, "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>"},
+        // Row numbers outside a sheet's, or going back up.
+        {RawRow(0, {Inline("A0", "BH1")}), "after row 1 comes a row numbered 0" + rowsRule},
+        {RawRow(-4, {Inline("A2", "BH1")}), "after row 1 comes a row numbered -4" + rowsRule},
+        {RawRow(1048577, {Inline("A2", "BH1")}), "after row 1 comes a row numbered 1048577" + rowsRule},
+        {"<row r=\"99999999999\"><c t=\"inlineStr\"><is><t>BH1</t></is></c></row>",
+         "after row 1 comes a row numbered 99999999999" + rowsRule},
+        {"<row r=\"2x\"></row>", "after row 1 comes a row numbered \"2x\", which is not a row number"},
+        {RawRow(3, {Inline("A3", "BH1")}) + RawRow(2, {Inline("A2", "BH2")}), "after row 3 comes row 2" + order},
+        {RawRow(2, {Inline("A2", "BH1")}) + RawRow(2, {Inline("A2", "BH2")}), "after row 2 comes row 2" + order},
+        // Characters XML does not allow, as references or as bytes.
+        {RawRow(2, {"<c r=\"A2\" t=\"inlineStr\"><is><t>BH&#0;1</t></is></c>"}),
+         "the cell A2: the character reference \"&#0;\" stands for a character XML does not allow"},
+        {RawRow(2, {"<c r=\"E2\" t=\"str\"><v>a&#x1;</v></c>"}),
+         "the cell E2: the character reference \"&#x1;\" stands for a character XML does not allow"},
+        {RawRow(2, {Inline("A2", "BH1")}) + RawRow(3, {Inline("A3", QString("BH") + QChar(2))}),
+         "row 3 holds " + badBytes},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
         RawWorkbook book = Styled();
+        book.workbookTail = c.workbookTail;
         book.sheets = {{"Time Waterlevel", Header() + c.rows}};
         const QString path = write(QStringLiteral("unread%1.xlsx").arg(n++), book);
         dialogs->expectMessage(MessageIcon::None, "EDatabaseError:The sheet \"Time Waterlevel\" of the workbook " +
                                                       path + " cannot be read: " + c.reason);
         EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+        EXPECT_TRUE(dialogs->allAnswered());
     }
     // A formula with its stored value, and one right of the last column name, are read as before.
     RawWorkbook book = Styled();
@@ -283,6 +313,156 @@ TEST_F(WorkbookCells, ASheetThatCannotBeReadWholeIsRefusedByName)
                                                              "<c r=\"G2\"><f>1+1</f></c>"})}};
     dm.ImportWorkbook(write("computed.xlsx", book));
     EXPECT_EQ(rows().at("BH1")[1].toDouble(), 2.0);
+}
+
+// Bytes no text editor shows: the sheet's part written byte by byte.
+TEST_F(WorkbookCells, BytesThatAreNoUtf8TextOrAnotherEncodingAreRefusedNamingTheRow)
+{
+    const QByteArray start = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>SiteName</t></is></c></row>";
+    const QByteArray end = "</sheetData></worksheet>";
+    const QByteArray bh1 = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>BH1</t></is></c></row>";
+    const QString sheetFault = "The sheet \"Time Waterlevel\" of the workbook %1 cannot be read: ";
+    const struct {
+        QByteArray sheet;
+        QString reason;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + start + bh1 +
+             "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>B\xC3\x28</t></is></c></row>" + end,
+         "row 3 holds bytes that are not UTF-8 text, or characters XML does not allow"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + start + bh1 + "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>"
+             "\xED\xA0\x80</t></is></c></row>" + end,
+         "row 3 holds bytes that are not UTF-8 text, or characters XML does not allow"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + start + bh1 + end + "<!-- \xFF -->",
+         "after its last row it holds bytes that are not UTF-8 text, or characters XML does not allow"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + start + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"
+             "Caf\xE9</t></is></c></row>" + end,
+         "it is written in the encoding \"ISO-8859-1\"; only UTF-8 and UTF-16 are read. Save the workbook again in a "
+         "spreadsheet program"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        RawWorkbook book = Styled();
+        book.sheets = {{"Time Waterlevel", ""}};
+        book.parts["xl/worksheets/sheet1.xml"] = c.sheet;
+        const QString path = write(QStringLiteral("bytes%1.xlsx").arg(n++), book);
+        dialogs->expectMessage(MessageIcon::None, "EDatabaseError:" + sheetFault.arg(path) + c.reason);
+        EXPECT_THROW(dm.ImportWorkbook(path), db::Error);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+
+    // The same sheet written in UTF-16 is read.
+    const QString text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + QString::fromUtf8(start) +
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Caf\u00e9 \U0001F30A</t></is></c></row>" +
+                         QString::fromUtf8(end);
+    for (const bool bigEndian : {false, true}) {
+        QByteArray utf16 = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+        for (const char16_t unit : text.toStdU16String()) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            utf16.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        RawWorkbook book = Styled();
+        book.sheets = {{"Time Waterlevel", ""}};
+        book.parts["xl/worksheets/sheet1.xml"] = utf16;
+        dm.ImportWorkbook(write(QStringLiteral("utf16-%1.xlsx").arg(bigEndian), book));
+        EXPECT_EQ(rows().count(QString::fromUtf8("Caf\u00e9 \U0001F30A")), 1u);
+    }
+}
+
+// What other programs write that Excel does not, read as the spreadsheet shows it.
+TEST_F(WorkbookCells, CellsOtherProgramsWriteAreReadAsTheSpreadsheetShowsThem)
+{
+    RawWorkbook book = Styled();
+    // Excel for Mac: the 1904 system, and a second workbookPr of its own namespace without the flag.
+    book.date1904 = true;
+    book.workbookTail = "<extLst><ext uri=\"{7523E5D3-25F3-A5E0-1632-64F254C22452}\" "
+                        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                        "<x14:workbookPr defaultImageDpi=\"220\"/></ext></extLst>";
+    book.shared = {"SiteName", "DateTimeMeas", "line\r\nends\rboth"};
+    QString sheet = Header();
+    int r = 2;
+    const auto row = [&](const QString& label, const QStringList& cells) {
+        QStringList all{Inline(QStringLiteral("A%1").arg(r), label)};
+        for (const QString& cell : cells)
+            all << QString(cell).replace("#\"", QString::number(r) + "\"");
+        sheet += RawRow(r++, all);
+    };
+    row("mac date", {Number("B#", "39036.604166666664", 1)});
+    row("empty v", {Number("B#", "40498", 5), "<c r=\"C#\"><v/></c>"});
+    row("empty typed v", {Number("B#", "40498", 5), "<c r=\"C#\" t=\"n\"><v></v></c>"});
+    row("empty text result", {Number("B#", "40498", 5), "<c r=\"E#\" t=\"str\"><f>IF(1,\"\",\"\")</f><v></v></c>"});
+    row("time only", {Typed("B#", "d", "10:10:10")});
+    row("inline lines", {"<c r=\"E#\" t=\"inlineStr\"><is><t>line\r\nends\rboth&#13;x</t></is></c>"});
+    row("shared lines", {Typed("E#", "s", "2")});
+    book.sheets = {{"Time Waterlevel", sheet}};
+    dm.ImportWorkbook(write("others.xlsx", book));
+
+    const auto stored = rows();
+    const struct {
+        const char* site;
+        int column; // 0 date, 1 level, 2 flag, 3 comment
+        QVariant value;
+    } cases[] = {
+        {"mac date", 0, kNov16At1430},
+        {"empty v", 1, QVariant()},
+        {"empty typed v", 1, QVariant()},
+        {"empty text result", 3, QVariant()},
+        {"time only", 0, (10 * 3600 + 10 * 60 + 10) / 86400.0},
+        {"inline lines", 3, "line\nends\nboth\rx"},
+        {"shared lines", 3, "line\nends\nboth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        ASSERT_EQ(stored.count(c.site), 1u);
+        const QVariant value = stored.at(c.site)[c.column];
+        if (!c.value.isValid())
+            EXPECT_TRUE(value.isNull()) << value.toString().toStdString();
+        else if (c.value.typeId() == QMetaType::Double)
+            EXPECT_NEAR(value.toDouble(), c.value.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(value.toString().toStdString(), c.value.toString().toStdString());
+    }
+}
+
+// A part of the workbook that is damaged refuses the workbook by name; it
+// never opens as a workbook without sheets.
+TEST(WorkbookParts, ADamagedPartIsRefusedNamingTheWorkbookAndThePart)
+{
+    QTemporaryDir dir;
+    const QString damaged = "The workbook %1 cannot be read: its part %2 is damaged or not one a spreadsheet program "
+                            "writes (%3)";
+    const struct {
+        const char* part;
+        QByteArray bytes;
+        QString why;
+        const char* named = nullptr; // the part the refusal names, when not the damaged one
+    } cases[] = {
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"x\"><Relationship Id=\"rId10\"", "Premature end of document."},
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"x\"></Relationships>",
+         "the sheet \"Time Waterlevel\" has no part", "xl/workbook.xml"},
+        {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"14\"></cellXfs></styleSheet>",
+         "Opening and ending tag mismatch."},
+        {"xl/sharedStrings.xml", "<sst><si><t>B\xC3\x28</t></si></sst>", "Encountered incorrectly encoded content."},
+        {"xl/sharedStrings.xml", "<sst><si><t>BH&#0;1</t></si></sst>", "Invalid character reference."},
+        {"xl/workbook.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><workbook/>",
+         "it is written in the encoding \"ISO-8859-1\"; only UTF-8 and UTF-16 are read"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        RawWorkbook book;
+        book.sheets = {{"Time Waterlevel", RawRow(1, {Inline("A1", "SiteName")})}};
+        book.parts[c.part] = c.bytes;
+        const QString path = dir.filePath(QStringLiteral("damaged%1.xlsx").arg(n++));
+        WriteRawWorkbook(path, book);
+        try {
+            workbook::Reader reader(path);
+            ADD_FAILURE() << "opened with " << reader.sheetNames().size() << " sheets";
+        } catch (const workbook::Error& failure) {
+            EXPECT_EQ(failure.message().toStdString(), damaged.arg(path, c.named ? c.named : c.part, c.why).toStdString());
+        }
+    }
 }
 
 TEST(TextDates, TheFormsUsersTypeInTheirLocale)

@@ -4,7 +4,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace workbook {
 
@@ -39,6 +42,124 @@ void AppendUtf8(std::string& out, unsigned code)
     }
 }
 
+// Checks bytes as UTF-8 text that XML allows, chunk after chunk: a sequence
+// may go on in the next chunk.
+class TextCheck {
+public:
+    // The offset in `bytes` of the first wrong byte; npos when none.
+    size_t check(const char* bytes, size_t size)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+        size_t i = 0;
+        while (i < size) {
+            if (need_ == 0) {
+                // Eight plain characters at a time: no byte above 0x7F or below 0x20.
+                while (i + 8 <= size) {
+                    std::uint64_t word;
+                    std::memcpy(&word, b + i, 8);
+                    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+                    if ((word & kHigh) || ((word - 0x2020202020202020ULL) & ~word & kHigh))
+                        break;
+                    i += 8;
+                }
+                if (i >= size)
+                    break;
+                const unsigned char c = b[i++];
+                if (c < 0x80) {
+                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                        return i - 1;
+                } else if (c >= 0xC2 && c <= 0xDF) {
+                    expect(1, 0x80, 0xBF);
+                } else if (c == 0xE0) {
+                    expect(2, 0xA0, 0xBF);
+                } else if (c == 0xED) {
+                    expect(2, 0x80, 0x9F); // no surrogates
+                } else if (c >= 0xE1 && c <= 0xEF) {
+                    expect(2, 0x80, 0xBF);
+                } else if (c == 0xF0) {
+                    expect(3, 0x90, 0xBF);
+                } else if (c >= 0xF1 && c <= 0xF3) {
+                    expect(3, 0x80, 0xBF);
+                } else if (c == 0xF4) {
+                    expect(3, 0x80, 0x8F);
+                } else {
+                    return i - 1;
+                }
+            } else {
+                const unsigned char c = b[i++];
+                if (c < low_ || c > high_)
+                    return i - 1;
+                --need_;
+                low_ = 0x80;
+                high_ = 0xBF;
+            }
+        }
+        return std::string_view::npos;
+    }
+    // Whether the text ended inside a sequence.
+    bool cutOff() const { return need_ > 0; }
+
+private:
+    void expect(int need, unsigned char low, unsigned char high)
+    {
+        need_ = need;
+        low_ = low;
+        high_ = high;
+    }
+    int need_ = 0;
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+};
+
+// A sheet written in UTF-16 (it starts with its byte order mark), made UTF-8 chunk by chunk.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+    std::vector<char> decode(const char* bytes, size_t size)
+    {
+        std::vector<char> out;
+        out.reserve(size * 3 / 2 + 8);
+        std::string text;
+        for (size_t i = 0; i < size; ++i) {
+            if (!haveByte_) {
+                byte_ = static_cast<unsigned char>(bytes[i]);
+                haveByte_ = true;
+                continue;
+            }
+            haveByte_ = false;
+            const auto next = static_cast<unsigned char>(bytes[i]);
+            const unsigned unit = bigEndian_ ? (byte_ << 8 | next) : (next << 8 | byte_);
+            text.clear();
+            if (high_) {
+                const unsigned high = high_;
+                high_ = 0;
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    AppendUtf8(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                    out.insert(out.end(), text.begin(), text.end());
+                    continue;
+                }
+                text += '\xFF'; // a lone surrogate: not UTF-8, so the check refuses it
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF)
+                high_ = unit;
+            else if (unit >= 0xDC00 && unit <= 0xDFFF)
+                text += '\xFF';
+            else if (unit != 0xFEFF || started_) // not the byte order mark
+                AppendUtf8(text, unit);
+            started_ = true;
+            out.insert(out.end(), text.begin(), text.end());
+        }
+        return out;
+    }
+
+private:
+    bool bigEndian_;
+    bool haveByte_ = false;
+    bool started_ = false;
+    unsigned byte_ = 0;
+    unsigned high_ = 0;
+};
+
 } // namespace
 
 constexpr size_t kChunksAhead = 4;
@@ -60,20 +181,41 @@ SheetScanner::~SheetScanner()
 
 void SheetScanner::inflate()
 {
-    for (;;) {
+    TextCheck check;
+    std::unique_ptr<Utf16Decoder> utf16;
+    qint64 offset = 0; // of the chunk in the (UTF-8) text
+    qint64 badByte = -1;
+    for (bool first = true;; first = false) {
         std::vector<char> chunk(kChunk);
         const zip_int64_t got = zip_fread(file_, chunk.data(), chunk.size());
+        if (got > 0) {
+            chunk.resize(static_cast<size_t>(got));
+            if (first && got >= 2 && ((chunk[0] == '\xFF' && chunk[1] == '\xFE') ||
+                                      (chunk[0] == '\xFE' && chunk[1] == '\xFF')))
+                utf16 = std::make_unique<Utf16Decoder>(chunk[0] == '\xFE');
+            if (utf16)
+                chunk = utf16->decode(chunk.data(), chunk.size());
+            if (badByte < 0) {
+                const size_t at = check.check(chunk.data(), chunk.size());
+                if (at != std::string_view::npos)
+                    badByte = offset + static_cast<qint64>(at);
+            }
+            offset += static_cast<qint64>(chunk.size());
+        } else if (got == 0 && badByte < 0 && check.cutOff()) {
+            badByte = offset - 1;
+        }
         std::unique_lock lock(mutex_);
         if (got < 0)
             inflateError_ = QString::fromUtf8(zip_file_strerror(file_));
         if (got <= 0 || stop_) {
+            if (badByte >= 0 && got == 0) // a sequence cut off by the end: a chunk of its own
+                chunks_.push_back({{}, badByte});
             inflated_ = true;
             changed_.notify_all();
             return;
         }
-        chunk.resize(static_cast<size_t>(got));
         changed_.wait(lock, [this] { return stop_ || chunks_.size() < kChunksAhead; });
-        chunks_.push_back(std::move(chunk));
+        chunks_.push_back({std::move(chunk), badByte});
         changed_.notify_all();
     }
 }
@@ -88,7 +230,10 @@ size_t SheetScanner::readSome(char* to, size_t max)
                 throw Error(QStringLiteral("the sheet cannot be inflated: %1").arg(inflateError_));
             return 0;
         }
-        chunk_ = std::move(chunks_.front());
+        Chunk& front = chunks_.front();
+        chunk_ = std::move(front.bytes);
+        if (front.badByte >= 0)
+            badByte_ = std::min(badByte_, front.badByte);
         chunks_.pop_front();
         chunkPos_ = 0;
         changed_.notify_all();
@@ -101,7 +246,7 @@ size_t SheetScanner::readSome(char* to, size_t max)
 
 void SheetScanner::fail(const char* what) const
 {
-    throw Error(QStringLiteral("the XML is not well formed (%1, after %2 bytes)")
+    throw ScanError(QStringLiteral("the XML is not well formed (%1, after %2 bytes)")
                     .arg(QString::fromLatin1(what))
                     .arg(consumed()));
 }
@@ -127,25 +272,29 @@ bool SheetScanner::fill(size_t wanted)
     return end_ - pos_ >= wanted;
 }
 
-// The offset from pos_ of the first c at or after offset `from`; npos at the end.
-size_t SheetScanner::find(char c, size_t from)
+size_t SheetScanner::find(char c, size_t from, size_t limit, const char* what)
 {
     for (;;) {
-        if (pos_ + from < end_) {
-            const void* hit = std::memchr(buffer_.data() + pos_ + from, c, end_ - pos_ - from);
+        const size_t stop = std::min(end_, pos_ + limit);
+        if (pos_ + from < stop) {
+            const void* hit = std::memchr(buffer_.data() + pos_ + from, c, stop - pos_ - from);
             if (hit)
                 return static_cast<size_t>(static_cast<const char*>(hit) - buffer_.data()) - pos_;
-            from = end_ - pos_;
+            from = stop - pos_;
         }
-        if (!fill(from + kChunk) && end_ - pos_ <= from)
+        if (end_ - pos_ >= limit)
+            throw ScanError(QStringLiteral("%1 is longer than the %2 bytes it may take")
+                                .arg(QString::fromLatin1(what))
+                                .arg(limit));
+        if (!fill(std::min(limit, from + kChunk)) && end_ - pos_ <= from)
             return std::string_view::npos;
     }
 }
 
-size_t SheetScanner::findSequence(std::string_view sequence, size_t from)
+size_t SheetScanner::findSequence(std::string_view sequence, size_t from, const char* what)
 {
     for (;;) {
-        const size_t at = find(sequence.front(), from);
+        const size_t at = find(sequence.front(), from, kMaxItemBytes, what);
         if (at == std::string_view::npos)
             return at;
         if (!fill(at + sequence.size()))
@@ -156,10 +305,43 @@ size_t SheetScanner::findSequence(std::string_view sequence, size_t from)
     }
 }
 
+// Only UTF-8 and UTF-16 (made UTF-8 as it is read) are read.
+void SheetScanner::checkDeclaration(std::string_view declaration) const
+{
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return;
+    const size_t open = declaration.find_first_of("\"'", at);
+    if (open == std::string_view::npos)
+        return;
+    const size_t close = declaration.find(declaration[open], open + 1);
+    const QString encoding = QString::fromLatin1(declaration.substr(open + 1, close - open - 1)).trimmed();
+    const QString upper = encoding.toUpper();
+    if (upper != u"UTF-8" && upper != u"UTF8" && upper != u"UTF-16" && upper != u"UTF16")
+        throw ScanError(QStringLiteral("it is written in the encoding \"%1\"; only UTF-8 and UTF-16 are read. Save "
+                                       "the workbook again in a spreadsheet program")
+                            .arg(encoding.left(40)));
+}
+
 SheetScanner::Kind SheetScanner::next()
 {
     for (;;) {
-        const size_t lt = find('<', 0);
+        // A text between tags is passed over, a buffer at a time.
+        size_t lt = std::string_view::npos;
+        for (size_t passed = 0;;) {
+            const size_t stop = std::min(end_ - pos_, kMaxItemBytes - passed);
+            const void* hit = std::memchr(buffer_.data() + pos_, '<', stop);
+            if (hit) {
+                lt = static_cast<size_t>(static_cast<const char*>(hit) - buffer_.data()) - pos_;
+                break;
+            }
+            passed += stop;
+            pos_ += stop;
+            if (passed >= kMaxItemBytes)
+                throw ScanError(QStringLiteral("a text is longer than the %1 bytes it may take").arg(kMaxItemBytes));
+            if (!fill(1))
+                break;
+        }
         if (lt == std::string_view::npos) {
             pos_ = end_;
             return Kind::End;
@@ -176,9 +358,12 @@ SheetScanner::Kind SheetScanner::next()
                 close = "-->";
             else if (fill(9) && std::string_view(buffer_.data() + pos_, 9) == "<![CDATA[")
                 close = "]]>";
-            const size_t at = findSequence(close, 2);
+            const size_t at = findSequence(close, 2, "a comment or declaration");
             if (at == std::string_view::npos)
                 fail("a comment or declaration is not closed");
+            if (second == '?' && consumed() <= 3 && at >= 5 &&
+                std::string_view(buffer_.data() + pos_, 6) == "<?xml ")
+                checkDeclaration(std::string_view(buffer_.data() + pos_, at));
             pos_ += at + close.size();
             continue;
         }
@@ -186,7 +371,9 @@ SheetScanner::Kind SheetScanner::next()
         size_t i = 1;
         char quote = 0;
         for (;; ++i) {
-            if (pos_ + i >= end_ && !fill(i + kChunk) && pos_ + i >= end_)
+            if (i >= kMaxItemBytes)
+                throw ScanError(QStringLiteral("a tag is longer than the %1 bytes it may take").arg(kMaxItemBytes));
+            if (pos_ + i >= end_ && !fill(std::min(kMaxItemBytes, i + kChunk)) && pos_ + i >= end_)
                 fail("a tag is not closed");
             const char c = buffer_[pos_ + i];
             if (quote) {
@@ -253,23 +440,61 @@ std::string_view SheetScanner::attribute(std::string_view name) const
     return {};
 }
 
+namespace {
+
+// XML's line ends: "\r\n" and a lone "\r" read as "\n" (a "&#13;" stays).
+void AppendLines(std::string& out, std::string_view raw)
+{
+    if (raw.find('\r') == std::string_view::npos) {
+        out += raw;
+        return;
+    }
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r')
+            out += raw[i];
+        else if (i + 1 >= raw.size() || raw[i + 1] != '\n')
+            out += '\n';
+    }
+}
+
+// Characters as a spreadsheet counts them (UTF-16 units) in valid UTF-8.
+qsizetype Characters(std::string_view text)
+{
+    qsizetype n = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+} // namespace
+
 std::string SheetScanner::text()
 {
     std::string result;
     for (;;) {
-        const size_t lt = find('<', 0);
+        const size_t lt = find('<', 0, kMaxItemBytes, "a text");
         if (lt == std::string_view::npos)
             fail("a text is not closed");
-        result += Resolve(std::string_view(buffer_.data() + pos_, lt));
+        std::string lines;
+        AppendLines(lines, std::string_view(buffer_.data() + pos_, lt));
+        result += Resolve(lines);
         pos_ += lt;
         if (fill(9) && std::string_view(buffer_.data() + pos_, 9) == "<![CDATA[") {
-            const size_t at = findSequence("]]>", 9);
+            const size_t at = findSequence("]]>", 9, "a CDATA section");
             if (at == std::string_view::npos)
                 fail("a CDATA section is not closed");
-            result.append(buffer_.data() + pos_ + 9, at - 9);
+            AppendLines(result, std::string_view(buffer_.data() + pos_ + 9, at - 9));
             pos_ += at + 3;
+            if (result.size() > kMaxItemBytes)
+                throw ScanError(QStringLiteral("a text is longer than the %1 bytes it may take").arg(kMaxItemBytes));
             continue;
         }
+        if (Characters(result) > kMaxCellCharacters)
+            throw ScanError(QStringLiteral("a text is longer than the %1 characters a cell can hold")
+                                .arg(kMaxCellCharacters));
         return result;
     }
 }
@@ -306,7 +531,7 @@ std::string SheetScanner::Resolve(std::string_view raw)
         }
         const size_t semicolon = raw.find(';', i);
         if (semicolon == std::string_view::npos)
-            throw Error(QStringLiteral("the XML is not well formed (a reference is not closed)"));
+            throw ScanError(QStringLiteral("the XML is not well formed (a reference is not closed)"));
         const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
         if (entity == "lt")
             out += '<';
@@ -331,14 +556,21 @@ std::string SheetScanner::Resolve(std::string_view raw)
                 else if (hex && c >= 'A' && c <= 'F')
                     digit = static_cast<unsigned>(c - 'A' + 10);
                 else
-                    throw Error(QStringLiteral("the XML is not well formed (a bad character reference)"));
+                    throw ScanError(QStringLiteral("the XML is not well formed (a bad character reference)"));
                 code = code * (hex ? 16 : 10) + digit;
                 if (code > 0x10FFFF)
-                    throw Error(QStringLiteral("the XML is not well formed (a bad character reference)"));
+                    throw ScanError(QStringLiteral("the XML is not well formed (a bad character reference)"));
             }
+            // The characters XML allows; others (a NUL, say) cannot be in a text.
+            const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                                 (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+            if (!allowed)
+                throw ScanError(QStringLiteral("the character reference \"&%1;\" stands for a character XML does "
+                                               "not allow")
+                                    .arg(QString::fromLatin1(entity.data(), static_cast<qsizetype>(entity.size()))));
             AppendUtf8(out, code);
         } else {
-            throw Error(QStringLiteral("the XML is not well formed (an unknown entity)"));
+            throw ScanError(QStringLiteral("the XML is not well formed (an unknown entity)"));
         }
         i = semicolon;
     }

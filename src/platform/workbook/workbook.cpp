@@ -68,13 +68,13 @@ bool IsEncryptedWorkbook(const QString& path)
     return false;
 }
 
-std::unique_ptr<Book> OpenBook(const QString& path)
+std::unique_ptr<Book> OpenBook(const QString& path, const Reader::OpenProgress& progress)
 {
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("The workbook %1 does not exist").arg(path));
     const QByteArray magic = Magic(path);
     if (magic.startsWith("PK\x03\x04"))
-        return std::make_unique<XlsxBook>(path);
+        return std::make_unique<XlsxBook>(path, progress);
     if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         if (IsEncryptedWorkbook(path))
             throw Error(QStringLiteral("%1 is protected by a password; save it without one and connect it again")
@@ -88,7 +88,10 @@ std::unique_ptr<Book> OpenBook(const QString& path)
 
 } // namespace
 
-Reader::Reader(const QString& path) : book_(OpenBook(path)), names_(book_->sheetNames()) {}
+Reader::Reader(const QString& path, const OpenProgress& progress)
+    : book_(OpenBook(path, progress)), names_(book_->sheetNames())
+{
+}
 
 Reader::~Reader() = default;
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,8 +22,11 @@ namespace workbook {
 
 class Reader {
 public:
+    // How far the opening (its shared texts, of a large workbook) has come;
+    // it may throw to stop the opening.
+    using OpenProgress = std::function<void(qint64 done, qint64 total)>;
     // Throws workbook::Error naming the file when it is no workbook.
-    explicit Reader(const QString& path);
+    explicit Reader(const QString& path, const OpenProgress& progress = {});
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace workbook {
@@ -22,32 +23,7 @@ namespace {
 
 // The rows a sheet can have.
 constexpr int kMaxRows = 1048576;
-
-// One entry of the archive as a sequential device, inflated as it is read.
-class EntryDevice final : public QIODevice {
-public:
-    EntryDevice(zip_t* archive, zip_uint64_t index) : file_(zip_fopen_index(archive, index, 0))
-    {
-        if (file_)
-            QIODevice::open(QIODevice::ReadOnly);
-    }
-    ~EntryDevice() override
-    {
-        if (file_)
-            zip_fclose(file_);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        return zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    zip_file_t* file_;
-};
+const char* const kBadBytes = "bytes that are not UTF-8 text, or characters XML does not allow";
 
 // "_x000D_" and the like: characters a workbook escapes in its text.
 QString Unescape(QString text)
@@ -69,37 +45,6 @@ QString Unescape(QString text)
         result.append(text[i]);
     }
     return result;
-}
-
-// The text of an <si> or <is> element: its <t> parts, phonetic runs left out.
-QString RichText(QXmlStreamReader& xml)
-{
-    QString text;
-    int depth = 1;
-    bool phonetic = false;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (xml.name() == u"rPh")
-                phonetic = true;
-            else if (xml.name() == u"t") {
-                const QString part = xml.readElementText();
-                --depth;
-                if (!phonetic)
-                    text += part;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (xml.name() == u"rPh")
-                phonetic = false;
-            break;
-        default:
-            break;
-        }
-    }
-    return Unescape(text);
 }
 
 // The zero-based column of a reference such as "AB12"; -1 when it has none.
@@ -135,9 +80,37 @@ bool CellOf(std::string_view reference, int& row, int& column)
            row <= kMaxRows;
 }
 
-// "2010-11-16" or "2010-11-16T14:30:00": the cells a workbook stores as ISO dates.
+// "14:30" or "14:30:05.5": the seconds of a time of day; -1 when it is none.
+double IsoSeconds(QStringView text)
+{
+    while (!text.isEmpty() && text.back() == u'Z')
+        text.chop(1);
+    if (text.size() < 5 || text[2] != u':')
+        return -1;
+    bool ok1 = false, ok2 = false, ok3 = true;
+    const int hour = text.mid(0, 2).toInt(&ok1);
+    const int minute = text.mid(3, 2).toInt(&ok2);
+    double second = 0;
+    if (text.size() > 5) {
+        if (text[5] != u':')
+            return -1;
+        second = text.mid(6).toDouble(&ok3);
+    }
+    if (!ok1 || !ok2 || !ok3 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second >= 60)
+        return -1;
+    return hour * 3600.0 + minute * 60.0 + second;
+}
+
+// "2010-11-16", "2010-11-16T14:30:00" or a time alone ("10:10:10", the day
+// count's fraction): the cells a workbook stores as ISO dates.
 bool IsoDayCount(QStringView text, double& dayCount)
 {
+    if (!text.isEmpty() && text.front() == u'T')
+        text = text.mid(1);
+    if (const double seconds = IsoSeconds(text); seconds >= 0) {
+        dayCount = seconds / 86400.0;
+        return true;
+    }
     if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
         return false;
     bool ok1 = false, ok2 = false, ok3 = false;
@@ -148,20 +121,11 @@ bool IsoDayCount(QStringView text, double& dayCount)
         return false;
     double seconds = 0;
     if (text.size() > 10) {
-        if (text[10] != u'T' || text.size() < 16)
+        if (text[10] != u'T')
             return false;
-        const int hour = text.mid(11, 2).toInt(&ok1);
-        const int minute = text.mid(14, 2).toInt(&ok2);
-        double second = 0;
-        if (text.size() > 17) {
-            QStringView rest = text.mid(17);
-            while (!rest.isEmpty() && (rest.back() == u'Z'))
-                rest.chop(1);
-            second = rest.toDouble(&ok3);
-        }
-        if (!ok1 || !ok2 || !ok3 || hour > 23 || minute > 59)
+        seconds = IsoSeconds(text.mid(11));
+        if (seconds < 0)
             return false;
-        seconds = hour * 3600.0 + minute * 60.0 + second;
     }
     dayCount = EncodeDate(year, month, day) + seconds / 86400.0;
     return true;
@@ -207,12 +171,23 @@ public:
             for (;;) {
                 if (!readRow(row, width)) {
                     readTail();
+                    if (scanner_.badBytesRead())
+                        throw Error(QStringLiteral("after its last row it holds %1").arg(kBadBytes));
                     return false;
                 }
                 if (!row.isEmpty() || row.ignoredCells > 0)
                     return true;
                 row.clear();
             }
+        } catch (const ScanError& failure) {
+            // Where the reading stood: a cell, a row, or outside the rows.
+            QString where;
+            if (cellColumn_ >= 0)
+                where = QStringLiteral("the cell %1%2: ").arg(ColumnLetters(cellColumn_)).arg(row_);
+            else if (row_ > 0)
+                where = QStringLiteral("row %1: ").arg(row_);
+            throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3%4")
+                            .arg(name_, book_.path(), where, failure.message()));
         } catch (const Error& failure) {
             throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
                             .arg(name_, book_.path(), failure.message()));
@@ -270,19 +245,49 @@ private:
                 break;
             case SheetScanner::Kind::StartTag:
                 if (scanner_.name() == "row") {
-                    const std::string_view r = scanner_.attribute("r");
-                    int number = 0;
-                    if (r.empty() || std::from_chars(r.data(), r.data() + r.size(), number).ec != std::errc())
-                        number = lastRow_ + 1;
-                    row.number = lastRow_ = number;
+                    if (scanner_.badBytesRead())
+                        throw Error(lastRow_ == 0 ? QStringLiteral("before its first row it holds %1").arg(kBadBytes)
+                                                  : QStringLiteral("row %1 holds %2").arg(lastRow_).arg(kBadBytes));
+                    row.number = lastRow_ = rowNumber(scanner_.attribute("r"));
                     column_ = -1;
+                    row_ = row.number;
                     if (!scanner_.selfClosing())
                         readCells(row, width);
+                    if (scanner_.badBytesRead())
+                        throw Error(QStringLiteral("row %1 holds %2").arg(row.number).arg(kBadBytes));
+                    row_ = 0;
                     return true;
                 }
                 break;
             }
         }
+    }
+
+    // A row's number: the one after the last when it has none; it must go
+    // down the sheet and stay inside the rows a sheet has.
+    int rowNumber(std::string_view r) const
+    {
+        long long number = lastRow_ + 1LL;
+        if (!r.empty()) {
+            const auto [end, ec] = std::from_chars(r.data(), r.data() + r.size(), number);
+            if (ec == std::errc::result_out_of_range)
+                number = kMaxRows + 1LL;
+            else if (ec != std::errc() || end != r.data() + r.size())
+                throw Error(QStringLiteral("after row %1 comes a row numbered \"%2\", which is not a row number")
+                                .arg(lastRow_)
+                                .arg(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())).left(40)));
+        }
+        if (number < 1 || number > kMaxRows)
+            throw Error(QStringLiteral("after row %1 comes a row numbered %2; a sheet's rows are numbered 1 to "
+                                       "1,048,576")
+                            .arg(lastRow_)
+                            .arg(r.empty() ? QString::number(number)
+                                           : QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())).left(40)));
+        if (number <= lastRow_)
+            throw Error(QStringLiteral("after row %1 comes row %2; a sheet's rows go down the sheet, each once")
+                            .arg(lastRow_)
+                            .arg(number));
+        return static_cast<int>(number);
     }
 
     void readCells(Row& row, int width)
@@ -322,6 +327,7 @@ private:
         if (scanner_.selfClosing())
             return;
 
+        cellColumn_ = column;
         std::string value;
         std::string inlineText;
         std::string formula;
@@ -336,9 +342,10 @@ private:
                 open = scanner_.name() != "c";
                 break;
             case SheetScanner::Kind::StartTag:
-                if (scanner_.name() == "v" && !scanner_.selfClosing()) {
-                    value = scanner_.text();
-                    hasValue = true;
+                if (scanner_.name() == "v") {
+                    hasValue = true; // <v/> too: a value, empty
+                    if (!scanner_.selfClosing())
+                        value = scanner_.text();
                 } else if (scanner_.name() == "is" && !scanner_.selfClosing()) {
                     inlineText = InlineText();
                     hasInline = true;
@@ -347,26 +354,29 @@ private:
                     if (!scanner_.selfClosing())
                         formula = scanner_.text();
                 } else {
-                    scanner_.skipElement(); // formulas and extensions
+                    scanner_.skipElement(); // extensions
                 }
                 break;
             }
         }
-        if (!hasValue && !hasInline) {
-            // Written by a program that does not compute formulas: the value the
-            // user expects is not in the file, and an empty cell would hide that.
-            if (hasFormula && (width < 0 || column < width))
-                throw Error(QStringLiteral("the cell %1%2 holds %3 without its value; open the workbook in a "
-                                           "spreadsheet program and save it, so that the values are stored")
-                                .arg(ColumnLetters(column))
-                                .arg(row.number)
-                                .arg(formula.empty() ? QStringLiteral("a formula")
-                                                     : QStringLiteral("the formula ") +
-                                                           db::QuoteShort(QStringLiteral("=") +
-                                                                          QString::fromStdString(formula))));
-            return;
-        }
-        if (width >= 0 && column >= width) {
+        cellColumn_ = -1;
+        const bool inTable = width < 0 || column < width;
+        // A formula's text result may be empty (Excel writes t="str" and an
+        // empty value); any other empty result was never computed.
+        const bool emptyValue = !hasInline && Trimmed(value).empty();
+        const bool emptyText = emptyValue && hasValue && (type == "str" || type == "inlineStr");
+        if (hasFormula && inTable && (book_.formulasUncomputed() || (emptyValue && !emptyText)))
+            throw Error(QStringLiteral("the cell %1%2 holds %3, but the program that wrote the workbook did not "
+                                       "compute its formulas: open the workbook once in a spreadsheet program and "
+                                       "save it, so that the values are stored")
+                            .arg(ColumnLetters(column))
+                            .arg(row.number)
+                            .arg(formula.empty() ? QStringLiteral("a formula")
+                                                 : QStringLiteral("the formula ") +
+                                                       db::QuoteShort(QStringLiteral("=") + Utf8(formula))));
+        if ((!hasValue && !hasInline) || (emptyValue && type != "str" && type != "inlineStr") || emptyText)
+            return; // an empty cell: <v/>, <v></v>, an empty text result
+        if (!inTable) {
             ++row.ignoredCells;
             row.lastIgnoredColumn = std::max(row.lastIgnoredColumn, column);
             return;
@@ -375,6 +385,15 @@ private:
             row.cells.resize(static_cast<size_t>(column) + 1);
         setCell(row.cells[static_cast<size_t>(column)], type, styleIndex, value, inlineText, hasInline, row.number,
                 column);
+    }
+
+    static std::string_view Trimmed(std::string_view v)
+    {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+            v.remove_suffix(1);
+        return v;
     }
 
     // The <t> texts of an <is> element, phonetic runs left out.
@@ -422,14 +441,7 @@ private:
                             .arg(rowNumber)
                             .arg(Utf8(value).left(80), QString::fromStdString(type)));
         };
-        const auto trimmed = [&] {
-            std::string_view v(value);
-            while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
-                v.remove_prefix(1);
-            while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
-                v.remove_suffix(1);
-            return v;
-        };
+        const auto trimmed = [&] { return Trimmed(value); };
         if (type == "s") {
             const std::string_view v = trimmed();
             qlonglong index = -1;
@@ -475,13 +487,15 @@ private:
     QString name_;
     int lastRow_ = 0;
     int column_ = -1;
+    int row_ = 0;         // the row being read, 0 outside the rows
+    int cellColumn_ = -1; // the cell being read, -1 outside a cell
     bool tailRead_ = false;
     std::vector<CellRange> merged_;
 };
 
 // ------------------------------------------------------------------ the book
 
-XlsxBook::XlsxBook(const QString& path) : path_(path)
+XlsxBook::XlsxBook(const QString& path, const Progress& progress) : path_(path), progress_(progress)
 {
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -528,26 +542,141 @@ std::unique_ptr<SheetRows> XlsxBook::open(int sheet)
     return std::make_unique<Sheet>(*this, file, names_[sheet]);
 }
 
-QByteArray XlsxBook::readPart(const QString& name) const
-{
-    const zip_int64_t entry = zip_name_locate(archive_, name.toUtf8().constData(), 0);
-    if (entry < 0)
-        return {};
-    EntryDevice device(archive_, static_cast<zip_uint64_t>(entry));
-    return device.readAll();
-}
+// A part read as XML, every element at most kMaxDepth deep, and refused
+// naming the workbook and the part when it is damaged or over its limits.
+class XlsxBook::PartReader {
+public:
+    PartReader(const XlsxBook& book, const QString& part, qint64 limit)
+        : book_(book), part_(part), device_(book.archive_, part, limit), xml_(&device_)
+    {
+    }
+    bool exists() const { return device_.exists(); }
+    QXmlStreamReader& xml() { return xml_; }
+    qint64 read() const { return device_.read(); }
+    qint64 size() const { return device_.size(); }
+
+    // The next token, its depth followed.
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = xml_.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth_ > kMaxDepth)
+            fail(QStringLiteral("its elements are nested more than %1 deep").arg(kMaxDepth));
+        if (token == QXmlStreamReader::EndElement)
+            --depth_;
+        if (token == QXmlStreamReader::StartDocument) {
+            const QString encoding = xml_.documentEncoding().toString().toUpper();
+            if (!encoding.isEmpty() && encoding != u"UTF-8" && encoding != u"UTF8" && !encoding.startsWith(u"UTF-16"))
+                fail(QStringLiteral("it is written in the encoding \"%1\"; only UTF-8 and UTF-16 are read")
+                         .arg(xml_.documentEncoding().toString().left(40)));
+        }
+        return token;
+    }
+    int depth() const { return depth_; }
+    // After readElementText(), which reads the element's end itself.
+    void elementRead() { --depth_; }
+    bool atEnd() const { return xml_.atEnd(); }
+    // At the end: a fault of the device or the XML, if any, refused.
+    void finish()
+    {
+        if (xml_.hasError() || !device_.fault().isEmpty())
+            fail(device_.fault().isEmpty() ? xml_.errorString() : device_.fault());
+    }
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw Error(QStringLiteral("The workbook %1 cannot be read: its part %2 is damaged or not one a spreadsheet "
+                                   "program writes (%3)")
+                        .arg(book_.path_, part_, why));
+    }
+
+private:
+    // The inflated bytes of an entry, refused past the part's limit, and past
+    // kMaxItemBytes without a tag's start or end (one text, tag or comment).
+    class Device final : public QIODevice {
+    public:
+        Device(zip_t* archive, const QString& part, qint64 limit) : limit_(limit)
+        {
+            const zip_int64_t entry = zip_name_locate(archive, part.toUtf8().constData(), 0);
+            if (entry < 0)
+                return;
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(archive, static_cast<zip_uint64_t>(entry), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+                size_ = static_cast<qint64>(stat.size);
+            file_ = zip_fopen_index(archive, static_cast<zip_uint64_t>(entry), 0);
+            if (!file_)
+                fault_ = QString::fromUtf8(zip_strerror(archive));
+            QIODevice::open(QIODevice::ReadOnly);
+        }
+        ~Device() override
+        {
+            if (file_)
+                zip_fclose(file_);
+        }
+        bool isSequential() const override { return true; }
+        bool exists() const { return file_ || !fault_.isEmpty(); }
+        qint64 read() const { return read_; }
+        qint64 size() const { return size_; }
+        const QString& fault() const { return fault_; }
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override
+        {
+            if (!file_ || !fault_.isEmpty())
+                return -1;
+            const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
+            if (got < 0) {
+                fault_ = QString::fromUtf8(zip_file_strerror(file_));
+                return -1;
+            }
+            read_ += got;
+            if (read_ > limit_) {
+                fault_ = QStringLiteral("it is larger than the %1 MB such a part may take").arg(limit_ >> 20);
+                return -1;
+            }
+            for (zip_int64_t i = 0; i < got; ++i) {
+                if (data[i] == '<' || data[i] == '>')
+                    run_ = 0;
+                else if (++run_ > static_cast<qint64>(SheetScanner::kMaxItemBytes)) {
+                    fault_ = QStringLiteral("a text, tag or comment in it is longer than the %1 bytes it may take")
+                                 .arg(SheetScanner::kMaxItemBytes);
+                    return -1;
+                }
+            }
+            return got;
+        }
+        qint64 writeData(const char*, qint64) override { return -1; }
+
+    private:
+        zip_file_t* file_ = nullptr;
+        qint64 limit_;
+        qint64 read_ = 0;
+        qint64 size_ = 0;
+        qint64 run_ = 0;
+        QString fault_;
+    };
+
+    static constexpr int kMaxDepth = 64;
+    const XlsxBook& book_;
+    QString part_;
+    Device device_;
+    QXmlStreamReader xml_;
+    int depth_ = 0;
+};
 
 void XlsxBook::readRelations(const QString& part, QStringList& ids, QStringList& targets, QStringList& types) const
 {
-    const QByteArray bytes = readPart(part.isEmpty() ? QStringLiteral("_rels/.rels") : RelationsOf(part));
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
+    PartReader reader(*this, part.isEmpty() ? QStringLiteral("_rels/.rels") : RelationsOf(part), kMaxSmallPart);
+    if (!reader.exists())
+        return;
+    QXmlStreamReader& xml = reader.xml();
+    while (!reader.atEnd()) {
+        if (reader.next() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
             ids.append(xml.attributes().value(QLatin1String("Id")).toString());
             targets.append(xml.attributes().value(QLatin1String("Target")).toString());
             types.append(xml.attributes().value(QLatin1String("Type")).toString());
         }
     }
+    reader.finish();
 }
 
 void XlsxBook::readWorkbook(const QString& part)
@@ -564,28 +693,37 @@ void XlsxBook::readWorkbook(const QString& part)
             stylesPart = ResolvePart(folder, targets[i]);
     }
 
-    QXmlStreamReader xml(readPart(part));
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    PartReader reader(*this, part, kMaxSmallPart);
+    QXmlStreamReader& xml = reader.xml();
+    while (!reader.atEnd()) {
+        if (reader.next() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"workbookPr") {
+        // Only the workbook's own properties: Excel for Mac writes a second
+        // workbookPr of another namespace inside extLst, without the 1904 flag.
+        if (xml.name() == u"workbookPr" && reader.depth() == 2) {
             const QStringView flag = xml.attributes().value(QLatin1String("date1904"));
             date1904_ = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+        } else if (xml.name() == u"calcPr" && reader.depth() == 2) {
+            // Set by programs that write formulas without computing them.
+            const QStringView flag = xml.attributes().value(QLatin1String("fullCalcOnLoad"));
+            formulasUncomputed_ = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
         } else if (xml.name() == u"sheet") {
             const QXmlStreamAttributes attributes = xml.attributes();
             QString id;
             for (const QXmlStreamAttribute& attribute : attributes)
                 if (attribute.name() == u"id")
                     id = attribute.value().toString();
+            const QString name = attributes.value(QLatin1String("name")).toString();
             const qsizetype at = ids.indexOf(id);
             if (at < 0)
-                continue; // a sheet without a part (a chart sheet's link, say) has no rows
-            names_.append(attributes.value(QLatin1String("name")).toString());
+                reader.fail(QStringLiteral("the sheet \"%1\" has no part").arg(name));
+            if (!types[at].endsWith(QLatin1String("/worksheet")))
+                continue; // a chart or dialog sheet has no rows
+            names_.append(name);
             parts_.append(ResolvePart(folder, targets[at]));
         }
     }
-    if (xml.hasError())
-        throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls): %2").arg(path_, xml.errorString()));
+    reader.finish();
     readSharedStrings(stringsPart);
     readStyles(stylesPart);
     // Taken now: while a sheet is read, its entry is inflated on another
@@ -598,28 +736,73 @@ void XlsxBook::readWorkbook(const QString& part)
     }
 }
 
+// The text of an <si> element: its <t> parts, phonetic runs left out.
+QString XlsxBook::RichText(PartReader& reader)
+{
+    QXmlStreamReader& xml = reader.xml();
+    QString text;
+    const int depth = reader.depth(); // the <si> element's
+    bool phonetic = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.next();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == u"rPh") {
+                phonetic = true;
+            } else if (xml.name() == u"t") {
+                const QString part = xml.readElementText();
+                reader.elementRead();
+                if (!phonetic)
+                    text += part;
+                if (text.size() > SheetScanner::kMaxCellCharacters)
+                    return text; // refused by the caller
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (reader.depth() < depth)
+                break;
+            if (xml.name() == u"rPh")
+                phonetic = false;
+        }
+    }
+    return Unescape(text);
+}
+
 void XlsxBook::readSharedStrings(const QString& part)
 {
-    const zip_int64_t entry = zip_name_locate(archive_, part.toUtf8().constData(), 0);
-    if (entry < 0)
+    PartReader reader(*this, part, std::numeric_limits<qint64>::max());
+    if (!reader.exists())
         return;
-    EntryDevice device(archive_, static_cast<zip_uint64_t>(entry));
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings_.push_back(RichText(xml));
+    QXmlStreamReader& xml = reader.xml();
+    qint64 memory = 0;
+    while (!reader.atEnd()) {
+        if (reader.next() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            QString text = RichText(reader);
+            if (text.size() > SheetScanner::kMaxCellCharacters)
+                reader.fail(QStringLiteral("its text number %1 is longer than the %2 characters a cell can hold")
+                                .arg(strings_.size() + 1)
+                                .arg(SheetScanner::kMaxCellCharacters));
+            // What a text costs held: its characters, its header and its place in the list.
+            memory += text.size() * 2 + 64;
+            if (memory > kMaxSharedStrings)
+                reader.fail(QStringLiteral("its texts take more than the %1 MB the reading may hold")
+                                .arg(kMaxSharedStrings >> 20));
+            strings_.push_back(std::move(text));
+            if (progress_ && strings_.size() % 65536 == 0)
+                progress_(reader.read(), reader.size());
+        }
     }
-    if (xml.hasError())
-        throw Error(QStringLiteral("The shared texts of the workbook %1 cannot be read: %2").arg(path_, xml.errorString()));
+    reader.finish();
 }
 
 void XlsxBook::readStyles(const QString& part)
 {
-    QXmlStreamReader xml(readPart(part));
+    PartReader reader(*this, part, kMaxStylesPart);
+    if (!reader.exists())
+        return;
+    QXmlStreamReader& xml = reader.xml();
     NumberFormats formats;
     bool inCellFormats = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.next();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
             inCellFormats = false;
         if (token != QXmlStreamReader::StartElement)
@@ -634,6 +817,7 @@ void XlsxBook::readStyles(const QString& part)
             styles_.push_back(formats.kind(id));
         }
     }
+    reader.finish();
 }
 
 } // namespace workbook

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,10 @@ class XlsxBook final : public Book {
 public:
     // Throws workbook::Error naming the file when it is no .xlsx workbook.
     // One sheet is read at a time: open() the next only after the last is gone.
-    explicit XlsxBook(const QString& path);
+    // Progress of the opening (bytes of the shared texts read, of all); it
+    // may throw to stop it.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    explicit XlsxBook(const QString& path, const Progress& progress = {});
     ~XlsxBook() override;
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;
@@ -29,6 +33,9 @@ public:
     std::unique_ptr<SheetRows> open(int sheet) override;
     qint64 sheetSize(int sheet) const override;
     bool date1904() const { return date1904_; }
+    // Whether the workbook asks to compute every formula when opened, as
+    // programs that write formulas without their values do.
+    bool formulasUncomputed() const { return formulasUncomputed_; }
 
     // What a cell's style makes of its number; an index past the styles is a plain number.
     NumberKind style(int index) const
@@ -45,7 +52,13 @@ public:
 
 private:
     class Sheet;
-    QByteArray readPart(const QString& name) const;
+    class PartReader;
+    // Limits of the parts read whole: a workbook's own parts are small, its
+    // styles a few MB at most, its shared texts held within a fixed memory.
+    static constexpr qint64 kMaxSmallPart = qint64(16) << 20;
+    static constexpr qint64 kMaxStylesPart = qint64(64) << 20;
+    static constexpr qint64 kMaxSharedStrings = qint64(512) << 20;
+    static QString RichText(PartReader& reader);
     void readRelations(const QString& part, QStringList& ids, QStringList& targets, QStringList& types) const;
     void readWorkbook(const QString& part);
     void readSharedStrings(const QString& part);
@@ -55,7 +68,9 @@ private:
     zip* archive_ = nullptr;
     QStringList names_;
     QStringList parts_; // each sheet's entry in the archive
+    Progress progress_;
     bool date1904_ = false;
+    bool formulasUncomputed_ = false;
     std::vector<QString> strings_;
     std::vector<NumberKind> styles_;
     std::vector<qint64> sizes_; // each sheet's inflated size
