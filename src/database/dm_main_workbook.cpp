@@ -179,14 +179,6 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
     if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
         throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced; the workbook %2 was not imported")
                             .arg(target, workbook));
-    // One reader serves the chemistry columns and the copy.
-    std::unique_ptr<workbook::Reader> reader;
-    try {
-        reader = std::make_unique<workbook::Reader>(workbook);
-    } catch (...) {
-        dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + workbook);
-        throw;
-    }
     // Leftovers of an import that was killed go before a new one starts.
     archive::RemoveLeftovers(QFileInfo(target).absolutePath());
     const QString temporary = archive::TemporaryPathFor(target);
@@ -201,10 +193,21 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
     WorkbookImportReport report;
     std::exception_ptr failure;
     const QLocale locale = FImportLocale;
+    // One reader serves the chemistry columns and the copy.
+    std::unique_ptr<workbook::Reader> reader;
+    const auto openProgress = [control](qint64 done, qint64 total) {
+        if (!control)
+            return;
+        if (control->cancelled())
+            throw ImportCancelled();
+        control->progress(done, total);
+    };
     // The work touches only the reader and the temporary file, so the open
-    // database stays open and as it was until the new one is complete.
+    // database stays open and as it was until the new one is complete. The
+    // opening (a large workbook's shared texts) is part of it.
     runner.run([&] {
         try {
+            reader = std::make_unique<workbook::Reader>(workbook, openProgress);
             report = BuildWorkbookDatabase(*reader, temporary, locale, control);
         } catch (...) {
             failure = std::current_exception();
@@ -212,6 +215,16 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
     });
     if (failure) {
         discardTemporary();
+        if (!reader) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ImportCancelled&) {
+                throw;
+            } catch (...) {
+                dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + workbook);
+                throw;
+            }
+        }
         try {
             std::rethrow_exception(failure);
         } catch (const ImportCancelled&) {

@@ -1,4 +1,5 @@
 #include "database_fixtures.h"
+#include "raw_workbook.h"
 
 #include "model/day_count.h"
 #include "platform/db/error.h"
@@ -13,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <thread>
 
 
 using platform::MessageIcon;
@@ -382,6 +384,49 @@ TEST_F(WorkbookImport, CancelLeavesTheOpenDatabaseAsItWas)
     dm.DatabaseDisconnectAccess();
     EXPECT_EQ(Digest(made), before);
     EXPECT_EQ(folderEntries(), QStringList({"wells.sqlite", "wells.xlsx"}));
+}
+
+// Runs the work on a thread of its own, as the window does, and cancels
+// at the first progress: every progress comes from that thread.
+struct WorkerThreadControl : ImportControl {
+    std::thread::id worker;
+    std::vector<std::pair<std::thread::id, qint64>> calls; // thread, total
+    void run(const std::function<void()>& work) override
+    {
+        std::thread thread([&] {
+            worker = std::this_thread::get_id();
+            work();
+        });
+        thread.join();
+    }
+    void progress(qint64, qint64 total) override { calls.emplace_back(std::this_thread::get_id(), total); }
+    bool cancelled() const override { return !calls.empty(); }
+};
+
+TEST_F(WorkbookImport, OpeningALargeWorkbookRunsOnTheWorkerWithProgressAndCancel)
+{
+    // Enough shared texts for the opening to report its progress twice: it
+    // is cancelled at the second.
+    RawWorkbook book;
+    book.shared << "SiteName";
+    for (int i = 1; i < 140000; ++i)
+        book.shared << QStringLiteral("site %1").arg(i);
+    book.sheets = {{"Site Info", RawRow(1, {"<c r=\"A1\" t=\"s\"><v>0</v></c>"})}};
+    const QString workbookPath = path("texts.xlsx");
+    WriteRawWorkbook(workbookPath, book);
+
+    WorkerThreadControl control;
+    EXPECT_THROW(dm.ImportWorkbook(workbookPath, &control), ImportCancelled);
+    ASSERT_EQ(control.calls.size(), 1u);
+    EXPECT_EQ(control.calls[0].first, control.worker);
+    EXPECT_NE(control.worker, std::this_thread::get_id());
+    // The progress was the opening's: of the shared texts' bytes, not the sheets'.
+    zip_t* zip = zip_open(QFile::encodeName(workbookPath).constData(), ZIP_RDONLY, nullptr);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat(zip, "xl/sharedStrings.xml", 0, &stat), 0);
+    zip_discard(zip);
+    EXPECT_EQ(control.calls[0].second, static_cast<qint64>(stat.size));
+    EXPECT_EQ(folderEntries(), QStringList({"texts.xlsx"}));
 }
 
 TEST_F(WorkbookImport, TheReportNamesWhatWasLeftOutAndRepeatedSites)
