@@ -446,11 +446,9 @@ private:
             const std::string_view v = trimmed();
             qlonglong index = -1;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), index);
-            const QString* text = ec == std::errc() && end == v.data() + v.size() ? book_.sharedString(index) : nullptr;
-            if (!text)
+            if (ec != std::errc() || end != v.data() + v.size() || !book_.sharedString(index, cell.text))
                 badValue();
             cell.kind = CellKind::Text;
-            cell.text = *text;
         } else if (type == "inlineStr" || hasInline) {
             cell.kind = CellKind::Text;
             cell.text = Unescape(Utf8(hasInline ? inlineText : value));
@@ -772,20 +770,17 @@ void XlsxBook::readSharedStrings(const QString& part)
     if (!reader.exists())
         return;
     QXmlStreamReader& xml = reader.xml();
-    qint64 memory = 0;
     while (!reader.atEnd()) {
         if (reader.next() == QXmlStreamReader::StartElement && xml.name() == u"si") {
-            QString text = RichText(reader);
+            const QString text = RichText(reader);
             if (text.size() > SheetScanner::kMaxCellCharacters)
                 reader.fail(QStringLiteral("its text number %1 is longer than the %2 characters a cell can hold")
                                 .arg(strings_.size() + 1)
                                 .arg(SheetScanner::kMaxCellCharacters));
-            // What a text costs held: its characters, its header and its place in the list.
-            memory += text.size() * 2 + 64;
-            if (memory > kMaxSharedStrings)
+            strings_.add(text);
+            if (strings_.memory() > kMaxSharedStrings)
                 reader.fail(QStringLiteral("its texts take more than the %1 MB the reading may hold")
                                 .arg(kMaxSharedStrings >> 20));
-            strings_.push_back(std::move(text));
             if (progress_ && strings_.size() % 65536 == 0)
                 progress_(reader.read(), reader.size());
         }
