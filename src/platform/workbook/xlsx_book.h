@@ -5,6 +5,7 @@
 
 #include "platform/workbook/cells.h"
 #include "platform/workbook/number_format.h"
+#include "platform/workbook/shared_texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,11 +44,8 @@ public:
         return index >= 0 && index < static_cast<int>(styles_.size()) ? styles_[static_cast<size_t>(index)]
                                                                         : NumberKind::Number;
     }
-    const QString* sharedString(qlonglong index) const
-    {
-        return index >= 0 && index < static_cast<qlonglong>(strings_.size()) ? &strings_[static_cast<size_t>(index)]
-                                                                             : nullptr;
-    }
+    // The shared text at index into `text`; false when there is none.
+    bool sharedString(qlonglong index, QString& text) const { return strings_.get(index, text); }
     const QString& path() const { return path_; }
 
 private:
@@ -57,7 +55,7 @@ private:
     // styles a few MB at most, its shared texts held within a fixed memory.
     static constexpr qint64 kMaxSmallPart = qint64(16) << 20;
     static constexpr qint64 kMaxStylesPart = qint64(64) << 20;
-    static constexpr qint64 kMaxSharedStrings = qint64(512) << 20;
+    static constexpr qint64 kMaxSharedStrings = qint64(384) << 20;
     static QString RichText(PartReader& reader);
     void readRelations(const QString& part, QStringList& ids, QStringList& targets, QStringList& types) const;
     void readWorkbook(const QString& part);
@@ -71,7 +69,7 @@ private:
     Progress progress_;
     bool date1904_ = false;
     bool formulasUncomputed_ = false;
-    std::vector<QString> strings_;
+    SharedTexts strings_;
     std::vector<NumberKind> styles_;
     std::vector<qint64> sizes_; // each sheet's inflated size
 };
