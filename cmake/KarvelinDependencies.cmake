@@ -49,6 +49,8 @@ if(PkgConfig_FOUND)
   karvelin_require(KARVELIN_XKB_FOUND libxkbcommon-dev)
   pkg_check_modules(KARVELIN_LIBZIP QUIET libzip)
   karvelin_require(KARVELIN_LIBZIP_FOUND libzip-dev)
+  pkg_check_modules(KARVELIN_LIBMDB QUIET libmdb)
+  karvelin_require(KARVELIN_LIBMDB_FOUND mdbtools-dev)
 endif()
 
 find_package(GDAL QUIET)

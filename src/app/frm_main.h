@@ -416,6 +416,13 @@ public:
     // After a connect: the selection list and the monitoring chart emptied,
     // the sites showing the primary parameter (dropped when the database lacks it).
     void MonitoringFollowConnect();
+    // Connects a workbook, an Access database or a database of this program,
+    // told apart by the file's content.
+    void DatabaseConnectFile(const QString& chosen);
+    // Remembers the connected database for the open project, which the
+    // question after opening that project names.
+    void RememberProjectDatabase();
+    QString ProjectDatabase(const QString& project) const;
     // The sites layer's refresh for the primary parameter; unfiltered, the
     // date window first becomes the primary table's whole span.
     void DataLayerRefresh(bool AFiltered);

@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 #include "app/import_runner.h"
 #include "app/ribbon_table.h"
+#include "database/data_source_kind.h"
 #include "database/dm_main.h"
 #include "map/open_dialog.h"
 #include "map/pel_tatuk_gis_plugin.h"
@@ -18,9 +19,11 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSettings>
 
 #include <cxxabi.h>
 
@@ -31,8 +34,12 @@
 namespace {
 
 const QString kDataLayer = QStringLiteral("[DATA]");
-const QString kWorkbookFilter = QStringLiteral("Karvelin Database (*.xlsx *.xls)");
-const QString kDatabaseFilter = QStringLiteral("Karvelin Database (*.sqlite)");
+// Every kind the program takes first; the kind is told by the file's content,
+// not by the entry chosen.
+const QString kConnectFilter = QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite);;"
+                                              "Karvelin Database (*.xls);;Karvelin Database (*.mdb)");
+// The user's settings group that remembers the database each project was last connected to.
+const QString kProjectDatabases = QStringLiteral("Project Databases");
 
 // The name shown before " error raised:".
 QString ExceptionClassName(const std::exception& e)
@@ -74,38 +81,60 @@ void TfrmMain::dx_btnDatabaseConnectClick()
     dialog.Title = QStringLiteral("Connect to database...");
     dialog.Options = gismap::OpenDialog::HideReadOnly | gismap::OpenDialog::AllowMultiSelect |
                      gismap::OpenDialog::EnableSizing;
-    dialog.Filter = kWorkbookFilter + QStringLiteral(";;") + kDatabaseFilter;
+    dialog.Filter = kConnectFilter;
     dialog.Files.clear();
     if (!FContext.dialogs || !dialog.Execute(*FContext.dialogs) || dialog.Files.isEmpty())
         return;
-    const QString chosen = dialog.Files.first();
+    DatabaseConnectFile(dialog.Files.first());
+}
 
+void TfrmMain::DatabaseConnectFile(const QString& chosen)
+{
     CursorSet(Qt::WaitCursor);
     struct Restore {
         TfrmMain* window;
         ~Restore() { window->CursorReset(); }
     } restore{this};
     const QString shownBefore = StatusPanel(3);
+    const QString connectedBefore = FContext.dm->adoAccess.connected() ? FContext.dm->adoAccess.path() : QString();
+    // Until the new database is connected, a failure leaves the one before
+    // connected and shown.
+    bool switched = false;
     try {
-        SetStatusPanel(3, chosen);
-        if (dialog.FilterIndex == 1) {
+        QString reason;
+        const DataSourceKind kind = DataSourceKindOf(chosen, &reason);
+        if (kind == DataSourceKind::Workbook || kind == DataSourceKind::Access) {
             // Built off the window's thread in a temporary file beside the
-            // workbook and renamed on success, replacing only a database this
+            // source and renamed on success, replacing only a database this
             // program made.
             WindowImportRunner runner(*this, *cx_prbStatusProgress);
             try {
-                FContext.dm->ImportWorkbook(chosen, &runner);
+                if (kind == DataSourceKind::Workbook)
+                    FContext.dm->ImportWorkbook(chosen, &runner);
+                else
+                    FContext.dm->ImportAccessDatabase(chosen, &runner);
             } catch (const ImportCancelled&) {
                 // Nothing was changed: the database open before stays open.
-                SetStatusPanel(3, shownBefore);
                 memLogPri->appendPlainText(QStringLiteral("Import of %1 cancelled; nothing was changed.").arg(chosen));
                 return;
             }
             for (const QString& line : FContext.dm->LastImport().lines(chosen))
                 memLogPri->appendPlainText(line);
-        } else {
+        } else if (kind == DataSourceKind::Database) {
+            FContext.dm->CheckMonitoringDatabase(chosen);
             FContext.dm->DatabaseConnectAccess(chosen);
+        } else {
+            FContext.dialogs->showMessage(platform::MessageIcon::None,
+                                          QStringLiteral("Unable to connect to database ") + chosen);
+            if (!reason.isEmpty())
+                throw db::Error(QStringLiteral("%1 cannot be read: %2").arg(chosen, reason));
+            throw db::Error(QStringLiteral("%1 is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
+                                           "database of this program (.sqlite)")
+                                .arg(chosen));
         }
+        switched = true;
+        SetStatusPanel(3, chosen);
+        RememberProjectDatabase();
         if (FRibbon->value(QStringLiteral("cx_cbxConfigRebuild")).toBool()) {
             // A database on read-only media is still read; only the rebuild,
             // which writes, is left out, and the log says so.
@@ -127,8 +156,40 @@ void TfrmMain::dx_btnDatabaseConnectClick()
         FRibbon->setActiveTab(QString::fromLatin1(kTabMonitoring));
     } catch (const std::exception& e) {
         ShowError(ExceptionClassName(e) + QStringLiteral(" error raised:") + QChar(10) + QString::fromUtf8(e.what()));
-        dx_btnDatabaseCloseClick();
+        if (!switched && !connectedBefore.isEmpty() && FContext.dm->adoAccess.connected() &&
+            FContext.dm->adoAccess.path() == connectedBefore)
+            SetStatusPanel(3, shownBefore);
+        else
+            dx_btnDatabaseCloseClick();
     }
+}
+
+namespace {
+
+// A settings key for a path: QSettings reads "/" and "\\" as groups.
+QString PathKey(const QString& path)
+{
+    return QString::fromLatin1(path.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+void TfrmMain::RememberProjectDatabase()
+{
+    const QString project = StatusPanel(1);
+    const QString database = StatusPanel(3);
+    if (project == QStringLiteral("None") || database == QStringLiteral("None"))
+        return;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Karvelin"));
+    settings.beginGroup(kProjectDatabases);
+    settings.setValue(PathKey(QFileInfo(project).absoluteFilePath()), database);
+}
+
+QString TfrmMain::ProjectDatabase(const QString& project) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Karvelin"));
+    settings.beginGroup(kProjectDatabases);
+    return settings.value(PathKey(QFileInfo(project).absoluteFilePath())).toString();
 }
 
 void TfrmMain::MonitoringFollowConnect()

@@ -174,8 +174,18 @@ void TfrmMain::ProjectOpened(const QString& fileName)
     const QString twin = ProjectTwinName(fileName);
     if (QFile::exists(twin)) {
         MapProjectOpen(twin);
-        if (FContext.dialogs->askYesNo(QStringLiteral("Connect data source?")))
-            dx_btnDatabaseConnectClick();
+        // The question names the database the project was last connected
+        // to; Yes connects that one when it is still there.
+        const QString database = ProjectDatabase(fileName);
+        QString question = QStringLiteral("Connect data source?");
+        if (!database.isEmpty())
+            question += QChar(10) + database;
+        if (FContext.dialogs->askYesNo(question)) {
+            if (!database.isEmpty() && QFileInfo::exists(database))
+                DatabaseConnectFile(database);
+            else
+                dx_btnDatabaseConnectClick();
+        }
         // The map was closed, but a database still connected (No, or a
         // cancelled connect) keeps its sites on the map.
         if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
@@ -308,7 +318,8 @@ void TfrmMain::ProjectSave()
                       .arg(fileName, FProjectHolder));
         return;
     }
-    ProjectWrite(fileName);
+    if (ProjectWrite(fileName))
+        RememberProjectDatabase();
 }
 
 void TfrmMain::ProjectSaveAs()
@@ -335,6 +346,7 @@ void TfrmMain::ProjectSaveAs()
         ProjectLockKeep(lock, false, path);
     FProjectReadOnly = false;
     SetStatusPanel(1, path);
+    RememberProjectDatabase();
     pelMRU->AddItem(path);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/db/error.h"
 #include "platform/db/sql_names.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 db::ColumnType ToColumnType(const schema::Field& field)
@@ -81,6 +83,7 @@ TdmMain::TdmMain(platform::Dialogs& dialogs)
       srcMeterDisch{&tblMeterDisch}, srcBHInfo{&tblBHInfo}, srcBHParams{&tblBHParams}, srcBHGeology{&tblBHGeology},
       srcBHYield{&tblBHYield}, srcPumpTest{&tblPumpTest}, dialogs_(dialogs)
 {
+    FAccessReader.program = QCoreApplication::applicationDirPath() + QStringLiteral("/karvelin-access-reader");
 }
 
 void TdmMain::OpenTable(db::Table& ATable, int AWidth, bool AActive)
@@ -138,6 +141,34 @@ db::DataSource* TdmMain::GetDataSource(const QString& ATableName)
         if (ATableName == QLatin1String(name))
             return source;
     return nullptr;
+}
+
+QString MissingMonitoringTablesText(const QString& database, const QStringList& tables)
+{
+    QStringList missing;
+    for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
+        const QString name = QString::fromStdString(table.name);
+        if (!tables.contains(name, Qt::CaseInsensitive))
+            missing.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    if (missing.isEmpty())
+        return {};
+    QStringList held;
+    for (const QString& name : tables)
+        held.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return QStringLiteral("%1 is not a monitoring database: it lacks the tables %2; it holds %3")
+        .arg(database, missing.join(QStringLiteral(", ")),
+             held.isEmpty() ? QStringLiteral("no tables") : QStringLiteral("the tables ") + held.join(QStringLiteral(", ")));
+}
+
+void TdmMain::CheckMonitoringDatabase(const QString& AFileName)
+{
+    db::Connection probe;
+    ConnectReporting(dialogs_, probe, AFileName, [&] {
+        const QString missing = MissingMonitoringTablesText(AFileName, probe.tableNames());
+        if (!missing.isEmpty())
+            throw MissingMonitoringTables(missing);
+    });
 }
 
 QString TdmMain::FailureText(const std::exception& failure)

@@ -6,17 +6,18 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/table.h"
+#include "database/access_book.h"
 #include "database/workbook_import.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/workbook/workbook.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <functional>
+#include <memory>
 
-namespace workbook {
-class Reader;
-}
 
 class TdmMain {
 public:
@@ -105,6 +106,19 @@ public:
     // first. Afterwards built is gone, whatever happened; on failure throws
     // db::Error and target is as it was. control, when given, runs the copy.
     void InstallImportedDatabase(const QString& built, const QString& target, ImportControl* control = nullptr);
+    // The same for an Access database (.mdb, .accdb), read by the reader
+    // program in a child process; the Access file is only read. A file
+    // without the fourteen monitoring tables is refused with the messages of
+    // a failed connect, naming the tables it lacks and those it holds.
+    QString ImportAccessDatabase(const QString& accessFile, ImportControl* control = nullptr);
+    // The program that reads Access files (by default beside the executable)
+    // and its limits.
+    void SetAccessReader(const AccessReaderSettings& settings) { FAccessReader = settings; }
+    const AccessReaderSettings& AccessReader() const { return FAccessReader; }
+    // Refuses a database that lacks monitoring tables before anything is
+    // changed, with the messages a failed connect shows; the monitoring
+    // connection is left as it is.
+    void CheckMonitoringDatabase(const QString& AFileName);
     // What the last import did, for the Log page.
     const WorkbookImportReport& LastImport() const { return FLastImport; }
     // The order of day, month and year in text dates (the system's by default).
@@ -114,6 +128,11 @@ public:
     static QString FailureText(const std::exception& failure);
 
 private:
+    using OpenSource = std::function<std::unique_ptr<workbook::Reader>(const workbook::Reader::OpenProgress&)>;
+    // Every import: a new monitoring database beside source ("a workbook",
+    // "an Access database" in messages), read through the reader that open
+    // makes on the import's own thread.
+    QString ImportSource(const QString& source, const QString& noun, const OpenSource& open, ImportControl* control);
     void OpenTable(db::Table& ATable, int AWidth, bool AActive);
     void RefreshMonitoringTables();
 
@@ -121,4 +140,16 @@ private:
     QString FAccessDataSource;
     WorkbookImportReport FLastImport;
     QLocale FImportLocale = QLocale::system();
+    AccessReaderSettings FAccessReader;
 };
+
+// Thrown when a database lacks monitoring tables: the connect shows the
+// message about the tables before the one about the connection.
+class MissingMonitoringTables : public db::Error {
+public:
+    using db::Error::Error;
+};
+
+// The refusal of a database that lacks some of the fourteen monitoring
+// tables (found ignoring letter case), or none when it has them all.
+QString MissingMonitoringTablesText(const QString& database, const QStringList& tables);

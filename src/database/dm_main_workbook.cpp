@@ -25,15 +25,15 @@
 
 namespace {
 
-// The database is built beside the workbook: a folder that cannot take a new
+// The database is built beside its source: a folder that cannot take a new
 // file is named with the system's reason, not the temporary file's name.
-void RequireWritableFolder(const QString& temporary, const QString& workbook)
+void RequireWritableFolder(const QString& temporary, const QString& noun, const QString& source)
 {
     const QByteArray name = QFile::encodeName(temporary);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw db::Error(QStringLiteral("The folder %1 cannot take the database of the workbook %2: %3")
-                            .arg(QFileInfo(temporary).absolutePath(), workbook, archive::SystemReason(errno)));
+        throw db::Error(QStringLiteral("The folder %1 cannot take the database of the %2 %3: %4")
+                            .arg(QFileInfo(temporary).absolutePath(), noun, source, archive::SystemReason(errno)));
     ::close(fd);
     ::unlink(name.constData());
 }
@@ -171,18 +171,29 @@ QString TdmMain::WorkbookDatabasePath(const QString& workbook)
 
 QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
 {
-    const QString target = WorkbookDatabasePath(workbook);
+    return ImportSource(
+        workbook, QStringLiteral("workbook"),
+        [&](const workbook::Reader::OpenProgress& progress) {
+            return std::make_unique<workbook::Reader>(workbook, progress);
+        },
+        control);
+}
+
+QString TdmMain::ImportSource(const QString& source, const QString& noun, const OpenSource& open,
+                              ImportControl* control)
+{
+    const QString target = WorkbookDatabasePath(source);
     if (adoMain.connected() && SameFile(target, adoMain.path()))
-        throw db::Error(QStringLiteral("The workbook %1 would make %2, which is the program's reference database; "
-                                       "it is not replaced. Rename the workbook and connect it again.")
-                            .arg(workbook, target));
+        throw db::Error(QStringLiteral("The %1 %2 would make %3, which is the program's reference database; "
+                                       "it is not replaced. Rename the %1 and connect it again.")
+                            .arg(noun, source, target));
     if (QFileInfo::exists(target) && !db::IsOwnDatabaseFile(target))
-        throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced; the workbook %2 was not imported")
-                            .arg(target, workbook));
+        throw db::Error(QStringLiteral("%1 was not made by this program and is not replaced; the %2 %3 was not imported")
+                            .arg(target, noun, source));
     // Leftovers of an import that was killed go before a new one starts.
     archive::RemoveLeftovers(QFileInfo(target).absolutePath());
     const QString temporary = archive::TemporaryPathFor(target);
-    RequireWritableFolder(temporary, workbook);
+    RequireWritableFolder(temporary, noun, source);
     const auto discardTemporary = [&] {
         if (db::IsOwnDatabaseFile(temporary))
             QFile::remove(temporary);
@@ -191,10 +202,9 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
     ImportControl inlineRunner;
     ImportControl& runner = control ? *control : inlineRunner;
     WorkbookImportReport report;
+    std::exception_ptr openFailure;
     std::exception_ptr failure;
     const QLocale locale = FImportLocale;
-    // One reader serves the chemistry columns and the copy.
-    std::unique_ptr<workbook::Reader> reader;
     const auto openProgress = [control](qint64 done, qint64 total) {
         if (!control)
             return;
@@ -204,27 +214,39 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
     };
     // The work touches only the reader and the temporary file, so the open
     // database stays open and as it was until the new one is complete. The
-    // opening (a large workbook's shared texts) is part of it.
+    // opening (a large workbook's shared texts, an Access file's tables) is
+    // part of it. One reader serves the chemistry columns and the copy.
     runner.run([&] {
+        std::unique_ptr<workbook::Reader> reader;
         try {
-            reader = std::make_unique<workbook::Reader>(workbook, openProgress);
+            reader = open(openProgress);
+        } catch (...) {
+            openFailure = std::current_exception();
+            return;
+        }
+        try {
             report = BuildWorkbookDatabase(*reader, temporary, locale, control);
         } catch (...) {
             failure = std::current_exception();
         }
     });
+    if (openFailure) {
+        try {
+            std::rethrow_exception(openFailure);
+        } catch (const ImportCancelled&) {
+            throw;
+        } catch (const MissingMonitoringTables&) {
+            dialogs_.showMessage(platform::MessageIcon::None,
+                                 QStringLiteral("Unable to open tables. Make sure the database format is correct!"));
+            dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + source);
+            throw;
+        } catch (...) {
+            dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + source);
+            throw;
+        }
+    }
     if (failure) {
         discardTemporary();
-        if (!reader) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const ImportCancelled&) {
-                throw;
-            } catch (...) {
-                dialogs_.showMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + workbook);
-                throw;
-            }
-        }
         try {
             std::rethrow_exception(failure);
         } catch (const ImportCancelled&) {
@@ -234,8 +256,8 @@ QString TdmMain::ImportWorkbook(const QString& workbook, ImportControl* control)
             dialogs_.showMessage(platform::MessageIcon::None, FailureText(e).replace(temporary, target));
         }
         if (QFileInfo::exists(target))
-            throw db::Error(QStringLiteral("The workbook %1 was not imported; %2 is as it was").arg(workbook, target));
-        throw db::Error(QStringLiteral("The workbook %1 was not imported").arg(workbook));
+            throw db::Error(QStringLiteral("The %1 %2 was not imported; %3 is as it was").arg(noun, source, target));
+        throw db::Error(QStringLiteral("The %1 %2 was not imported").arg(noun, source));
     }
     DatabaseDisconnectAccess();
     InstallImportedDatabase(temporary, target, control);

@@ -223,6 +223,8 @@ QVariant ColumnValue(const workbook::Cell& cell, const db::ColumnType& type, con
         return QVariant();
     case CellKind::Error:
         throw db::Error(QStringLiteral("the cell holds the error %1").arg(cell.text));
+    case CellKind::Unsupported:
+        throw db::Error(QStringLiteral("the value is %1, which the column [%2] cannot take").arg(cell.text, column));
     case CellKind::Boolean:
         if (type.kind == db::ColumnKind::Date)
             NotADate(cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), column);

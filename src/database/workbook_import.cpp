@@ -119,7 +119,7 @@ void AddOnce(QStringList& names, const QString& name)
 // would otherwise make every row skipped, or its text a chemistry column and
 // the header row a row of values; such a row names none of the table's own
 // columns.
-void CheckHeaderRow(const QString& table, const QStringList& header)
+void CheckHeaderRow(const QString& table, const QStringList& header, bool fromDatabase)
 {
     const schema::MonitoringTable* schemaTable = schema::FindMonitoringTable(table.toStdString());
     if (!schemaTable || schemaTable->fields.empty())
@@ -140,6 +140,11 @@ void CheckHeaderRow(const QString& table, const QStringList& header)
     for (const schema::Field& field : schemaTable->fields)
         if (field.name == "SiteName")
             example = QString::fromStdString(field.name);
+    if (fromDatabase)
+        throw db::Error(QStringLiteral("Table \"%1\" holds none of the columns of a monitoring table \"%1\" (such as "
+                                       "\"%3\"); its columns are %2. Name its columns as the monitoring table's and "
+                                       "connect it again")
+                            .arg(table, Listed(held), example));
     throw db::Error(QStringLiteral("Sheet \"%1\": row 1 must hold the column names; it holds %2. Put the column "
                                    "names (such as \"%3\") in row 1, removing any title rows above them, and "
                                    "import again")
@@ -176,7 +181,7 @@ private:
     {
         SheetImportReport& sheetReport = report_.sheets.back();
         const QStringList header = reader_.columns(sheet);
-        CheckHeaderRow(table_, header);
+        CheckHeaderRow(table_, header, reader_.isDatabase());
         const std::vector<db::ColumnInfo> columns = connection_.columns(table_);
         // For each sheet column, the table column of the same name (trimmed, letter case aside).
         std::vector<int> target(static_cast<size_t>(header.size()), -1);
@@ -216,6 +221,7 @@ private:
         }
         QSet<QString> sites;
 
+        const bool fromDatabase = reader_.isDatabase();
         RowInsert insert(connection_, connection_.findTable(table_), static_cast<int>(columns.size()));
         // Runs on the feed's thread: it alone touches the fields of the
         // report it fills until the feed is gone.
@@ -250,10 +256,12 @@ private:
                     prepared.values[static_cast<size_t>(f)] =
                         import_cells::ColumnValue(cell, column.type, column.name, locale_);
                 } catch (const db::Error& failure) {
-                    prepared.error = QStringLiteral("Sheet \"%1\", row %2, column %3: %4")
-                                         .arg(table_)
+                    // A table's columns go by name, a sheet's by letter.
+                    prepared.error = QStringLiteral("%1 \"%2\", row %3, column %4: %5")
+                                         .arg(fromDatabase ? QStringLiteral("Table") : QStringLiteral("Sheet"), table_)
                                          .arg(row.number)
-                                         .arg(workbook::ColumnLetters(c), failure.message());
+                                         .arg(fromDatabase ? db::Bracket(header[c]) : workbook::ColumnLetters(c),
+                                              failure.message());
                     return;
                 }
                 prepared.any = true;
@@ -286,8 +294,8 @@ private:
                 try {
                     insert.step();
                 } catch (const db::Error& failure) {
-                    throw db::Error(QStringLiteral("Sheet \"%1\", row %2: %3")
-                                        .arg(table_)
+                    throw db::Error(QStringLiteral("%1 \"%2\", row %3: %4")
+                                        .arg(fromDatabase ? QStringLiteral("Table") : QStringLiteral("Sheet"), table_)
                                         .arg(row.number)
                                         .arg(failure.message()));
                 }
@@ -333,7 +341,10 @@ qint64 WorkbookImportReport::rowsSkipped() const
 
 QString WorkbookImportReport::totals() const
 {
-    QString text = QStringLiteral("Imported %1 rows from %2 sheets").arg(rowsImported()).arg(sheets.size());
+    QString text = QStringLiteral("Imported %1 rows from %2 %3")
+                       .arg(rowsImported())
+                       .arg(sheets.size())
+                       .arg(fromDatabase ? QStringLiteral("tables") : QStringLiteral("sheets"));
     if (rowsSkipped() > 0)
         text += QStringLiteral("; %1 empty rows skipped").arg(rowsSkipped());
     if (!missingSheets.isEmpty())
@@ -371,7 +382,9 @@ QStringList WorkbookImportReport::lines(const QString& workbook) const
     if (!missingSheets.isEmpty())
         out << QStringLiteral("  Sheets missing, tables left empty: %1").arg(Listed(missingSheets));
     if (!unusedSheets.isEmpty())
-        out << QStringLiteral("  Sheets not named like any table, not read: %1").arg(Listed(unusedSheets));
+        out << (fromDatabase ? QStringLiteral("  Tables not named like any monitoring table, not copied: %1")
+                             : QStringLiteral("  Sheets not named like any table, not read: %1"))
+                   .arg(Listed(unusedSheets));
     if (!trimmedSiteNames.isEmpty())
         out << QStringLiteral("  Site names trimmed of blanks: %1").arg(Listed(trimmedSiteNames));
     if (namelessSites > 0)
@@ -400,6 +413,7 @@ WorkbookImportReport CopyWorkbookSheets(workbook::Reader& reader, db::Connection
                                         ImportControl* control)
 {
     WorkbookImportReport report;
+    report.fromDatabase = reader.isDatabase();
     std::vector<int> sheets;
     qint64 total = 0;
     for (const schema::MonitoringTable& table : schema::MonitoringTables()) {
@@ -439,7 +453,7 @@ WorkbookImportReport BuildWorkbookDatabase(workbook::Reader& reader, const QStri
                                            const QLocale& locale, ImportControl* control)
 {
     const QStringList chemistry = ChemistryHeader(reader);
-    CheckHeaderRow(QStringLiteral("Time Chemistry"), chemistry);
+    CheckHeaderRow(QStringLiteral("Time Chemistry"), chemistry, reader.isDatabase());
     CheckChemistryHeader(chemistry);
     db::CreateDatabaseFile(databasePath);
     db::Connection connection;

@@ -38,6 +38,7 @@ struct WorkbookImportReport {
     QStringList trimmedSiteNames;  // "Site Info" names that had blanks around them
     QStringList duplicateSites;    // names that occur more than once in "Site Info"
     qint64 namelessSites = 0;      // "Site Info" rows without a SiteName
+    bool fromDatabase = false;     // the sheets were a database's tables
 
     qint64 rowsImported() const;
     qint64 rowsSkipped() const;

@@ -87,7 +87,7 @@ struct ChartWindow {
     // Connects through the command, which builds "[DATA]".
     void connect()
     {
-        folder.dialogs->expectOpenFile("Connect to database...", path, "Karvelin Database (*.sqlite)");
+        folder.dialogs->expectOpenFile("Connect to database...", path, "Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
         window.dx_btnDatabaseConnectClick();
         dataLayer = window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
         ASSERT_GE(dataLayer, 0);

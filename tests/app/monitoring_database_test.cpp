@@ -30,8 +30,9 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Connect to database...");
-const QString kWorkbookEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls)");
-const QString kDatabaseEntry = QStringLiteral("Karvelin Database (*.sqlite)");
+// The first entry of the dialog takes every kind; the file's content decides.
+const QString kWorkbookEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
+const QString kDatabaseEntry = kWorkbookEntry;
 
 // The window shown on a temporary program folder, with the data module's messages scripted.
 struct Window {
@@ -65,18 +66,6 @@ struct Window {
     ProgramFolder folder;
     std::unique_ptr<TfrmMain> window;
 };
-
-// The message a failure shows, as the database stand-in words it.
-QString OpenFailure(const QString& path)
-{
-    try {
-        db::Connection c;
-        c.open(path);
-    } catch (const db::Error& e) {
-        return e.message();
-    }
-    return {};
-}
 
 double RowCount(db::Connection& c, const QString& table)
 {
@@ -147,7 +136,7 @@ TEST(MonitoringDatabase, WorkbookConnectsThroughItsOwnDatabaseAndBuildsTheSitesL
     EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
 }
 
-TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndClosesTheOneOpen)
+TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndLeavesTheOneOpen)
 {
     Window w;
     const QString good = w.folder.file(QStringLiteral("good.sqlite"));
@@ -161,19 +150,22 @@ TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndClosesTheOneOpen)
     ASSERT_TRUE(w.dm().adoAccess.connected());
     ASSERT_GE(w.dataLayer(), 0);
 
+    // Told by its content, whatever its name: a file of notes is none of the kinds taken.
     const QString notes = w.folder.file(QStringLiteral("notes.sqlite"));
     w.folder.write(QStringLiteral("notes.sqlite"), QByteArray("these are notes, not a database\n").repeated(40));
-    const QString failure = OpenFailure(notes);
-    ASSERT_FALSE(failure.isEmpty());
     w.dialogs()
         .expectOpenFile(kCaption, notes, kDatabaseEntry)
         .expectMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + notes)
         .expectMessage(platform::MessageIcon::Error,
-                       QStringLiteral("EDatabaseError error raised:") + QChar(10) + failure);
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) + notes +
+                           QStringLiteral(" is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
+                                          "database of this program (.sqlite)"));
     w.window->dx_btnDatabaseConnectClick();
-    EXPECT_FALSE(w.dm().adoAccess.connected());
-    EXPECT_EQ(w.dataLayer(), -1);
-    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    // The database connected before stays connected and shown.
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dm().adoAccess.path(), good);
+    EXPECT_GE(w.dataLayer(), 0);
+    EXPECT_EQ(w.window->StatusPanel(3), good);
     EXPECT_TRUE(QFile::exists(notes));
     EXPECT_TRUE(w.dialogs().allAnswered());
 }

@@ -46,7 +46,7 @@ using platform::MessageIcon;
 namespace {
 
 const QString kCaption = QStringLiteral("Connect to database...");
-const QString kDatabaseEntry = QStringLiteral("Karvelin Database (*.sqlite)");
+const QString kDatabaseEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
 
 // Every call goes to the script; the input boxes' captions are kept, which the script does not check.
 class CaptionRecorder final : public platform::Dialogs {

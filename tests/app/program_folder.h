@@ -35,6 +35,10 @@ public:
                 copyBundled(QStringLiteral("Database/[QUAT].") + QLatin1String(ext));
         if (contents.reference)
             copyBundled(QStringLiteral("Karvelin.sqlite"));
+        // Access files are read by the reader program the build puts beside the executable.
+        AccessReaderSettings reader;
+        reader.program = bundledFolder() + QStringLiteral("/karvelin-access-reader");
+        dm.SetAccessReader(reader);
     }
 
     // The program folder the build assembles.

@@ -594,18 +594,29 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(QStringLiteral("Connect data source?"), true)
-        .expectOpenFile(QStringLiteral("Connect to database..."), database,
-                        QStringLiteral("Karvelin Database (*.sqlite)"));
+        .expectOpenFile(QStringLiteral("Connect to database..."), database);
     m.ProjectOpen();
     EXPECT_TRUE(w.dialogs().allAnswered());
     checkDrawn();
 
     // Opened again without connecting: the database still connected keeps its
-    // sites, evaluated and labelled, on the map.
+    // sites, evaluated and labelled, on the map. The question names the
+    // database the project was connected to.
+    const QString question = QStringLiteral("Connect data source?") + QChar(10) + database;
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
-        .expectYesNo(QStringLiteral("Connect data source?"), false);
+        .expectYesNo(question, false);
     m.ProjectOpen();
     EXPECT_TRUE(w.dialogs().allAnswered());
+    checkDrawn();
+
+    // Yes connects that database, without asking for a file.
+    m.dx_btnDatabaseCloseClick();
+    w.dialogs()
+        .expectOpenFile(QStringLiteral("Open Project File..."), file)
+        .expectYesNo(question, true);
+    m.ProjectOpen();
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(m.StatusPanel(3), database);
     checkDrawn();
 }

@@ -100,7 +100,7 @@ TEST(ReadOnlyDatabase, ConnectsReadOnlySkipsTheRebuildAndEditsSayWhy)
     const QByteArray before = Digest(path);
 
     folder.dialogs->expectOpenFile(QStringLiteral("Connect to database..."), path,
-                                   QStringLiteral("Karvelin Database (*.sqlite)"));
+                                   QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)"));
     window.dx_btnDatabaseConnectClick();
     EXPECT_TRUE(folder.dialogs->allAnswered());
     ASSERT_TRUE(folder.dm.adoAccess.connected());

@@ -17,7 +17,9 @@ public:
     using db::Error::Error;
 };
 
-enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Date, Error };
+// Unsupported: a value no monitoring column can hold (an Access OLE object),
+// its text saying what it is.
+enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Date, Error, Unsupported };
 
 struct Cell {
     CellKind kind = CellKind::Empty;
@@ -93,6 +95,9 @@ public:
     virtual std::unique_ptr<SheetRows> open(int sheet) = 0;
     // The amount of reading a sheet takes (bytes or rows), for progress.
     virtual qint64 sheetSize(int sheet) const = 0;
+    // A database's tables rather than a workbook's sheets: the header is the
+    // table's column names, rows count from 1 and columns go by name.
+    virtual bool isDatabase() const { return false; }
 };
 
 } // namespace workbook

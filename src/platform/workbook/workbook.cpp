@@ -93,6 +93,8 @@ Reader::Reader(const QString& path, const OpenProgress& progress)
 {
 }
 
+Reader::Reader(std::unique_ptr<Book> book) : book_(std::move(book)), names_(book_->sheetNames()) {}
+
 Reader::~Reader() = default;
 
 QStringList Reader::sheetNames() const { return names_; }

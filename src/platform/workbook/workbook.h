@@ -27,6 +27,8 @@ public:
     using OpenProgress = std::function<void(qint64 done, qint64 total)>;
     // Throws workbook::Error naming the file when it is no workbook.
     explicit Reader(const QString& path, const OpenProgress& progress = {});
+    // Reads the sheets (or tables) of a book of another kind.
+    explicit Reader(std::unique_ptr<Book> book);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -57,6 +59,8 @@ public:
     // the sheet being read has come, in the same units.
     qint64 sheetSize(int sheet) const;
     qint64 position() const;
+    // See Book::isDatabase.
+    bool isDatabase() const { return book_->isDatabase(); }
 
 private:
     std::unique_ptr<Book> book_;
