@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -189,10 +190,17 @@ TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
         TfrmMain window(folder.context());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The study area's page, shown by a click on its node.
+        const QRect node = window.vstTree->visualRect(window.vstTree->model()->index(0, 0));
+        QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, node.center());
+        QCoreApplication::processEvents();  // the rows' editors are placed
         platform::InspectorWidget& inspector = *window.nxtInspector;
         QWidget* grid = inspector.tree()->viewport();
         const int start = inspector.captionWidth();
-        const int y = grid->height() / 2;
+        // On the row "Name" of the study area's page, which has an editor.
+        const QTreeWidget* rows = inspector.tree();
+        ASSERT_GE(rows->topLevelItemCount(), 2);
+        const int y = rows->visualItemRect(rows->topLevelItem(1)).center().y();
         // A press away from the line between the columns drags nothing.
         QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(start - 30, y));
         QTest::mouseMove(grid, QPoint(start + 50, y));
@@ -204,11 +212,24 @@ TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
             int width;
         } drags[] = {{start + 60, start + 60}, {grid->width() + 100, grid->width() - 40}, {2, 40}, {start + 40, start + 40}};
         for (const auto& d : drags) {
+            // Taken just right of the line, where the row's editor starts.
             const int from = inspector.captionWidth();
-            QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(from + 1, y));
+            QWidget* target = grid->childAt(QPoint(from + 2, y));
+            ASSERT_NE(target, nullptr) << "no editor beside the line";
+            const QPoint at = target->mapFrom(grid, QPoint(from + 2, y));
+            QTest::mousePress(target, Qt::LeftButton, {}, at);
+            QTest::mouseMove(target, target->mapFrom(grid, QPoint(d.to, y)));
+            QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(grid, QPoint(d.to, y)));
+            EXPECT_EQ(inspector.captionWidth(), d.width) << "dragged to " << d.to;
+            QCoreApplication::processEvents();  // the editors follow the line
+        }
+        for (const auto& d : drags) {
+            const int from = inspector.captionWidth();
+            QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(from - 1, y));
             QTest::mouseMove(grid, QPoint(d.to, y));
             QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(d.to, y));
             EXPECT_EQ(inspector.captionWidth(), d.width) << "dragged to " << d.to;
+            QCoreApplication::processEvents();
         }
     }
     TfrmMain again(folder.context());

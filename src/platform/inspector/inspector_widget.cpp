@@ -163,24 +163,33 @@ void InspectorWidget::setCaptionWidth(int width)
 
 bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != tree_->viewport())
+    QWidget* viewport = tree_->viewport();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != viewport && !viewport->isAncestorOf(widget)))
         return QWidget::eventFilter(watched, event);
-    const auto onSplit = [this](const QMouseEvent* mouse) {
-        return std::abs(mouse->position().toPoint().x() - captionWidth()) <= kSplitGrip;
+    // Positions in the grid's own coordinates, wherever the mouse is.
+    const auto x = [widget, viewport](const QMouseEvent* mouse) {
+        return widget->mapTo(viewport, mouse->position().toPoint()).x();
+    };
+    const auto onSplit = [this, &x](const QMouseEvent* mouse) {
+        return std::abs(x(mouse) - captionWidth()) <= kSplitGrip;
     };
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (draggingSplit_) {
             // Some of the values stay in view, however narrow the dock.
-            const int widest = std::max(kMinimumColumn, tree_->viewport()->width() - kMinimumColumn);
-            setCaptionWidth(std::min(mouse->position().toPoint().x(), widest));
+            const int widest = std::max(kMinimumColumn, viewport->width() - kMinimumColumn);
+            setCaptionWidth(std::min(x(mouse), widest));
             return true;
         }
-        if (onSplit(mouse))
-            tree_->viewport()->setCursor(Qt::SplitHCursor);
-        else
-            tree_->viewport()->unsetCursor();
+        // The editors keep their own cursors; the grid shows where to take the line.
+        if (widget == viewport) {
+            if (onSplit(mouse))
+                viewport->setCursor(Qt::SplitHCursor);
+            else
+                viewport->unsetCursor();
+        }
         break;
     }
     case QEvent::MouseButtonPress: {
@@ -199,8 +208,8 @@ bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Leave:
-        if (!draggingSplit_)
-            tree_->viewport()->unsetCursor();
+        if (!draggingSplit_ && widget == viewport)
+            viewport->unsetCursor();
         break;
     default:
         break;
@@ -263,6 +272,11 @@ int InspectorWidget::AddRow(const InspectorRow& spec)
         }
         rows_.back().editor = editor;
         tree_->setItemWidget(item, 1, editor);
+        // The line between captions and values runs along the editors' left
+        // edge: a press there takes it too.
+        editor->installEventFilter(this);
+        for (QWidget* inner : editor->findChildren<QWidget*>())
+            inner->installEventFilter(this);
         load(index);
     }
     return index;
