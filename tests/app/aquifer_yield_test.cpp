@@ -13,6 +13,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,13 @@ struct YieldWindow {
     ProgramFolder folder;
     TfrmMain window{folder.context()};
 
-    YieldWindow() { window.FormShow(); }
+    YieldWindow()
+    {
+        // Shown, so that its commands are pressed on their buttons as a user does.
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void click(const char* key) { clicks::Click(*window.Ribbon(), key); }
 
     tree::Node* root() const { return window.FTree->topLevel().front().get(); }
 
@@ -118,7 +125,7 @@ TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
     w.window.memLogSec->setPlainText(QStringLiteral("old"));
     w.window.memLogPri->setPlainText(QStringLiteral("old"));
 
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    w.click("dx_btnYieldRun");
 
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
     EXPECT_TRUE(w.window.memLogSec->toPlainText().isEmpty());
@@ -176,7 +183,7 @@ TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
     // Without any scenario nothing is written, not even the closing line.
     w.window.FTree->removeNode(s1);
     w.window.FTree->removeNode(s2);
-    w.window.dx_btnYieldRunClick();
+    w.click("dx_btnYieldRun");
     EXPECT_EQ(w.window.memLogPri->toPlainText(), QStringLiteral(" "));
 }
 
@@ -213,14 +220,14 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
                 return;
             logAtFirst = YieldWindow::lines(w.window.memLogPri);
             w.window.memLogSec->setPlainText(QStringLiteral("kept"));
-            w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+            w.click("dx_btnYieldExport");
             exportRan = w.window.memLogSec->toPlainText() != QStringLiteral("kept");
             stopShown = !w.window.cx_btnStatusStop->isHidden();
             treeEnabled = w.window.vstTree->isEnabled() || w.window.Ribbon()->isEnabled();
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(w.window.memLogPri, &esc);
         });
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    w.click("dx_btnYieldRun");
     QObject::disconnect(hook);
     EXPECT_FALSE(exportRan);
     EXPECT_TRUE(stopShown);
@@ -252,7 +259,7 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     EXPECT_TRUE(w.window.vstTree->isEnabled());
     EXPECT_TRUE(w.window.Ribbon()->isEnabled());
     EXPECT_EQ(w.window.cx_prbStatusProgress->value(), 0);
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    w.click("dx_btnYieldExport");
     EXPECT_TRUE(w.window.memLogSec->toPlainText().startsWith(QStringLiteral("Scenario,Unit")));
 }
 
@@ -278,7 +285,7 @@ TEST(AquiferYield, ClosingDuringARunStopsItFirstAndClosesAfterwards)
             QCoreApplication::sendEvent(&w.window, &close);
             connectedWhileRunning = w.folder.dm.adoMain.connected();
         });
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    w.click("dx_btnYieldRun");
     QObject::disconnect(hook);
     // The databases stayed with the run until it had stopped; then the window closes.
     EXPECT_TRUE(connectedWhileRunning);
@@ -300,7 +307,7 @@ TEST(AquiferYield, UnreadableReferenceRowsEndTheRunWhereTheyAreNeeded)
         unit.FirmYield = -7;
     }
     w.folder.dialogs->expectMessage(platform::MessageIcon::Error, QStringLiteral("db::Error: no such table: WR_Flow"));
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldRun"))->trigger();
+    w.click("dx_btnYieldRun");
 
     // As a run unit by unit: the lines up to the failing read, then the error.
     const QString equals(48, QLatin1Char('='));
@@ -316,7 +323,7 @@ TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
 {
     YieldWindow w;
     w.window.memLogSec->setPlainText(QStringLiteral("kept"));
-    w.window.dx_btnYieldExportClick();
+    w.click("dx_btnYieldExport");
     EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("kept"));
 
     tree::Node* s1 = w.add(w.root(), okScenario, "S1");
@@ -332,7 +339,7 @@ TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
     tree::Node* s2 = w.add(w.root(), okScenario, "S2", false);
     w.add(s2, okUnit, "U2");
 
-    w.window.dx_btnYieldExportClick();
+    w.click("dx_btnYieldExport");
     EXPECT_EQ(YieldWindow::lines(w.window.memLogSec),
               (QStringList{QStringLiteral("Scenario,Unit,Basic Human Need (Mm³/a),Current Use (Mm³/a),Baseflow (Mm³/a),"
                                           "Aquifer Yield (Mm³/a),Allocable [OLD] (Mm³/a),Allocable [NEW] (Mm³/a)"),
@@ -341,7 +348,7 @@ TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
     // Nothing ticked: the header alone, in the chosen unit.
     w.window.FTree->setCheckState(s1, tree::CheckState::Unticked);
     w.window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
-    w.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    w.click("dx_btnYieldExport");
     EXPECT_EQ(YieldWindow::lines(w.window.memLogSec),
               QStringList{QStringLiteral("Scenario,Unit,Basic Human Need (l/s),Current Use (l/s),Baseflow (l/s),"
                                          "Aquifer Yield (l/s),Allocable [OLD] (l/s),Allocable [NEW] (l/s)")});
@@ -379,14 +386,14 @@ TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
 
     // A unit never run: titles, no points; then the focused unit's bars.
     w.window.FNode = w.add(s1, okUnit, "Never run");
-    w.window.dx_btnGraphRechargeClick();
+    w.click("dx_btnGraphRecharge");
     ASSERT_EQ(chart.series().size(), 2u);
     EXPECT_TRUE(points(0).empty());
     EXPECT_EQ(chart.look.title, QStringLiteral("Recharge & Rainfall"));
 
     w.window.FNode = node;
     w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
-    w.window.dx_btnGraphRechargeClick();
+    w.click("dx_btnGraphRecharge");
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
     ASSERT_EQ(chart.series().size(), 2u);
     EXPECT_EQ(chart.series()[0]->title, QStringLiteral("Recharge"));
@@ -398,7 +405,7 @@ TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
     EXPECT_LT(chart.mapToPixel({d1, 4}).y(), chart.mapToPixel({d0, 1}).y());
 
     // The ambient state: outflows below zero, the level on the inverted right axis.
-    w.window.dx_btnGraphAmbientClick();
+    w.click("dx_btnGraphAmbient");
     ASSERT_EQ(chart.series().size(), 6u);
     EXPECT_EQ(chart.look.title, QStringLiteral("Water Balance & Water Level"));
     EXPECT_EQ(chart.series()[2]->title, QStringLiteral("Evapotranspiration (Qe)"));
@@ -412,7 +419,7 @@ TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
     EXPECT_TRUE(GreyNear(image, level));
 
     // Firm yield over the target yield, both in l/s.
-    w.window.dx_btnGraphYieldClick();
+    w.click("dx_btnGraphYield");
     ASSERT_EQ(chart.series().size(), 2u);
     EXPECT_EQ(points(0), (std::vector<QPointF>{{1, 0.5}, {2, 1}}));
     EXPECT_EQ(points(1), (std::vector<QPointF>{{1, 100}, {2, 50}}));
@@ -424,7 +431,7 @@ TEST(AquiferYield, GraphsPlotTheFocusedUnitsSeries)
     chart.attach(*w.window.FLineSeries);
     w.window.FNode = s1;
     w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
-    w.window.dx_btnGraphSteadyClick();
+    w.click("dx_btnGraphSteady");
     EXPECT_TRUE(chart.series().empty());
     EXPECT_EQ(w.window.FLineSeries->parentChart(), nullptr);
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshChart);
@@ -453,11 +460,11 @@ TEST(AquiferYield, RunShowsItsFiguresOnTheFocusedPageAndTheOpenGraph)
     EXPECT_EQ(shown("Firm Yield (l/s)"), QStringLiteral("0"));
     EXPECT_EQ(shown("Aquifer Yield (Mm\xC2\xB3/a)"), QStringLiteral("0"));
     // The transient graph of the unit not yet run has no points.
-    m.dx_btnGraphTransientClick();
+    w.click("dx_btnGraphTransient");
     ASSERT_EQ(m.Chart->series().size(), 6u);
     EXPECT_TRUE(static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points().empty());
 
-    m.dx_btnYieldRunClick();
+    w.click("dx_btnYieldRun");
     EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
     EXPECT_EQ(shown("Firm Yield (l/s)"), QStringLiteral("1.7"));
     EXPECT_EQ(shown("Aquifer Yield (Mm\xC2\xB3/a)"), QStringLiteral("0.0536"));
@@ -473,14 +480,14 @@ TEST(AquiferYield, RunShowsItsFiguresOnTheFocusedPageAndTheOpenGraph)
     m.vstTree->setCurrentIndex(m.FTree->indexFromNode(other));
     m.vstTreeNodeClick();
     m.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
-    m.dx_btnYieldRunClick();
+    w.click("dx_btnYieldRun");
     EXPECT_EQ(static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points().size(), 36u);
     EXPECT_NE(YieldWindow::unit(other).CalAAY, 0);
     EXPECT_EQ(shown("Aquifer Yield (l/s)").toDouble(), YieldWindow::unit(other).CalAAY);
 
     // A chart drawn since (here a reset) is left alone by the next run.
     m.ChartReset();
-    m.dx_btnYieldRunClick();
+    w.click("dx_btnYieldRun");
     EXPECT_TRUE(m.Chart->series().empty());
 }
 

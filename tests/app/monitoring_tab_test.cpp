@@ -21,6 +21,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QAbstractSeries>
 #include <QAction>
@@ -286,6 +287,32 @@ TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
     EXPECT_EQ(w.label("A"), QString());
 }
 
+// A parameter with no standard at any site paints every marker "No Data";
+// the status bar says why, and no longer once a parameter has one.
+TEST(MonitoringTab, StandardWithoutAnyThresholdSaysSoInTheStatusBar)
+{
+    Window w(FillChemistry);
+    TfrmMain& m = *w.window;
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    const struct {
+        const char* table;
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"Time Waterlevel", "WaterLevel mbgl", "\"WaterLevel mbgl\" has no standard at any site: the markers show \"No Data\"."},
+        {"Time Chemistry", "EC mS/m", ""},
+    };
+    for (const auto& c : cases) {
+        m.FPriTable = QString::fromLatin1(c.table);
+        m.FPriField = QString::fromLatin1(c.field);
+        m.DataLayerRefresh(false);
+        clicks::SetDown(*m.Ribbon(), "dx_btnEvaluateStandard", false);
+        clicks::SetDown(*m.Ribbon(), "dx_btnEvaluateStandard", true);
+        EXPECT_EQ(m.StatusMessage(), QString::fromUtf8(c.message)) << c.field;
+    }
+}
+
 TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
 {
     Window w(FillChemistry);
@@ -394,14 +421,18 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
 {
     Window w(FillWithPh);
     TfrmMain& m = *w.window;
+    // Shown: every gesture below is a click or keys on the tab's widgets.
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    ribbon::Ribbon& tab = *m.Ribbon();
     for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
         w.combo(key)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     for (const char* toggle : {"dx_btnEvaluateStandard", "dx_btnEvaluateValue", "dx_btnParamLabel"})
-        w.action(toggle)->setChecked(true);
+        clicks::SetDown(tab, toggle, true);
     w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), true);
-    w.action("dx_btnParamSelect")->trigger();
+    clicks::Click(tab, "dx_btnParamSelect");
     m.lbxResult->addItems({QStringLiteral("A"), QStringLiteral("B")});
-    m.dx_btnChartLineClick();
+    clicks::Click(tab, "dx_btnChartLine");
     SeriesAddedCounter drawings(*m.Chart->chart());
     const QColor comply = m.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>();
     const auto colour = [&](const char* site) {
@@ -419,12 +450,12 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
         int chartDrawings;  // by the step itself
     } steps[] = {
         {"Select", [] {}, "A", "50.0", {2015, 2, 28}, {2015, 4, 1}, {"A"}, 2, 0},
-        {"Filtered ticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "50.0", {2015, 2, 28},
+        {"Filtered ticked", [&] { clicks::Click(tab, "cx_cbxDateFilter"); }, "A", "50.0", {2015, 2, 28},
          {2015, 4, 1}, {"A"}, 2, 1},
         // 31 March 00:00 in, 09:00 out: the last reading in the window is 30.
         {"Stop picked in the calendar", [&] { emit w.combo("dx_cmbDateStop")->calendarWidget()->clicked({2015, 3, 31}); },
          "A", "30.0", {2015, 2, 28}, {2015, 3, 31}, {"A"}, 2, 1},
-        {"Min", [&] { w.action("dx_btnParamMin")->trigger(); }, "A", "5.0", {2015, 2, 28}, {2015, 3, 31},
+        {"Min", [&] { clicks::Click(tab, "dx_btnParamMin"); }, "A", "5.0", {2015, 2, 28}, {2015, 3, 31},
          {"A"}, 2, 1},
         {"Start typed and confirmed",
          [&] {
@@ -449,12 +480,12 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
              QTest::keyClick(start, Qt::Key_Return);
          },
          "A", "20.0", {2015, 3, 15}, {2015, 3, 31}, {"A"}, 2, 1},
-        {"Filtered unticked", [&] { w.action("cx_cbxDateFilter")->trigger(); }, "A", "5.0", {2015, 2, 28},
+        {"Filtered unticked", [&] { clicks::Click(tab, "cx_cbxDateFilter"); }, "A", "5.0", {2015, 2, 28},
          {2015, 4, 1}, {"A"}, 2, 1},
         {"Add pH from the primary table",
          [&] {
              w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
-             w.action("dx_btnChartParam")->trigger();
+             clicks::Click(tab, "dx_btnChartParam");
          },
          "A", "5.0", {2015, 2, 28}, {2015, 4, 1}, {"A (pH)", "A (EC mS/m)"}, 2, 1},
         {"another database connected",
