@@ -260,6 +260,29 @@ TEST(XlsWorkbook, DamagedFilesAreRefusedNamingTheWorkbook)
     }
 }
 
+TEST(XlsWorkbook, ATextLongerThanACellHoldsIsRefused)
+{
+    // The workbook written by script: its second shared text follows "SiteName";
+    // its length is made 40,000 characters.
+    QFile source(kFixtures + QStringLiteral("switching_texts_script.xls"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype at = bytes.indexOf("SiteName") + 8;
+    ASSERT_GT(at, 8);
+    bytes[at] = static_cast<char>(40000 & 0xFF);
+    bytes[at + 1] = static_cast<char>(40000 >> 8);
+    QTemporaryDir dir;
+    const QString path = Damaged(dir, bytes);
+    try {
+        ReadWhole(path);
+        ADD_FAILURE() << "read without a refusal";
+    } catch (const workbook::Error& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("The workbook %1 cannot be read: shared text number 1: a text of "
+                                                    "40000 characters, more than the 32767 a cell holds")
+                                         .arg(path));
+    }
+}
+
 TEST(XlsWorkbook, ARowCutShortNamesItsSheetAndRow)
 {
     // A shared-text cell's record (type 0x00FD, 10 bytes) cut to 8 bytes,

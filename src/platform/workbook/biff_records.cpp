@@ -21,7 +21,7 @@ constexpr size_t kBufferSize = 1 << 17; // room for the largest record (4 + 65,5
 {
     throw ReadFailure(QStringLiteral("a text of %1 characters, more than the %2 a cell holds")
                     .arg(length)
-                    .arg(biff::kMaxTextLength));
+                    .arg(kMaxCellCharacters));
 }
 
 // "\r\n" and a lone "\r" as "\n", as the XML of a workbook reads them.
@@ -286,7 +286,7 @@ void RecordCursor::unicodeText(int lengthBytes, std::u16string& out)
 {
     const size_t length = lengthBytes == 1 ? u8() : u16();
     const std::uint8_t flags = u8();
-    if (length > static_cast<size_t>(biff::kMaxTextLength))
+    if (length > static_cast<size_t>(kMaxCellCharacters))
         TooLong(length);
     const size_t runs = flags & 0x08 ? u16() : 0;
     const size_t phonetic = flags & 0x04 ? u32() : 0;
@@ -300,7 +300,7 @@ void RecordCursor::unicodeText(int lengthBytes, std::u16string& out)
 QString RecordCursor::byteText(int lengthBytes, CodePage& codePage)
 {
     const size_t length = lengthBytes == 1 ? u8() : u16();
-    if (length > static_cast<size_t>(biff::kMaxTextLength))
+    if (length > static_cast<size_t>(kMaxCellCharacters))
         TooLong(length);
     std::string bytes;
     bytes.reserve(length);

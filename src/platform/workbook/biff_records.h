@@ -5,6 +5,8 @@
 // cuts a text's characters starts with a byte saying whether the rest are
 // one or two bytes wide.
 
+#include "platform/workbook/cells.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -38,9 +40,6 @@ constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kFormat = 0x041E;
 constexpr std::uint16_t kBof = 0x0809;
-
-// The most characters a cell holds; a longer text is refused.
-constexpr int kMaxTextLength = 32767;
 
 // An RK value: a number packed into 32 bits.
 double RkNumber(std::uint32_t rk);

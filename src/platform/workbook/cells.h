@@ -12,6 +12,9 @@
 
 namespace workbook {
 
+// The most characters a cell holds; a longer text is refused.
+inline constexpr int kMaxCellCharacters = 32767;
+
 class Error : public db::Error {
 public:
     using db::Error::Error;

@@ -36,7 +36,7 @@ public:
 class SheetScanner {
 public:
     static constexpr size_t kMaxItemBytes = size_t(1) << 20;
-    static constexpr qsizetype kMaxCellCharacters = 32767;
+    static constexpr qsizetype kMaxCellCharacters = workbook::kMaxCellCharacters;
 
     enum class Kind { StartTag, EndTag, End };
 
