@@ -164,7 +164,11 @@ TEST(XlsWorkbook, SharedTextsRunOnAcrossRecords)
         {"A2", CellKind::Text, 0, "Ωmega then plain latin"},
         {"A3", CellKind::Text, 0, "abcdЖЖЖЖЖЖ"},
     };
-    ExpectCells(ReadSheet(kFixtures + QStringLiteral("switching_texts_script.xls"), "Site Info"), switching);
+    // The container in its version 3 (sectors of 512 bytes) and 4 (4096 bytes).
+    for (const char* file : {"switching_texts_script.xls", "switching_texts_4096_script.xls"}) {
+        SCOPED_TRACE(file);
+        ExpectCells(ReadSheet(kFixtures + QString::fromLatin1(file), "Site Info"), switching);
+    }
 }
 
 // The ranges stand after the cells in the file; they fill the rows at the first reading.
