@@ -264,6 +264,22 @@ TEST(XlsWorkbook, DamagedFilesAreRefusedNamingTheWorkbook)
     }
 }
 
+// Opening reads the shared texts, reporting how far it has come; the
+// caller stops it (Cancel) by throwing from the report.
+TEST(XlsWorkbook, OpeningReportsProgressAndCanBeStopped)
+{
+    const QString path = kFixtures + QStringLiteral("long_texts_gnumeric.xls");
+    std::vector<std::pair<qint64, qint64>> reports;
+    workbook::Reader reader(path, [&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+    ASSERT_FALSE(reports.empty());
+    for (const auto& [done, total] : reports) {
+        EXPECT_GE(done, 0);
+        EXPECT_LE(done, total);
+    }
+    struct Stopped {};
+    EXPECT_THROW(workbook::Reader(path, [](qint64, qint64) { throw Stopped(); }), Stopped);
+}
+
 TEST(XlsWorkbook, ATextLongerThanACellHoldsIsRefused)
 {
     // The workbook written by script: its second shared text follows "SiteName";

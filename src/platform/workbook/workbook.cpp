@@ -79,7 +79,7 @@ std::unique_ptr<Book> OpenBook(const QString& path, const Reader::OpenProgress& 
         if (IsEncryptedWorkbook(path))
             throw Error(QStringLiteral("%1 is protected by a password; save it without one and connect it again")
                             .arg(path));
-        return std::make_unique<XlsBook>(path);
+        return std::make_unique<XlsBook>(path, progress);
     }
     if (magic.startsWith("SQLite format 3"))
         throw Error(QStringLiteral("%1 is a database, not a workbook").arg(path));

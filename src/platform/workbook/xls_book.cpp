@@ -323,7 +323,8 @@ private:
 
 // ------------------------------------------------------------------ the book
 
-XlsBook::XlsBook(const QString& path) : path_(path), codePage_(std::make_unique<CodePage>())
+XlsBook::XlsBook(const QString& path, const Progress& progress)
+    : path_(path), codePage_(std::make_unique<CodePage>()), progress_(progress)
 {
     try {
         file_ = std::make_unique<CompoundFile>(path);
@@ -395,6 +396,7 @@ void XlsBook::readGlobals(BiffRecords& records)
             RecordCursor cursor(records, 6);
             const QString name = ReadText(cursor, biff8_, 1, *codePage_);
             places.emplace_back(offset, name);
+            globalsEnd_ = globalsEnd_ == 0 ? offset : std::min(globalsEnd_, offset);
             if (kind != kVisualBasicModule)
                 sheets_.push_back({name, offset, 0});
             break;
@@ -433,6 +435,8 @@ void XlsBook::readSharedTexts(BiffRecords& records)
     RecordCursor cursor(records, 8);
     textStarts_.reserve(std::min<size_t>(declared, records.size()) + 1);
     for (std::uint32_t i = 0; i < declared && cursor.more(); ++i) {
+        if (i % 65536 == 0)
+            reportProgress(records);
         if (textStarts_.size() >= kMaxSharedTexts)
             throw ReadFailure(QStringLiteral("it has more than %1 shared texts").arg(kMaxSharedTexts));
         textStarts_.push_back(static_cast<std::uint32_t>(texts_.size()));
@@ -446,6 +450,14 @@ void XlsBook::readSharedTexts(BiffRecords& records)
             throw ReadFailure(QStringLiteral("its shared texts hold more than %1 characters").arg(kMaxSharedCharacters));
     }
     textStarts_.push_back(static_cast<std::uint32_t>(texts_.size()));
+}
+
+void XlsBook::reportProgress(const BiffRecords& records) const
+{
+    if (progress_) {
+        const qint64 total = globalsEnd_ > 0 ? globalsEnd_ : records.streamSize();
+        progress_(std::min(records.offset(), total), total);
+    }
 }
 
 bool XlsBook::sharedText(std::uint32_t index, QString& text) const

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,12 @@ class CompoundFile;
 
 class XlsBook final : public Book {
 public:
+    // Progress of the opening (bytes of the workbook's globals read, of all);
+    // it may throw to stop the opening.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
     // Throws workbook::Error naming the file when it is no .xls workbook, is
     // protected by a password or is damaged.
-    explicit XlsBook(const QString& path);
+    explicit XlsBook(const QString& path, const Progress& progress = {});
     ~XlsBook() override;
     XlsBook(const XlsBook&) = delete;
     XlsBook& operator=(const XlsBook&) = delete;
@@ -49,6 +53,7 @@ private:
     };
     void readGlobals(BiffRecords& records);
     void readSharedTexts(BiffRecords& records);
+    void reportProgress(const BiffRecords& records) const;
     NumberKind styleKind(int xf) const
     {
         return xf >= 0 && xf < static_cast<int>(styles_.size()) ? styles_[static_cast<size_t>(xf)] : NumberKind::Number;
@@ -62,6 +67,8 @@ private:
     std::unique_ptr<CodePage> codePage_;
     bool biff8_ = true;
     bool date1904_ = false;
+    Progress progress_;
+    qint64 globalsEnd_ = 0; // where the first sheet starts
     std::vector<SheetEntry> sheets_;
     std::vector<NumberKind> styles_; // by XF index
     // The shared texts one after another, and where each starts.
