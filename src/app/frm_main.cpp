@@ -480,6 +480,7 @@ void TfrmMain::FormShow()
         // showing, not only after "Add minimap".
         pelGIS->MiniAddClick();
         TreeRootCreate();
+        MarkProjectSaved();
         RemoveLeftoverFiles();
     } catch (...) {
         ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
@@ -496,7 +497,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!FClosed && pelGIS && !pelGIS->AskKeepEdits(pelGIS->LayersWithEdits())) {
+    if (!FClosed && pelGIS && FTree && !AskKeepUnsaved()) {
         event->ignore();
         return;
     }

@@ -159,6 +159,12 @@ public:
     // twin with bare paths, into one archive; the project stays open.
     void ProjectExport();
     void ProjectOpenRecent(int index);
+    // Whether the tree, the inspector's values or a layer hold changes that
+    // are not saved.
+    bool ProjectHasUnsavedChanges() const;
+    // Asks Save / Discard / Cancel once when anything is unsaved; answers
+    // whether the caller may go on (saved, discarded, or nothing to ask).
+    bool AskKeepUnsaved();
     // Removes the temporary files that killed runs of the program left in its
     // folder and beside the recent projects (those of running processes stay).
     void RemoveLeftoverFiles();
@@ -546,6 +552,13 @@ private:
     bool FProjectReadOnly = false;
     QString FProjectHolder;
     bool ProjectLockForOpen(const QString& fileName, archive::FileLock& lock, bool& readOnly);
+    // Unsaved changes: the tree with its inspector values (compared with what
+    // was last saved, opened or started) and the map edits, asked about once.
+    std::vector<std::uint8_t> FSavedTree;
+    std::vector<std::uint8_t> TreeContent() const;
+    void MarkProjectSaved();
+    bool ProjectSaveNow();
+    bool ProjectSaveAsNow();
     void ProjectLockKeep(archive::FileLock& lock, bool readOnly, const QString& fileName);
     void UtilityStart(const QString& folder, const QString& fileName, bool document);
     void LogSave(QPlainTextEdit* log, const QString& filter);

@@ -104,7 +104,7 @@ QString TfrmMain::ProjectTwinName(const QString& fileName)
 
 void TfrmMain::ProjectNew()
 {
-    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+    if (!AskKeepUnsaved())
         return;
     BusyCursor busy(*this);
     FProjectLock.release();
@@ -136,6 +136,7 @@ void TfrmMain::ProjectNew()
     SetStatusPanel(3, kNone);
     for (int index : {1, 3, 5, 7, 9})
         gismap::SetStatusPanelText(dx_stbMap, index, QString());
+    MarkProjectSaved();
 }
 
 void TfrmMain::RemoveLeftoverFiles()
@@ -193,11 +194,12 @@ void TfrmMain::ProjectOpened(const QString& fileName)
     }
     ObjectLayersRebuild();
     MapStateAfterOpen();
+    MarkProjectSaved();
 }
 
 void TfrmMain::ProjectOpen()
 {
-    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+    if (!AskKeepUnsaved())
         return;
     BusyCursor busy(*this);
     const QString fileName =
@@ -225,7 +227,7 @@ void TfrmMain::ProjectOpenRecent(int index)
         pelMRU->RemoveItem(fileName);
         return;
     }
-    if (!pelGIS->AskKeepEdits(pelGIS->LayersWithEdits()))
+    if (!AskKeepUnsaved())
         return;
     archive::FileLock lock;
     bool readOnly = false;
@@ -301,53 +303,105 @@ bool TfrmMain::ProjectWrite(const QString& fileName)
         ShowError(QString::fromUtf8(e.what()));
         return false;
     }
+    FSavedTree = TreeContent();
     return true;
 }
 
-void TfrmMain::ProjectSave()
+void TfrmMain::ProjectSave() { ProjectSaveNow(); }
+
+bool TfrmMain::ProjectSaveNow()
 {
     const QString fileName = StatusPanel(1);
-    if (fileName == kNone) {
-        ProjectSaveAs();
-        return;
-    }
+    if (fileName == kNone)
+        return ProjectSaveAsNow();
     BusyCursor busy(*this);
     if (FProjectReadOnly) {
         ShowError(QStringLiteral("The project %1 is open read-only: another copy of the program has it (%2). "
                                  "It was not saved; use Save As... to save it under another name.")
                       .arg(fileName, FProjectHolder));
-        return;
+        return false;
     }
-    if (ProjectWrite(fileName))
-        RememberProjectDatabase();
+    if (!ProjectWrite(fileName))
+        return false;
+    RememberProjectDatabase();
+    return true;
 }
 
-void TfrmMain::ProjectSaveAs()
+void TfrmMain::ProjectSaveAs() { ProjectSaveAsNow(); }
+
+bool TfrmMain::ProjectSaveAsNow()
 {
     BusyCursor busy(*this);
     const QString fileName =
         platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Save Project File As..."), kProjectFilter);
     if (fileName.isEmpty())
-        return;
+        return false;
     // The chooser asked about the project file; its twin is replaced with it.
     if (!QFileInfo::exists(fileName) && !platform::MayReplace(*FContext.dialogs, ProjectTwinName(fileName)))
-        return;
+        return false;
     const QString path = QFileInfo(fileName).absoluteFilePath();
     archive::FileLock lock;
     const bool ours = FProjectLock.held() && SameFile(FProjectLock.path(), path);
     if (!ours && lock.take(path) == archive::FileLock::Outcome::HeldElsewhere) {
         ShowError(QStringLiteral("The project %1 is open in another copy of the program: %2. It was not saved.")
                       .arg(path, lock.holder().describe()));
-        return;
+        return false;
     }
     if (!ProjectWrite(path))
-        return;
+        return false;
     if (!ours)
         ProjectLockKeep(lock, false, path);
     FProjectReadOnly = false;
     SetStatusPanel(1, path);
     RememberProjectDatabase();
     pelMRU->AddItem(path);
+    return true;
+}
+
+// ------------------------------------------------------------------ Unsaved changes
+
+std::vector<std::uint8_t> TfrmMain::TreeContent() const
+{
+    // What a save would write of the tree, without the view's states
+    // (expanded, selected), which are no change of the user's work.
+    tree::NodeStreamHandlers handlers;
+    handlers.saveNode = &TfrmMain::vstTreeSaveNode;
+    handlers.viewStates = [](const tree::Node&) { return std::uint32_t{0}; };
+    return tree::SaveTreeStream(FTree->topLevel(), handlers);
+}
+
+void TfrmMain::MarkProjectSaved() { FSavedTree = TreeContent(); }
+
+bool TfrmMain::ProjectHasUnsavedChanges() const
+{
+    // Before the window's first showing there is no project to compare with.
+    return (!FSavedTree.empty() && TreeContent() != FSavedTree) || !pelGIS->LayersWithEdits().empty();
+}
+
+bool TfrmMain::AskKeepUnsaved()
+{
+    const bool treeChanged = !FSavedTree.empty() && TreeContent() != FSavedTree;
+    const std::vector<gis::Layer*> layers = pelGIS->LayersWithEdits();
+    if (!treeChanged)
+        return pelGIS->AskKeepEdits(layers);  // map edits alone: the layers' own question
+    QStringList what{QStringLiteral("the object tree and its values")};
+    QStringList names;
+    for (const gis::Layer* layer : layers)
+        names << QString::fromStdString(layer->name());
+    if (!names.isEmpty())
+        what << QStringLiteral("edits of the layers ") + names.join(QStringLiteral(", "));
+    const QString project = StatusPanel(1) == kNone ? QStringLiteral("The new project") : StatusPanel(1);
+    const platform::SaveChoice choice = FContext.dialogs->askSaveDiscardCancel(
+        project + QStringLiteral(" has changes that are not saved:\r") + what.join(QStringLiteral("; ")) +
+        QStringLiteral("\rSave them?"));
+    if (choice == platform::SaveChoice::Cancel)
+        return false;
+    if (choice == platform::SaveChoice::Discard) {
+        for (gis::Layer* layer : layers)
+            layer->setUnsavedEdits(false);
+        return true;
+    }
+    return ProjectSaveNow();
 }
 
 // ------------------------------------------------------------------ Export

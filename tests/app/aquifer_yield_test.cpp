@@ -285,6 +285,10 @@ TEST(AquiferYield, ClosingDuringARunStopsItFirstAndClosesAfterwards)
             QCoreApplication::sendEvent(&w.window, &close);
             connectedWhileRunning = w.folder.dm.adoMain.connected();
         });
+    // Once the run has stopped, closing asks about the tree built here, once.
+    w.folder.dialogs->expectSaveDiscardCancel(
+        QStringLiteral("The new project has changes that are not saved:\rthe object tree and its values\rSave them?"),
+        platform::SaveChoice::Discard);
     w.click("dx_btnYieldRun");
     QObject::disconnect(hook);
     // The databases stayed with the run until it had stopped; then the window closes.

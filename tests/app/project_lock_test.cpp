@@ -75,6 +75,9 @@ TEST(ProjectLock, ASecondCopyIsToldWhoHasTheProjectAndSavesNothingOverIt)
             QStringLiteral("The project %1 is open in another copy of the program: %2. It was not saved.")
                 .arg(project, holder));
         window.ProjectSaveAs();
+        folder.dialogs->expectSaveDiscardCancel(QStringLiteral("The new project has changes that are not saved:\r"
+                                                               "the object tree and its values\rSave them?"),
+                                                platform::SaveChoice::Discard);
         folder.dialogs->expectOpenFile(QStringLiteral("Open Project File..."), project);
         folder.dialogs->expectYesNo(QStringLiteral("The project %1 is open in another copy of the program: %2.\r"
                                                    "Open it read-only? (No leaves it closed.)")
@@ -92,6 +95,9 @@ TEST(ProjectLock, ASecondCopyIsToldWhoHasTheProjectAndSavesNothingOverIt)
                                           .arg(project, holder));
         window.ProjectSave();
         // No: the project is not opened at all, and what was open stays.
+        folder.dialogs->expectSaveDiscardCancel(
+            project + QStringLiteral(" has changes that are not saved:\rthe object tree and its values\rSave them?"),
+            platform::SaveChoice::Discard);
         folder.dialogs->expectOpenFile(QStringLiteral("Open Project File..."), project);
         folder.dialogs->expectYesNo(QStringLiteral("The project %1 is open in another copy of the program: %2.\r"
                                                    "Open it read-only? (No leaves it closed.)")
