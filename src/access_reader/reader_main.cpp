@@ -39,6 +39,15 @@ bool ReadExactly(char* buffer, std::size_t size)
     return true;
 }
 
+// A crash as a fault in the library gives: the signal's default action, also
+// where a sanitizer would catch it and exit instead.
+[[noreturn]] void Crash()
+{
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
 // Faults the tests of the program ask for, to see it survive a reader that
 // crashes, hangs or grows past its memory limit: "crash-on-open" before the
 // file is read, the others when rows are asked for.
@@ -49,12 +58,12 @@ void TestFault(bool opening)
         return;
     if (opening) {
         if (std::strcmp(fault, "crash-on-open") == 0)
-            std::raise(SIGSEGV);
+            Crash();
         return;
     }
     std::fflush(stdout);
     if (std::strcmp(fault, "crash") == 0)
-        std::raise(SIGSEGV);
+        Crash();
     if (std::strcmp(fault, "hang") == 0)
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
