@@ -16,6 +16,7 @@
 #include "platform/tree/object_tree.h"
 #include "platform/tree/tree_stream.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,28 @@ struct TreeWindow {
     }
 
     bool enabled(const char* key) const { return window.Ribbon()->action(QString::fromLatin1(key))->isEnabled(); }
+
+    // The user's way to a tree command: a click on the node, a right click
+    // that opens the menu, a click on the menu's entry.
+    void menu(tree::Node* node, const char* key)
+    {
+        if (!window.isVisible()) {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        window.vstTree->expandAll();
+        QWidget* viewport = window.vstTree->viewport();
+        const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QMenu* popup = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
+        ASSERT_TRUE(popup && popup->isVisible());
+        QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
+        ASSERT_TRUE(action && action->isEnabled()) << key;
+        clicks::ClickMenuEntry(*popup, *action);
+    }
 };
 
 const char* const kKindItems[] = {
@@ -217,12 +240,12 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
 
     // Cancel and an empty answer change nothing.
     t.dialogs().expectText(scenarioPrompt, std::nullopt).expectText(scenarioPrompt, QString());
-    t.window.dx_btnTreeScenarioClick();
-    t.window.dx_btnTreeScenarioClick();
+    t.menu(t.root(), "dx_btnTreeScenario");
+    t.menu(t.root(), "dx_btnTreeScenario");
     EXPECT_EQ(t.window.FTree->nodeCount(), 1);
 
     t.dialogs().expectText(scenarioPrompt, QStringLiteral("S1"));
-    t.window.dx_btnTreeScenarioClick();
+    t.menu(t.root(), "dx_btnTreeScenario");
     ASSERT_EQ(t.root()->children.size(), 1u);
     tree::Node* s1 = t.root()->children[0].get();
     EXPECT_EQ(s1->object->ObjType, okScenario);
@@ -230,8 +253,8 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
     EXPECT_EQ(s1->object->ObjName, "S1");
     EXPECT_EQ(s1->checkType, tree::CheckType::CheckBox);
     EXPECT_EQ(s1->checkState, tree::CheckState::Ticked);
-    EXPECT_EQ(t.window.FNode, nullptr);  // the new node is neither focused nor shown
-    EXPECT_EQ(t.inspector().rowCount(), 0);
+    EXPECT_EQ(t.window.FNode, t.root());  // the new node is neither focused nor shown
+    EXPECT_EQ(t.inspector().object(), t.root()->object.get());
     EXPECT_TRUE(t.window.vstTree->isExpanded(t.window.FTree->indexFromNode(t.root())));
 
     // Items enabled earlier act only when the current node is still of their kind.
@@ -245,7 +268,7 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
     t.click(unit);
     const int unitRows = t.inspector().rowCount();
     t.dialogs().expectText(wellFieldPrompt, QStringLiteral("WF"));
-    t.window.dx_btnTreeWellFieldClick();
+    t.menu(unit, "dx_btnTreeWellField");
     ASSERT_EQ(unit->children.size(), 1u);
     const tree::Node* wf = unit->children[0].get();
     const auto& field = static_cast<const TObjectWellfield&>(*wf->object);
@@ -262,7 +285,7 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
 
     // After Delete All there is no current node: the well-field item does nothing.
     t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
-    t.window.dx_btnTreeDeleteAllClick();
+    t.menu(unit, "dx_btnTreeDeleteAll");
     t.window.dx_btnTreeWellFieldClick();
     EXPECT_TRUE(t.dialogs().allAnswered());
 }
