@@ -397,3 +397,40 @@ TEST(AccessImport, AValueAColumnCannotTakeRefusesTheCopyNamingTableRowAndColumn)
 }
 
 } // namespace
+
+namespace {
+
+// Cancels once the reading has run for a moment.
+class CancelSoon final : public ImportControl {
+public:
+    bool cancelled() const override { return std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(300); }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+TEST(AccessImport, CancelStopsAReaderThatIsStillReadingAndChangesNothing)
+{
+    Import t;
+    const QString file = t.dir.filePath(QStringLiteral("wells.mdb"));
+    WriteAccessLookalike(file);
+    // A reader that lists the monitoring tables and then takes its time.
+    const QString folder = t.dir.filePath(QStringLiteral("reader"));
+    QDir().mkpath(folder);
+    WriteFakeAccessReader(folder, MonitoringTables());
+    const QString slow = folder + QStringLiteral("/slow-reader");
+    WriteBytes(slow, QStringLiteral("#!/bin/sh\ncat \"%1/catalog.bin\"\nexec sleep 60\n").arg(folder).toUtf8());
+    QFile::setPermissions(slow, QFile::permissions(slow) | QFileDevice::ExeOwner);
+    AccessReaderSettings settings;
+    settings.program = slow;
+    t.dm.SetAccessReader(settings);
+
+    CancelSoon control;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(t.dm.ImportAccessDatabase(file, &control), ImportCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(Beside(t.dir.path(), {QStringLiteral("wells.mdb")}).isEmpty());
+    EXPECT_FALSE(t.dm.adoAccess.connected());
+}
