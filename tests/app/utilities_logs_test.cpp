@@ -2,6 +2,7 @@
 // selection list's reordering by drag and drop.
 #include "app/frm_main.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -24,8 +26,22 @@ struct UtilityWindow {
     TfrmMain window{folder.context()};
     QTemporaryDir work;
 
-    UtilityWindow() { window.FormShow(); }
+    UtilityWindow()
+    {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+    // A command of the application menu, clicked in the menu.
+    void menu(const char* key) { clicks::Click(*window.Ribbon(), key); }
+    // A button of the "Log" page's toolbar, clicked with the page in front.
+    void log(const char* key)
+    {
+        QTabBar* pages = window.cx_pctMain->tabBar();
+        QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(window.cx_pctMain->indexOf(window.cx_tshLog)).center());
+        ASSERT_EQ(window.cx_pctMain->currentWidget(), window.cx_tshLog);
+        clicks::Click(*window.Ribbon(), key);
+    }
 };
 
 QStringList items(const QListWidget& list)
@@ -43,14 +59,14 @@ TEST(Utilities, MissingFileGivesItsMessageAndAFailedStartIsReported)
     UtilityWindow w;
     const QString app = w.window.FAppPath;
     const struct {
-        void (TfrmMain::*command)();
+        const char* command;
         const char* folder;
         const char* file;
     } commands[] = {
-        {&TfrmMain::dx_btnUtilityChartClick, "Utilities", "TeeChartOffice.exe"},
-        {&TfrmMain::dx_btnUtilityQueryClick, "Utilities", "DbqQuery.exe"},
-        {&TfrmMain::dx_btnUtilityConvertClick, "Utilities", "Convert.exe"},
-        {&TfrmMain::dx_btnHelpFileClick, "Help", "Karvelin.chm"},
+        {"dx_btnUtilityChartClick", "Utilities", "TeeChartOffice.exe"},
+        {"dx_btnUtilityQueryClick", "Utilities", "DbqQuery.exe"},
+        {"dx_btnUtilityConvertClick", "Utilities", "Convert.exe"},
+        {"dx_btnHelpFileClick", "Help", "Karvelin.chm"},
     };
     const QString current = QDir::currentPath();
     for (const auto& c : commands) {
@@ -58,7 +74,7 @@ TEST(Utilities, MissingFileGivesItsMessageAndAFailedStartIsReported)
         const QString folder = QString::fromLatin1(c.folder);
         w.dialogs().expectMessage(MessageIcon::Error, QString::fromLatin1(c.file) + QStringLiteral(" does not exist in ") +
                                                           app + folder + QLatin1Char('/'));
-        (w.window.*c.command)();
+        w.menu(c.command);
         EXPECT_TRUE(w.dialogs().allAnswered());
     }
 
@@ -71,7 +87,7 @@ TEST(Utilities, MissingFileGivesItsMessageAndAFailedStartIsReported)
     exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     w.dialogs().expectMessage(MessageIcon::Error, QStringLiteral("Unable to start ") + app +
                                                       QStringLiteral("Utilities/Convert.exe"));
-    w.window.dx_btnUtilityConvertClick();
+    w.menu("dx_btnUtilityConvertClick");
     EXPECT_EQ(QDir::currentPath(), current) << "the current folder never changes";
 }
 
@@ -82,26 +98,26 @@ TEST(Logs, SavedAndLoadedWithTheirLines)
     w.window.memLogPri->setPlainText(lines);
     const QString file = w.work.filePath(QStringLiteral("primary"));
     w.dialogs().expectSaveFile(QStringLiteral("Save Output..."), file);
-    w.window.dx_btnLogPriSaveClick();
+    w.log("dx_btnLogPriSaveClick");
     QFile saved(file + QStringLiteral(".txt"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), (lines + QLatin1Char('\n')).toUtf8());
 
-    w.window.dx_btnLogPriClearClick();
+    w.log("dx_btnLogPriClearClick");
     EXPECT_TRUE(w.window.memLogPri->toPlainText().isEmpty());
     w.dialogs().expectOpenFile(QStringLiteral("Open File..."), file + QStringLiteral(".txt"));
-    w.window.dx_btnLogPriOpenClick();
+    w.log("dx_btnLogPriOpenClick");
     EXPECT_EQ(w.window.memLogPri->toPlainText(), lines);
 
     // The secondary log: the chosen file type gives the extension.
     w.window.memLogSec->setPlainText(QStringLiteral("a,b\n1,2"));
     const QString csv = w.work.filePath(QStringLiteral("report"));
     w.dialogs().expectSaveFile(QStringLiteral("Save Output..."), csv, QStringLiteral("Comma Separated File (*.csv)"));
-    w.window.dx_btnLogSecSaveClick();
+    w.log("dx_btnLogSecSaveClick");
     EXPECT_TRUE(QFile::exists(csv + QStringLiteral(".csv")));
-    w.window.dx_btnLogSecClearClick();
+    w.log("dx_btnLogSecClearClick");
     w.dialogs().expectOpenFile(QStringLiteral("Open File..."), csv + QStringLiteral(".csv"));
-    w.window.dx_btnLogSecOpenClick();
+    w.log("dx_btnLogSecOpenClick");
     EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
 
     // A file written on Windows in its code page reads with its letters,
@@ -121,7 +137,7 @@ TEST(Logs, SavedAndLoadedWithTheirLines)
         written.write(e.bytes);
         written.close();
         w.dialogs().expectOpenFile(QStringLiteral("Open File..."), path);
-        w.window.dx_btnLogPriOpenClick();
+        w.log("dx_btnLogPriOpenClick");
         EXPECT_EQ(w.window.memLogPri->toPlainText().toStdString(), e.text.toStdString()) << e.name;
     }
 
@@ -131,7 +147,7 @@ TEST(Logs, SavedAndLoadedWithTheirLines)
         .expectOpenFile(QStringLiteral("Open File..."), missing)
         .expectMessage(MessageIcon::Error,
                        QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
-    w.window.dx_btnLogSecOpenClick();
+    w.log("dx_btnLogSecOpenClick");
     EXPECT_EQ(w.window.memLogSec->toPlainText(), QStringLiteral("a,b\n1,2"));
 }
 
