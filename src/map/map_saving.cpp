@@ -6,6 +6,7 @@
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
+#include "platform/gis/layer_look.h"
 #include "platform/gis/viewer.h"
 
 #include <QFileInfo>
@@ -57,9 +58,17 @@ bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
             return false;
         }
     }
+    // A layer whose drawing configuration lies beside its file takes it along
+    // in the same set of files, so the two never come from different saves.
+    gis::ExportOptions options;
+    if (!layer.path().empty() && QFileInfo(gis::LayerConfigPath(QString::fromStdString(layer.path()))).isFile()) {
+        const QString lines = gis::LayerLook::Of(layer).toLines().join(QLatin1Char('\n')) + QLatin1Char('\n');
+        options.alongside.emplace_back(QFileInfo(gis::LayerConfigPath(target)).fileName().toStdString(),
+                                       lines.toUtf8().toStdString());
+    }
     try {
-        // Written beside the file under a temporary name and renamed when whole.
-        gis::SaveLayer(*vector, target.toStdString());
+        // Written beside the file under a temporary name and put in place as one set.
+        gis::SaveLayer(*vector, target.toStdString(), options);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Layer ") + QString::fromStdString(layer.name()) +
                   QStringLiteral(" can't be saved\r") + QString::fromUtf8(e.what()));
