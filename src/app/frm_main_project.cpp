@@ -294,6 +294,8 @@ bool TfrmMain::ProjectWrite(const QString& fileName)
     }
     const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
     const QString twin = ProjectTwinName(fileName);
+    // What killed saves left beside the project goes first.
+    archive::RemoveLeftovers(QFileInfo(fileName).absolutePath());
     // The tree and the map are one project: both are written or neither.
     try {
         archive::WriteFilesWhole({{fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),

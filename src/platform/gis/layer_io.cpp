@@ -715,6 +715,8 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
     if (extension == "shp" && geometryType == wkbUnknown)
         throw GisError("A shapefile holds one kind of shape: choose points, lines, polygons or multipoints");
 
+    // What killed saves left in this folder goes first (a half-done set completed).
+    CompleteSaves(target.string());
     const fs::path temporary = TemporaryFolderBeside(target);
     struct Cleanup {
         fs::path folder;
