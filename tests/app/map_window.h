@@ -12,11 +12,16 @@
 #include "platform/gis/viewer.h"
 #include "platform/tree/object_tree.h"
 #include "program_folder.h"
+#include "ribbon_clicks.h"
 
 #include <string_view>
 
 #include <ogr_geometry.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -63,4 +68,26 @@ struct MapWindow {
     static ShapeRef shapeOf(const TObjectBase& object) { return std::get<ShapeRef>(*GetProperty(object, "Shape")); }
 
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+
+    // The user's way to a tree command: a click on the node, a right click
+    // that opens the tree's menu, a click on the menu's entry.
+    void treeMenu(tree::Node* node, const char* key)
+    {
+        if (!window.isVisible()) {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        window.vstTree->expandAll();
+        QWidget* viewport = window.vstTree->viewport();
+        const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QMenu* popup = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
+        ASSERT_TRUE(popup && popup->isVisible());
+        QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
+        ASSERT_TRUE(action && action->isEnabled()) << key;
+        clicks::ClickMenuEntry(*popup, *action);
+    }
 };

@@ -53,12 +53,9 @@ struct ZoneWindow : MapWindow {
 
     QAction* toggle(const char* key) const { return window.Ribbon()->action(QString::fromLatin1(key)); }
 
-    // As the menu does it: the toggle flips, then its handler runs.
-    void press(const char* key)
-    {
-        toggle(key)->setEnabled(true);
-        toggle(key)->trigger();
-    }
+    // The zone toggles are pressed in the well field's menu.
+    void press(const char* key) { treeMenu(wellfield, key); }
+    void refresh() { clicks::Click(*window.Ribbon(), "dx_btnZoneRefresh"); }
 
     // The radius of a round buffer: the mean distance of its outline from the centre.
     static double Radius(const gis::Shape& buffer, gis::Point centre)
@@ -85,8 +82,6 @@ TEST(ZoneLayers, RadiusOfInfluenceAroundTheTickedBoreholesOfTheWellField)
     w.window.FTree->setCheckState(unticked, tree::CheckState::Unticked);
     w.borehole("No T", "POINT (28.8 -25.5)").TDef = 0;
     w.window.LayerBoreholeBuild();
-    // The focused node a borehole: its well field's boreholes are drawn.
-    w.window.FNode = unticked;
 
     w.press("dx_btnTreeZoneRadius");
     gis::LayerVector* zone = w.window.FInfluence;
@@ -106,7 +101,7 @@ TEST(ZoneLayers, RadiusOfInfluenceAroundTheTickedBoreholesOfTheWellField)
     EXPECT_EQ(w.window.gisMap->layerIndex("influence"), -1);
     const int layers = w.window.gisMap->layerCount();
     w.window.dx_btnTreeZoneRadiusClick();
-    w.window.dx_btnZoneRefreshClick();
+    w.refresh();
     EXPECT_EQ(w.window.gisMap->layerCount(), layers);
 }
 
@@ -149,7 +144,7 @@ TEST(ZoneLayers, FractureRiverAndWetlandBuffers)
 
     // A unit without a known recharge choice gives rivers and wetlands no buffer.
     static_cast<TObjectUnit&>(*w.unit->object).RechargeSel = "Other";
-    w.window.dx_btnZoneRefreshClick();
+    w.refresh();
     ASSERT_NE(w.window.FRiver, nullptr);
     EXPECT_EQ(w.window.FRiver->shapeCount(), 0);
     EXPECT_EQ(w.window.FWetland->shapeCount(), 0);
@@ -172,7 +167,7 @@ TEST(ZoneLayers, AUsersLayerOfTheSameNameSurvivesTheZones)
     ASSERT_NE(w.window.FRiver, nullptr);
     ASSERT_NE(w.window.FRiver, own);
     river.T = 10;
-    w.window.dx_btnZoneRefreshClick();
+    w.refresh();
     ASSERT_NE(w.window.FRiver, nullptr);
     EXPECT_EQ(w.window.gisMap->layerIndex(own), w.window.gisMap->layerIndex("river"));
     EXPECT_NEAR(w.window.FRiver->shapeAt(0).extent().ymax - -25.4, 60.8 * DegreesPerMetre(), 0.6 * DegreesPerMetre())
@@ -187,7 +182,7 @@ TEST(ZoneLayers, AUsersLayerOfTheSameNameSurvivesTheZones)
     ASSERT_NE(w.window.FRiver, nullptr);
     w.window.gisMap->removeLayer(w.window.gisMap->layerIndex(w.window.FRiver));
     EXPECT_EQ(w.window.FRiver, nullptr);
-    w.window.dx_btnZoneRefreshClick();
+    w.refresh();
     EXPECT_GE(w.window.gisMap->layerIndex(own), 0);
 }
 
