@@ -101,14 +101,17 @@ TEST_P(LayerSaveKill, WhatOpensIsWhollyOneVersionAndNothingIsLeft)
     const QStringList files = kill_child::Entries(dir.path());
     ASSERT_EQ(OpenedVersion(path), kVersionA);
 
-    // Kill moments spread over about three saves.
+    // Kill moments spread over about four saves, so that they fall in the
+    // first, the later ones and between them alike.
     const auto started = std::chrono::steady_clock::now();
-    Save(*b, kB, path);
-    Save(*a, kA, path);
-    const long twoSaves = static_cast<long>(
+    for (int i = 0; i < 2; ++i) {
+        Save(*b, kB, path);
+        Save(*a, kA, path);
+    }
+    const long fourSaves = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<long> delay(1, twoSaves * 3 / 2 + 1);
+    std::uniform_int_distribution<long> delay(1, fourSaves + 1);
     int seen[2] = {0, 0};
     for (int round = 0; round < kRounds; ++round) {
         const long microseconds = delay(random);
