@@ -159,9 +159,6 @@ public:
     // twin with bare paths, into one archive; the project stays open.
     void ProjectExport();
     void ProjectOpenRecent(int index);
-    // Whether the tree, the inspector's values or a layer hold changes that
-    // are not saved.
-    bool ProjectHasUnsavedChanges() const;
     // Asks Save / Discard / Cancel once when anything is unsaved; answers
     // whether the caller may go on (saved, discarded, or nothing to ask).
     bool AskKeepUnsaved();

@@ -374,14 +374,9 @@ std::vector<std::uint8_t> TfrmMain::TreeContent() const
 
 void TfrmMain::MarkProjectSaved() { FSavedTree = TreeContent(); }
 
-bool TfrmMain::ProjectHasUnsavedChanges() const
-{
-    // Before the window's first showing there is no project to compare with.
-    return (!FSavedTree.empty() && TreeContent() != FSavedTree) || !pelGIS->LayersWithEdits().empty();
-}
-
 bool TfrmMain::AskKeepUnsaved()
 {
+    // Before the window's first showing there is no project to compare with.
     const bool treeChanged = !FSavedTree.empty() && TreeContent() != FSavedTree;
     const std::vector<gis::Layer*> layers = pelGIS->LayersWithEdits();
     if (!treeChanged)
