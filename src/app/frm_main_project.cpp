@@ -176,17 +176,13 @@ void TfrmMain::ProjectOpened(const QString& fileName)
     if (QFile::exists(twin)) {
         MapProjectOpen(twin);
         // The question names the database the project was last connected
-        // to; Yes connects that one when it is still there.
+        // to; Yes runs "Connect..." as ever, where the user picks it.
         const QString database = ProjectDatabase(fileName);
         QString question = QStringLiteral("Connect data source?");
         if (!database.isEmpty())
             question += QChar(10) + database;
-        if (FContext.dialogs->askYesNo(question)) {
-            if (!database.isEmpty() && QFileInfo::exists(database))
-                DatabaseConnectFile(database);
-            else
-                dx_btnDatabaseConnectClick();
-        }
+        if (FContext.dialogs->askYesNo(question))
+            dx_btnDatabaseConnectClick();
         // The map was closed, but a database still connected (No, or a
         // cancelled connect) keeps its sites on the map.
         if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)

@@ -610,11 +610,12 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
     EXPECT_TRUE(w.dialogs().allAnswered());
     checkDrawn();
 
-    // Yes connects that database, without asking for a file.
+    // Yes runs "Connect...", where the user picks the database named.
     m.dx_btnDatabaseCloseClick();
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
-        .expectYesNo(question, true);
+        .expectYesNo(question, true)
+        .expectOpenFile(QStringLiteral("Connect to database..."), database);
     m.ProjectOpen();
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(m.StatusPanel(3), database);
