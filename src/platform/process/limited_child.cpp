@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -61,6 +62,30 @@ LimitedChild::LimitedChild(const QString& program, const QStringList& arguments,
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
     const rlimit noCore{0, 0};
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizer a fork of this many-threaded program can deadlock
+    // in the child on the sanitizer's own locks (the libraries' fork handlers
+    // free memory there), so the child is spawned without fork handlers. The
+    // address-space cap is not set there anyway: the sanitizer's shadow
+    // memory needs far more than any cap.
+    (void)memory;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (devNull >= 0)
+        posix_spawn_file_actions_adddup2(&actions, devNull, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = -1;
+    const int spawnError = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        pid = -1;
+        errno = spawnError;
+    } else {
+        ::prlimit(pid, RLIMIT_CORE, &noCore, nullptr);
+    }
+#else
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only calls safe between fork and exec from here on.
@@ -70,16 +95,14 @@ LimitedChild::LimitedChild(const QString& program, const QStringList& arguments,
             ::dup2(devNull, STDERR_FILENO);
         // The other files the program holds stay with the program.
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
-#if !defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's shadow memory needs far more address space than any cap.
         ::setrlimit(RLIMIT_AS, &memory);
-#endif
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::execv(argv[0], argv.data());
         const int error = errno;
         ::write(ready[1], &error, sizeof error);
         ::_exit(127);
     }
+#endif
     const int forkError = errno;
     ::close(input[0]);
     ::close(output[1]);
