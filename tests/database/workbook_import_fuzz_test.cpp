@@ -1,4 +1,4 @@
-// The workbook import fed damaged monitoring workbooks: each becomes a
+// The workbook import fed damaged monitoring workbooks (.xlsx and .xls): each becomes a
 // monitoring database with its report, or is refused with an error naming
 // what is wrong; none crashes, hangs or takes memory past the cap.
 #include "fixtures/fuzz/qt_fuzz.h"
@@ -7,7 +7,9 @@
 #include "database/workbook_import.h"
 #include "platform/workbook/workbook.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -52,20 +54,11 @@ fuzz::Bytes MonitoringWorkbook(const QString& path)
     return file.open(QIODevice::ReadOnly) ? fuzz::BytesOf(file.readAll()) : fuzz::Bytes();
 }
 
-TEST(ReaderFuzz, XlsxImport)
+// Imports the input as the monitoring database beside it.
+std::function<fuzz::Outcome(const fuzz::Bytes&)> Import(const QString& path)
 {
-    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
-    const QTemporaryDir& dir = *scratch;
-    fuzz::Campaign campaign;
-    campaign.name = "xlsx-import";
-    campaign.seeds = {MonitoringWorkbook(dir.filePath(QStringLiteral("seed.xlsx")))};
-    campaign.addCorpus("xlsx");
-    campaign.inputs = 1500;
-    campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
-    campaign.setUp = fuzz::QuietLibraries;
-    const QString path = dir.filePath(QStringLiteral("input.xlsx"));
-    const QString database = dir.filePath(QStringLiteral("input.sqlite"));
-    campaign.read = [&](const fuzz::Bytes& input) {
+    const QString database = QFileInfo(path).dir().filePath(QStringLiteral("input.sqlite"));
+    return [path, database](const fuzz::Bytes& input) {
         fuzz::WriteInput(path, input);
         QFile::remove(database);
         try {
@@ -77,6 +70,32 @@ TEST(ReaderFuzz, XlsxImport)
             return fuzz::Refused(error);
         }
     };
+}
+
+TEST(ReaderFuzz, XlsxImport)
+{
+    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
+    fuzz::Campaign campaign;
+    campaign.name = "xlsx-import";
+    campaign.seeds = {MonitoringWorkbook(scratch->filePath(QStringLiteral("seed.xlsx")))};
+    campaign.addCorpus("xlsx");
+    campaign.inputs = 1500;
+    campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
+    campaign.setUp = fuzz::QuietLibraries;
+    campaign.read = Import(scratch->filePath(QStringLiteral("input.xlsx")));
+    fuzz::RunInTest(campaign);
+}
+
+TEST(ReaderFuzz, XlsImport)
+{
+    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
+    fuzz::Campaign campaign;
+    campaign.name = "xls-import";
+    campaign.addCorpus("xls");
+    ASSERT_FALSE(campaign.seeds.empty());
+    campaign.inputs = 1500;
+    campaign.setUp = fuzz::QuietLibraries;
+    campaign.read = Import(scratch->filePath(QStringLiteral("input.xls")));
     fuzz::RunInTest(campaign);
 }
 

@@ -1,12 +1,15 @@
-// The workbook reader fed damaged workbooks: every sheet of each is read to
-// its end or the workbook is refused with a workbook error; memory stays
-// bounded per part, also for entries that inflate far past the cap.
+// The workbook readers (.xlsx and .xls) fed damaged workbooks: every sheet
+// of each is read to its end or the workbook is refused with a workbook
+// error; memory stays bounded per part, also for .xlsx entries that inflate
+// far past the cap.
 #include "fixtures/fuzz/qt_fuzz.h"
 
 #include "database/raw_workbook.h"
 #include "platform/workbook/workbook.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -59,20 +62,10 @@ fuzz::Bytes WrittenWorkbook(const QString& path)
     return fuzz::FileBytes(path);
 }
 
-TEST(ReaderFuzz, XlsxWorkbook)
+// Reads every row of every sheet of the input, written where the reader looks.
+std::function<fuzz::Outcome(const fuzz::Bytes&)> EveryRow(const QString& path)
 {
-    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
-    const QTemporaryDir& dir = *scratch;
-    const QString seedPath = dir.filePath(QStringLiteral("seed.xlsx"));
-    fuzz::Campaign campaign;
-    campaign.name = "xlsx-workbook";
-    campaign.seeds = RawWorkbooks(seedPath);
-    campaign.seeds.push_back(WrittenWorkbook(dir.filePath(QStringLiteral("written.xlsx"))));
-    campaign.addCorpus("xlsx");
-    campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
-    campaign.setUp = fuzz::QuietLibraries;
-    const QString path = dir.filePath(QStringLiteral("input.xlsx"));
-    campaign.read = [&](const fuzz::Bytes& input) {
+    return [path](const fuzz::Bytes& input) {
         fuzz::WriteInput(path, input);
         try {
             workbook::Reader reader(path);
@@ -87,6 +80,35 @@ TEST(ReaderFuzz, XlsxWorkbook)
             return fuzz::Refused(error);
         }
     };
+}
+
+TEST(ReaderFuzz, XlsxWorkbook)
+{
+    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
+    const QTemporaryDir& dir = *scratch;
+    fuzz::Campaign campaign;
+    campaign.name = "xlsx-workbook";
+    campaign.seeds = RawWorkbooks(dir.filePath(QStringLiteral("seed.xlsx")));
+    campaign.seeds.push_back(WrittenWorkbook(dir.filePath(QStringLiteral("written.xlsx"))));
+    campaign.addCorpus("xlsx");
+    campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
+    campaign.setUp = fuzz::QuietLibraries;
+    campaign.read = EveryRow(dir.filePath(QStringLiteral("input.xlsx")));
+    fuzz::RunInTest(campaign);
+}
+
+TEST(ReaderFuzz, XlsWorkbook)
+{
+    const std::unique_ptr<QTemporaryDir> scratch = fuzz::ScratchFolder();
+    fuzz::Campaign campaign;
+    campaign.name = "xls-workbook";
+    // The .xls reader's own fixtures, as LibreOffice and Gnumeric wrote them.
+    for (const QFileInfo& file : QDir(QStringLiteral(KARVELIN_FIXTURES_DIR "/xls")).entryInfoList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name))
+        campaign.seeds.push_back(fuzz::FileBytes(file.filePath()));
+    ASSERT_FALSE(campaign.seeds.empty());
+    campaign.addCorpus("xls");
+    campaign.setUp = fuzz::QuietLibraries;
+    campaign.read = EveryRow(scratch->filePath(QStringLiteral("input.xls")));
     fuzz::RunInTest(campaign);
 }
 
