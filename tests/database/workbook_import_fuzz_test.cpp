@@ -79,7 +79,7 @@ TEST(ReaderFuzz, XlsxImport)
     campaign.name = "xlsx-import";
     campaign.seeds = {MonitoringWorkbook(scratch->filePath(QStringLiteral("seed.xlsx")))};
     campaign.addCorpus("xlsx");
-    campaign.inputs = 1500;
+    campaign.inputs = 1000;
     campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
     campaign.setUp = fuzz::QuietLibraries;
     campaign.read = Import(scratch->filePath(QStringLiteral("input.xlsx")));

@@ -91,6 +91,9 @@ TEST(ReaderFuzz, XlsxWorkbook)
     campaign.seeds = RawWorkbooks(dir.filePath(QStringLiteral("seed.xlsx")));
     campaign.seeds.push_back(WrittenWorkbook(dir.filePath(QStringLiteral("written.xlsx"))));
     campaign.addCorpus("xlsx");
+    // Fewer than the others, as each input opens a thread per sheet; the
+    // import's fuzz test reads 1,000 more through this reader.
+    campaign.inputs = 2000;
     campaign.mutate = fuzz::ZipMutation(size_t(campaign.memoryCapMb + 32) << 20);
     campaign.setUp = fuzz::QuietLibraries;
     campaign.read = EveryRow(dir.filePath(QStringLiteral("input.xlsx")));
