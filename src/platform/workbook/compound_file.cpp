@@ -51,7 +51,8 @@ size_t CompoundStream::read(char* to, size_t count)
 {
     count = static_cast<size_t>(std::min<qint64>(static_cast<qint64>(count), size_ - position_));
     if (isSmall_) {
-        std::memcpy(to, small_.data() + position_, count);
+        if (count > 0)  // an empty stream has no bytes to copy from
+            std::memcpy(to, small_.data() + position_, count);
         position_ += static_cast<qint64>(count);
         return count;
     }
