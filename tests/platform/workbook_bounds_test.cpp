@@ -146,8 +146,12 @@ std::string ReadInLimitedChild(const QString& path)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow memory needs far more address space than any
+        // cap; there the refusals are checked, the normal build checks the cap.
         const rlimit limit{static_cast<rlim_t>(kMemoryLimit), static_cast<rlim_t>(kMemoryLimit)};
         setrlimit(RLIMIT_AS, &limit);
+#endif
         std::string answer = "read";
         try {
             workbook::Reader reader(path);

@@ -239,7 +239,8 @@ size_t SheetScanner::readSome(char* to, size_t max)
         changed_.notify_all();
     }
     const size_t n = std::min(max, chunk_.size() - chunkPos_);
-    std::memcpy(to, chunk_.data() + chunkPos_, n);
+    if (n > 0)  // an empty chunk has no bytes to copy from
+        std::memcpy(to, chunk_.data() + chunkPos_, n);
     chunkPos_ += n;
     return n;
 }
