@@ -9,10 +9,10 @@
 //
 // The window runs offscreen; the fixture is made once per run in a
 // temporary folder.
-#include "app/app_context.h"
-#include "app/frm_main.h"
+#include "app/shell/app_context.h"
+#include "app/shell/frm_main.h"
 #include "database/dm_main.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gis/layer.h"

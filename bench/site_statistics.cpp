@@ -3,7 +3,7 @@
 // over the whole table), a quarter of the values -1 or empty.
 #include "database/schema.h"
 #include "database/site_statistics.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 

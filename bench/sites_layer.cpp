@@ -7,12 +7,12 @@
 // The fixture is made once per run in a temporary folder, with the
 // program folder's reference database copied beside it; the window runs
 // offscreen.
-#include "app/app_context.h"
-#include "app/frm_main.h"
+#include "app/shell/app_context.h"
+#include "app/shell/frm_main.h"
 #include "database/dm_main.h"
 #include "database/schema.h"
 #include "database/site_statistics.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ribbon/ribbon.h"

@@ -4,8 +4,8 @@
 // (every sub-step rated against the full 32-rule table), on 1 and on 8
 // worker threads. The 8-thread case reports its speed-up over the first.
 
-#include "app/calc/wellfield_drawdown.h"
-#include "app/calc/wellfield_risk.h"
+#include "app/wellfield/calc/wellfield_drawdown.h"
+#include "app/wellfield/calc/wellfield_risk.h"
 #include "model/fuzzy_logic.h"
 #include "model/object_wellfield.h"
 #include "../tests/fixtures/full_rule_table.h"

@@ -5,7 +5,7 @@
 // among them) kept in a folder of the run's own so a benchmark never changes
 // the real ones, and the fixture released while Qt is still there.
 
-#include "app/app_context.h"
+#include "app/shell/app_context.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // own. For comparison the same file also goes through ogr2ogr, when it is
 // installed, in a child process timed and measured the same way.
 #include "database/dm_main.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 

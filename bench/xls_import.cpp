@@ -8,7 +8,7 @@
 // when installed, each in a child process timed and measured the same way.
 #include "database/dm_main.h"
 #include "database/schema.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/workbook/workbook.h"
 

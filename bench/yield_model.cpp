@@ -3,9 +3,9 @@
 // time per unit and per month-step (one month of one pumping rate tried), and
 // the whole set on 1 and on 8 worker threads.
 
-#include "app/calc/ordered_work.h"
+#include "app/shell/calc/ordered_work.h"
 #include "model/aaym.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Start-up: splash, busy cursor, the windows, the pause, then the message loop.
-#include "app/app_context.h"
-#include "app/frm_main.h"
-#include "app/frm_splash.h"
-#include "app/ribbon_table.h"
+#include "app/shell/app_context.h"
+#include "app/shell/frm_main.h"
+#include "app/shell/frm_splash.h"
+#include "app/shell/ribbon_table.h"
 #include "database/dm_main.h"
 #include "platform/dialogs/qt_dialogs.h"
 #include "platform/ribbon/ribbon.h"

@@ -6,7 +6,7 @@
 #include "rng.h"
 
 #include "database/schema.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>

@@ -1,6 +1,6 @@
 #include "database/import_cells.h"
 
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/error.h"
 
 #include <QDateTime>

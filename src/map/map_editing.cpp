@@ -1,7 +1,7 @@
 // Drawing new features and editing existing ones in the map viewer's editor.
 // The program's own object layers are never drawn into or edited: their
 // features belong to objects.
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/gis/editor.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"

@@ -2,7 +2,7 @@
 // wheel, key, zoom and paint events, measuring in "layer_info", the rubber-band
 // selection and the status bar that follows the mouse.
 #include "map/map_status_bar.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/gis/editor.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"

@@ -1,6 +1,6 @@
 // Writing the shapes the user drew or edited back to the layers' files, and
 // asking before anything that would drop such edits.
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/save_file_name.h"

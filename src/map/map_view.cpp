@@ -2,7 +2,7 @@
 // rectangle, the layer chosen in the legend and the switch between the 2D
 // map and the 3D view.
 #include "map/map_status_bar.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"

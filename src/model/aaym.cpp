@@ -1,7 +1,7 @@
 #include "model/aaym.h"
 
 #include "model/aaym_lanes.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "model/baseflow_methods.h"
 
-#include "model/rounding.h"
+#include "base/rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "model/fuzzy_logic.h"
 
-#include "model/number_format.h"
-#include "model/rounding.h"
+#include "base/number_format.h"
+#include "base/rounding.h"
 
 #include <algorithm>
 #include <cmath>

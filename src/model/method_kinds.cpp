@@ -1,6 +1,6 @@
 #include "model/method_kinds.h"
 
-#include "model/rounding.h"
+#include "base/rounding.h"
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
 

@@ -1,7 +1,7 @@
 #include "model/recharge_methods.h"
 
 #include "model/object_unit.h"
-#include "model/rounding.h"
+#include "base/rounding.h"
 
 #include <algorithm>
 #include <cmath>

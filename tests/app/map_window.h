@@ -2,17 +2,17 @@
 // The main window shown on a temporary program folder, with helpers to put
 // objects into its tree and small polygons into its layers.
 
-#include "app/frm_main.h"
+#include "app/shell/frm_main.h"
 #include "map/map_controls.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 #include "platform/tree/object_tree.h"
-#include "program_folder.h"
-#include "ribbon_clicks.h"
+#include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 // store moved into it, scripted dialogs that fail the test on any unexpected
 // prompt, and a data module over them.
 
-#include "app/app_context.h"
+#include "app/shell/app_context.h"
 #include "database/database_fixtures.h"
 #include "database/dm_main.h"
 #include "platform/dialogs/scripted_dialogs.h"

@@ -5,7 +5,7 @@
 // 0.012 Mm3/a (1000 m3/month) from a flow of 2000 m3 a month: a firm yield
 // of 1.7 l/s. Name, zone and catchment are the caller's.
 
-#include "app/calc/yield_run.h"
+#include "app/yield/calc/yield_run.h"
 #include "model/object_unit.h"
 
 inline void SetHandUnitValues(TObjectUnit& unit)

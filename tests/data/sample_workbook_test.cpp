@@ -3,7 +3,7 @@
 #include "program_folder_paths.h"
 
 #include "database/schema.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/gdal_init.h"
 #include "program_folder.h"
 #include "sqlite_db.h"

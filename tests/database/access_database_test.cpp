@@ -5,7 +5,7 @@
 #include "database/access_book.h"
 #include "database/database_fixtures.h"
 #include "database/dm_main.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/workbook/workbook.h"

@@ -1,7 +1,7 @@
 #include "database_fixtures.h"
 
 #include "database/site_statistics.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 

@@ -3,7 +3,7 @@
 #include "raw_workbook.h"
 
 #include "database/import_cells.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/error.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "database_fixtures.h"
 #include "raw_workbook.h"
 
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "fixtures/file_size_limit.h"

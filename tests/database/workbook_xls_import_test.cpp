@@ -2,7 +2,7 @@
 // an .xlsx is: the same stored values, the same report.
 #include "database_fixtures.h"
 
-#include "model/day_count.h"
+#include "base/day_count.h"
 
 #include <QFile>
 #include <QSqlQuery>

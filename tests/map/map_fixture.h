@@ -5,7 +5,7 @@
 
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
-#include "map/pel_tatuk_gis_plugin.h"
+#include "map/map_component.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"

@@ -1,5 +1,5 @@
 #include "model/aaym.h"
-#include "model/day_count.h"
+#include "base/day_count.h"
 
 #include <gtest/gtest.h>
 

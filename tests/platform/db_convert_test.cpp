@@ -1,4 +1,4 @@
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/convert.h"
 #include "platform/db/error.h"
 

@@ -1,7 +1,7 @@
 // Excel 97-2003 workbooks as LibreOffice and Gnumeric write them, read cell
 // by cell: every value as the spreadsheet shows it; damaged files refused
 // with a message naming the workbook.
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/workbook/workbook.h"
 
 #include <QFile>

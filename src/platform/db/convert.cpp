@@ -1,7 +1,7 @@
 #include "platform/db/convert.h"
 
-#include "model/day_count.h"
-#include "model/number_format.h"
+#include "base/day_count.h"
+#include "base/number_format.h"
 #include "platform/db/error.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "platform/gis/shape.h"
 
-#include "model/number_format.h"
+#include "base/number_format.h"
 #include "platform/gis/announcements.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/layer.h"

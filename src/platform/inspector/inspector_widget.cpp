@@ -1,6 +1,6 @@
 #include "platform/inspector/inspector_widget.h"
 
-#include "model/number_format.h"
+#include "base/number_format.h"
 #include "model/object_base.h"
 
 #include <QApplication>

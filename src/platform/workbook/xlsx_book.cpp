@@ -1,6 +1,6 @@
 #include "platform/workbook/xlsx_book.h"
 
-#include "model/day_count.h"
+#include "base/day_count.h"
 #include "platform/db/convert.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/sheet_scanner.h"

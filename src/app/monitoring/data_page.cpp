@@ -1,0 +1,298 @@
+#include "app/monitoring/data_page.h"
+
+#include "platform/db/data_source.h"
+#include "platform/db/error.h"
+#include "platform/db/table.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+// The grid, with its open cell editor handed over or dropped on command.
+class DataGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    void postEditor()
+    {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    void cancelEditor()
+    {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ model
+
+DataTableModel::DataTableModel(platform::Dialogs* dialogs, QObject* parent)
+    : QAbstractTableModel(parent), dialogs_(dialogs)
+{
+}
+
+void DataTableModel::setTable(db::Table* table)
+{
+    beginResetModel();
+    table_ = table;
+    endResetModel();
+}
+
+void DataTableModel::reload()
+{
+    beginResetModel();
+    if (usable())
+        table_->refresh();
+    endResetModel();
+}
+
+bool DataTableModel::usable() const { return table_ && table_->active(); }
+
+int DataTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !usable() ? 0 : table_->recordCount();
+}
+
+int DataTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !usable() ? 0 : table_->fieldCount();
+}
+
+QVariant DataTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!usable() || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    if (index.row() >= table_->recordCount() || index.column() >= table_->fieldCount())
+        return {};
+    try {
+        // Cells of one row are read from one fetch of the row.
+        if (table_->recNo() != index.row())
+            table_->moveTo(index.row());
+        return table_->asString(index.column());
+    } catch (const std::exception&) {
+        // A row gone under the grid (the table changed outside) shows empty.
+        return {};
+    }
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return usable() && section < table_->fieldCount() ? table_->field(section).name : QVariant();
+}
+
+Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !usable() || !index.isValid() || index.row() >= table_->recordCount())
+        return false;
+    try {
+        table_->moveTo(index.row());
+        table_->edit();
+        table_->setValue(index.column(), value);
+        table_->post();
+    } catch (const std::exception& e) {
+        table_->cancel();
+        const QString message = dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message()
+                                                                   : QString::fromUtf8(e.what());
+        if (dialogs_)
+            dialogs_->showMessage(platform::MessageIcon::Error, message);
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+// ------------------------------------------------------------------ page
+
+DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("cx_tshData"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+
+    cx_cmbData = new QComboBox(this);
+    cx_cmbData->setObjectName(QStringLiteral("cx_cmbData"));
+    cx_cmbData->setPlaceholderText(QStringLiteral("Select Table"));
+    cx_cmbData->setMaxVisibleItems(15);
+    cx_cmbData->setMinimumWidth(200);
+    connect(cx_cmbData, &QComboBox::activated, this, [this] { emit tableChosen(); });
+    bar->addWidget(cx_cmbData);
+
+    cx_navData = new QToolBar(this);
+    cx_navData->setObjectName(QStringLiteral("cx_navData"));
+    cx_navData->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto button = [this](const QString& hint, auto slot) {
+        QAction* a = cx_navData->addAction(hint);
+        a->setToolTip(hint);
+        a->setObjectName(hint);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    const auto page = [this] {
+        const int rowHeight = grdData->verticalHeader()->defaultSectionSize();
+        return rowHeight > 0 ? qMax(1, grdData->viewport()->height() / rowHeight) : 1;
+    };
+    const auto current = [this] { return grdData->currentIndex().isValid() ? grdData->currentIndex().row() : 0; };
+    button(QStringLiteral("First"), [this] { moveTo(0); });
+    button(QStringLiteral("Prior Page"), [this, page, current] { moveTo(current() - page()); });
+    button(QStringLiteral("Prior"), [this, current] { moveTo(current() - 1); });
+    button(QStringLiteral("Next"), [this, current] { moveTo(current() + 1); });
+    button(QStringLiteral("Next Page"), [this, page, current] { moveTo(current() + page()); });
+    button(QStringLiteral("Last"), [this] { moveTo(model->rowCount() - 1); });
+    button(QStringLiteral("Edit"), [this] {
+        if (grdData->currentIndex().isValid())
+            grdData->edit(grdData->currentIndex());
+    });
+    // An open cell editor hands its value over (Post) or is dropped (Cancel).
+    button(QStringLiteral("Post"), [this] { static_cast<DataGrid*>(grdData)->postEditor(); });
+    button(QStringLiteral("Cancel"), [this] { static_cast<DataGrid*>(grdData)->cancelEditor(); });
+    button(QStringLiteral("Refresh"), [this] {
+        try {
+            model->reload();
+        } catch (const std::exception& e) {
+            if (dialogs_)
+                dialogs_->showMessage(platform::MessageIcon::Error, QString::fromUtf8(e.what()));
+        }
+        updateInfo();
+    });
+    button(QStringLiteral("Filter"), [this] {
+        db::Table* table = model->table();
+        if (!table || !table->active() || !dialogs_)
+            return;
+        const std::optional<QString> text =
+            dialogs_->askText(QStringLiteral("Filter"), db::Table::FilterHint(), filter());
+        if (!text)
+            return;
+        try {
+            setFilter(*text);
+        } catch (const std::exception& e) {
+            const auto* error = dynamic_cast<const db::Error*>(&e);
+            dialogs_->showMessage(platform::MessageIcon::Error,
+                                  error ? error->message() : QString::fromUtf8(e.what()));
+        }
+    });
+    info_ = new QLabel(cx_navData);
+    info_->setMinimumWidth(80);
+    cx_navData->addWidget(info_);
+    bar->addWidget(cx_navData, 1);
+    filterInfo_ = new QLabel(this);
+    filterInfo_->setObjectName(QStringLiteral("dataFilterInfo"));
+    filterInfo_->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; padding: 2px 6px; }"));
+    filterInfo_->hide();
+    bar->addWidget(filterInfo_);
+    layout->addLayout(bar);
+
+    model = new DataTableModel(dialogs, this);
+    grdData = new DataGrid(this);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->setModel(model);
+    grdData->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grdData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(grdData->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateInfo(); });
+    layout->addWidget(grdData, 1);
+    updateInfo();
+}
+
+DataPage::~DataPage() = default;
+
+QAction* DataPage::navigatorButton(const QString& hint) const
+{
+    return cx_navData->findChild<QAction*>(hint);
+}
+
+void DataPage::setDataSource(db::DataSource* source)
+{
+    filtered_.reset();
+    shared_ = source ? source->dataSet : nullptr;
+    model->setTable(shared_);
+    grdData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    updateInfo();
+}
+
+void DataPage::reloadUnfiltered()
+{
+    model->setTable(nullptr);
+    filtered_.reset();
+    model->setTable(shared_);
+    updateInfo();
+}
+
+void DataPage::setFilter(const QString& filter)
+{
+    const QString text = filter.trimmed();
+    if (text.isEmpty() || !shared_) {
+        reloadUnfiltered();
+        return;
+    }
+    std::unique_ptr<db::Table> view = shared_->sibling();
+    view->setFilter(text);
+    view->setFiltered(true);
+    view->open();
+    model->setTable(view.get());
+    filtered_ = std::move(view);
+    grdData->setCurrentIndex({});
+    updateInfo();
+}
+
+QString DataPage::filter() const { return filtered_ ? filtered_->filter() : QString(); }
+
+void DataPage::setTableNames(const QStringList& names)
+{
+    cx_cmbData->clear();
+    cx_cmbData->addItems(names);
+    cx_cmbData->setCurrentIndex(-1);
+}
+
+void DataPage::moveTo(int row)
+{
+    const int rows = model->rowCount();
+    if (rows == 0)
+        return;
+    row = qBound(0, row, rows - 1);
+    const int column = grdData->currentIndex().isValid() ? grdData->currentIndex().column() : 0;
+    grdData->setCurrentIndex(model->index(row, column));
+    grdData->scrollTo(grdData->currentIndex());
+}
+
+void DataPage::updateInfo()
+{
+    const int rows = model->rowCount();
+    if (rows > 0 && model->columnCount() > 0 && !grdData->currentIndex().isValid()) {
+        // The grid shows the first row: it is the current one, counted from 1
+        // (the change of current row comes back here).
+        grdData->setCurrentIndex(model->index(0, 0));
+        return;
+    }
+    const int row = rows > 0 ? grdData->currentIndex().row() + 1 : 0;
+    info_->setText(rows ? QStringLiteral("%1 of %2").arg(row).arg(rows) : QString());
+    const bool filtering = filtered_ && filtered_->active();
+    filterInfo_->setVisible(filtering);
+    filterInfo_->setText(filtering ? QStringLiteral("Filter on: %1 (%2 matching rows)").arg(filtered_->filter()).arg(rows)
+                                   : QString());
+}

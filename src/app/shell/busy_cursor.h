@@ -1,0 +1,15 @@
+#pragma once
+// The hourglass for one handler of the main window, restored on every exit path.
+
+#include "app/shell/frm_main.h"
+
+class BusyCursor {
+public:
+    explicit BusyCursor(TfrmMain& window) : window_(window) { window_.CursorSet(Qt::WaitCursor); }
+    ~BusyCursor() { window_.CursorReset(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    TfrmMain& window_;
+};

@@ -1,0 +1,577 @@
+// Connecting a monitoring database or workbook, the sites layer it brings,
+// the evaluation against standards, the discharge rebuild and the data page.
+#include "app/monitoring/data_page.h"
+#include "app/shell/frm_main.h"
+#include "map/map_component.h"
+#include "base/day_count.h"
+#include "platform/db/connection.h"
+#include "platform/db/convert.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/viewer.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/workbook/workbook.h"
+#include "app/program_folder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Connect to database...");
+// The first entry of the dialog takes every kind; the file's content decides.
+const QString kWorkbookEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
+const QString kDatabaseEntry = kWorkbookEntry;
+
+// The window shown on a temporary program folder, with the data module's messages scripted.
+struct Window {
+    explicit Window(const std::function<void(ProgramFolder&)>& prepare = {})
+    {
+        if (prepare)
+            prepare(folder);
+        window = std::make_unique<TfrmMain>(folder.context());
+        window->FormShow();
+    }
+    ~Window() { window.reset(); }
+
+    platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+    TdmMain& dm() { return folder.dm; }
+    int dataLayer() const { return window->pelGIS->LayerGetIndex(QStringLiteral("[DATA]")); }
+    gis::LayerVector* dataVector() const
+    {
+        const int index = dataLayer();
+        return index < 0 ? nullptr : dynamic_cast<gis::LayerVector*>(window->gisMap->layerAt(index));
+    }
+    QString attribute(const QString& site, const QString& field) const
+    {
+        return window->pelGIS->QueryGetFieldValue(dataLayer(), QStringLiteral("SiteName"), site, field);
+    }
+    void connect(const QString& path, const QString& entry)
+    {
+        dialogs().expectOpenFile(kCaption, path, entry);
+        window->dx_btnDatabaseConnectClick();
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<TfrmMain> window;
+};
+
+double RowCount(db::Connection& c, const QString& table)
+{
+    db::Query q(&c);
+    q.addLine(QStringLiteral("SELECT count(*) FROM [") + table + QStringLiteral("]"));
+    q.open();
+    return q.asFloat(0);
+}
+
+} // namespace
+
+TEST(MonitoringDatabase, WorkbookConnectsThroughItsOwnDatabaseAndBuildsTheSitesLayer)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("Monitoring.xlsx"));
+    ASSERT_TRUE(QFile::copy(ProgramFolder::bundledFolder() + QStringLiteral("/Samples/Monitoring.xlsx"), workbook));
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+
+    // Cancelling changes nothing.
+    w.connect(QString(), kWorkbookEntry);
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+
+    w.connect(workbook, kWorkbookEntry);
+    const QString database = w.folder.file(QStringLiteral("Monitoring.sqlite"));
+    EXPECT_TRUE(db::IsOwnDatabaseFile(database));
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dm().adoAccess.path(), database);
+    EXPECT_EQ(w.window->StatusPanel(3), workbook);
+    EXPECT_EQ(w.window->Ribbon()->activeTab(), QStringLiteral("Monitoring"));
+    EXPECT_EQ(w.window->FDataPage->cx_cmbData->count(), w.dm().adoAccess.tableNames().size());
+    EXPECT_EQ(w.window->FDataPage->cx_cmbData->currentText(), QString());
+
+    // One feature per site, found by its name, fresh.
+    db::Table& sites = w.dm().tblSiteInfo;
+    QStringList names;
+    for (sites.first(); !sites.eof() && !sites.asString(QStringLiteral("SiteName")).isEmpty(); sites.next())
+        names << sites.asString(QStringLiteral("SiteName"));
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_NE(w.dataVector(), nullptr);
+    EXPECT_EQ(w.dataVector()->shapeCount(), names.size());
+    EXPECT_EQ(w.window->pelGIS->LayerGetCurrent(), w.dataLayer());
+    // The map is zoomed to the sites.
+    const gis::Extent sitesExtent = w.dataVector()->extent();
+    const gis::Extent shown = w.window->gisMap->visibleExtent();
+    EXPECT_TRUE(shown.contains(sitesExtent));
+    EXPECT_TRUE(sitesExtent.contains(shown.center()));
+    for (const QString& name : names) {
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Status")), QStringLiteral("NONE")) << name.toStdString();
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Parameter")), QStringLiteral("NONE"));
+        EXPECT_EQ(w.attribute(name, QStringLiteral("Last")).toDouble(), -1);
+    }
+
+    // Connecting again replaces the layer; closing removes it, the name stays protected.
+    w.connect(workbook, kWorkbookEntry);
+    EXPECT_EQ(w.dataVector()->shapeCount(), names.size());
+    int dataLayers = 0;
+    for (int i = 0; i < w.window->gisMap->layerCount(); ++i)
+        dataLayers += w.window->pelGIS->LayerGetName(i) == QStringLiteral("[DATA]");
+    EXPECT_EQ(dataLayers, 1);
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+    EXPECT_EQ(w.dataLayer(), -1);
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+    EXPECT_TRUE(w.window->pelGIS->LayerGetProtected().contains(QStringLiteral("[DATA]")));
+    // Closing again, with nothing open, is harmless.
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
+}
+
+TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndLeavesTheOneOpen)
+{
+    Window w;
+    const QString good = w.folder.file(QStringLiteral("good.sqlite"));
+    WriteMonitoringDatabase(good);
+    db::Connection c;
+    c.open(good);
+    c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                          "VALUES ('A',25.1,-28.2,1200,'B')"));
+    c.close();
+    w.connect(good, kDatabaseEntry);
+    ASSERT_TRUE(w.dm().adoAccess.connected());
+    ASSERT_GE(w.dataLayer(), 0);
+
+    // Told by its content, whatever its name: a file of notes is none of the kinds taken.
+    const QString notes = w.folder.file(QStringLiteral("notes.sqlite"));
+    w.folder.write(QStringLiteral("notes.sqlite"), QByteArray("these are notes, not a database\n").repeated(40));
+    w.dialogs()
+        .expectOpenFile(kCaption, notes, kDatabaseEntry)
+        .expectMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + notes)
+        .expectMessage(platform::MessageIcon::Error,
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) + notes +
+                           QStringLiteral(" is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
+                                          "database of this program (.sqlite)"));
+    w.window->dx_btnDatabaseConnectClick();
+    // The database connected before stays connected and shown.
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dm().adoAccess.path(), good);
+    EXPECT_GE(w.dataLayer(), 0);
+    EXPECT_EQ(w.window->StatusPanel(3), good);
+    EXPECT_TRUE(QFile::exists(notes));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
+{
+    // Reference EC: only AbsHigh 20, the others no value.
+    Window w([](ProgramFolder& folder) {
+        db::Connection c;
+        c.open(folder.file(QStringLiteral("Karvelin.sqlite")));
+        c.exec(QStringLiteral("DELETE FROM [Standard] WHERE [Parameter]='EC'"));
+        c.exec(QStringLiteral("INSERT INTO [Standard] ([Parameter],[RecLow],[RecHigh],[AbsHigh],[AbsLow]) "
+                              "VALUES ('EC',-1,-1,20,-1)"));
+    });
+    const QString path = w.folder.file(QStringLiteral("sites.sqlite"));
+    WriteMonitoringDatabase(path);
+    struct Case {
+        const char* site;
+        const char* standard;
+        double value;  // 0: no row in the window
+        const char* status;
+        QColor colour;
+    };
+    const QColor lime(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0), white(255, 255, 255);
+    const Case cases[] = {
+        // Site standard AbsLo 2, RecLo 5, RecHi 10, AbsHi 20, strict comparisons.
+        {"S1", "STD", 1, "EXCEED ", red},      {"S3", "STD", 3, "WARNING", yellow},
+        {"S7", "STD", 7, "COMPLY ", lime},     {"S15", "STD", 15, "WARNING", yellow},
+        {"S25", "STD", 25, "EXCEED ", red},    {"S20", "STD", 20, "WARNING", yellow},
+        {"S10", "STD", 10, "COMPLY ", lime},   {"S0", "STD", 0, "NONE", white},
+        // Only AbsHigh set in the site's standard: no fallback, 3 > RecHi 0.
+        {"H3", "HIGH", 3, "WARNING", yellow},
+        // "Default" in any case, and a standard of all zeros, take the reference.
+        {"D3", "default", 3, "WARNING", yellow}, {"D25", "", 25, "EXCEED ", red},
+        {"Z3", "ZERO", 3, "WARNING", yellow},
+        // A site's name with a quotation mark is bound, not spliced into SQL.
+        {"O'Brien", "STD", 7, "COMPLY ", lime},
+    };
+    db::Connection c;
+    c.open(path);
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('STD','EC mS/m',20,10,5,2)"));
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('HIGH','EC mS/m',20,0,0,0)"));
+    c.exec(QStringLiteral("INSERT INTO [Site Standard] VALUES ('ZERO','EC mS/m',0,0,0,0)"));
+    double x = 25;
+    for (const Case& k : cases) {
+        db::Query q(&c);
+        q.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType],[Standard]) "
+                                 "VALUES (:Site,:X,-28,1000,'B',:Standard)"));
+        q.setParameter(QStringLiteral("Site"), QString::fromLatin1(k.site));
+        q.setParameter(QStringLiteral("X"), x += 0.01);
+        q.setParameter(QStringLiteral("Standard"), QString::fromLatin1(k.standard));
+        q.execSql();
+        if (k.value != 0) {
+            db::Query r(&c);
+            r.addLine(QStringLiteral("INSERT INTO [Time Chemistry] ([SiteName],[DateTimeMeas],[EC mS/m]) "
+                                     "VALUES (:Site,:Date,:Value)"));
+            r.setParameter(QStringLiteral("Site"), QString::fromLatin1(k.site));
+            r.setParameter(QStringLiteral("Date"), EncodeDate(2015, 3, 1));
+            r.setParameter(QStringLiteral("Value"), k.value);
+            r.execSql();
+        }
+    }
+    c.close();
+    w.connect(path, kDatabaseEntry);
+    ASSERT_GE(w.dataLayer(), 0);
+
+    TfrmMain& m = *w.window;
+    m.FPriTable = QStringLiteral("Time Chemistry");
+    m.FPriField = QStringLiteral("EC mS/m");
+    m.DataLayerRefresh(m.FPriTable, m.FPriField, m.MonitorDateWindow());
+    EXPECT_EQ(m.Ribbon()->groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Abs(High)")).toDouble(), 20);
+    EXPECT_EQ(w.attribute(QStringLiteral("D3"), QStringLiteral("Rec(Low)")).toDouble(), -1);
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Last")).toDouble(), 7);
+
+    // "Standard" up: every site "NONE" in the "No Data" colour.
+    m.dx_btnEvaluateStandardClick();
+    for (const Case& k : cases)
+        EXPECT_EQ(w.attribute(QString::fromLatin1(k.site), QStringLiteral("Status")), QStringLiteral("NONE"));
+
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateStandard"))->setChecked(true);
+    m.dx_btnEvaluateStandardClick();
+    for (const Case& k : cases) {
+        const QString site = QString::fromLatin1(k.site);
+        EXPECT_EQ(w.attribute(site, QStringLiteral("Status")), QString::fromLatin1(k.status)) << k.site;
+        EXPECT_EQ(m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), site, QColor()), k.colour)
+            << k.site;
+    }
+    EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshSpatial);
+    EXPECT_TRUE(m.memLogPri->toPlainText().isEmpty());
+
+    // A site whose feature is gone: each unreadable number is logged.
+    m.pelGIS->FeatureRemove(w.dataLayer(), QStringLiteral("SiteName"), QStringLiteral("S1"));
+    m.dx_btnEvaluateStandardClick();
+    const QString log = m.memLogPri->toPlainText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Site: S1 -> XCoord Invalid\nSite: S1 -> YCoord Invalid\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Site: S1 -> Recomended Low Invalid")));
+    EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Status")), QStringLiteral("COMPLY "));
+
+    // "Relative": the statistic scaled over the range of all sites (1 to 25)
+    // onto "Min Point" 8 to "Max Point" 24, not capped.
+    const auto params = [&w](const char* site) {
+        gis::LayerVector* layer = w.dataVector();
+        for (int i = 0; i < layer->shapeCount(); ++i)
+            if (layer->shapeAt(i).fieldText("SiteName") == site)
+                return layer->shapeAt(i).params();
+        ADD_FAILURE() << site;
+        return gis::DrawParams();
+    };
+    m.Ribbon()->setValue(QStringLiteral("cx_sedMapPointMax"), 24);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluteRelative"))->setChecked(true);
+    m.dx_btnEvaluteRelativeClick();
+    EXPECT_EQ(params("S7").marker.size, -13);
+    EXPECT_EQ(params("S25").marker.size, -25);
+    EXPECT_EQ(params("S0").marker.size, -8);
+
+    // "Label" down: the statistic with one decimal while "Value" is down, else the name.
+    m.Ribbon()->action(QStringLiteral("dx_btnParamLabel"))->setChecked(true);
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("S7").labels.value, "7.0");
+    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(false);
+    m.dx_btnEvaluateValueClick();
+    EXPECT_EQ(params("O'Brien").labels.value, "O'Brien");
+}
+
+TEST(MonitoringDatabase, DischargeRebuildIsAllOrNothing)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("meters.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'P'),('B',25.1,-28,1000,'P')"));
+        const auto reading = [&c](const char* site, int y, int m, int d, double value, double factor) {
+            db::Query q(&c);
+            q.addLine(QStringLiteral("INSERT INTO [Meter Discharge] ([SiteName],[DateTimeMeas],[MeterReading],"
+                                     "[ConversionFactor]) VALUES (:S,:D,:V,:F)"));
+            q.setParameter(QStringLiteral("S"), QString::fromLatin1(site));
+            q.setParameter(QStringLiteral("D"), EncodeDate(y, m, d));
+            q.setParameter(QStringLiteral("V"), value);
+            q.setParameter(QStringLiteral("F"), factor);
+            q.execSql();
+        };
+        reading("A", 2015, 1, 15, 100, 2);
+        reading("A", 2015, 2, 10, 126, 1);
+        reading("A", 2015, 4, 20, 195, 1);
+        reading("A", 2015, 5, 5, 210, 1);
+        reading("B", 2015, 1, 1, 0, 1);
+        reading("B", 2015, 3, 1, 59, 1);
+        c.exec(QStringLiteral("INSERT INTO [Time Discharge] ([SiteName],[DateTimeMeas],[Discharge m3],[Flag]) "
+                              "VALUES ('OLD',42000,5,'M')"));
+        // The second site's rows are refused after the first site's went in.
+        c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Time Discharge] WHEN NEW.SiteName='B' "
+                              "BEGIN SELECT RAISE(ABORT,'refused'); END"));
+    }
+    w.dialogs().expectOpenFile(kCaption, path, kDatabaseEntry);
+    w.dialogs().expectMessage(platform::MessageIcon::Error, QStringLiteral("EDatabaseError error raised:") + QChar(10) +
+                                                                QStringLiteral("[Time Discharge]: refused"));
+    w.window->dx_btnDatabaseConnectClick();
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_FALSE(w.dm().adoAccess.connected());
+    {
+        db::Connection c;
+        c.open(path);
+        EXPECT_EQ(RowCount(c, QStringLiteral("Time Discharge")), 1);
+        db::Query q(&c);
+        q.addLine(QStringLiteral("SELECT [SiteName] FROM [Time Discharge]"));
+        q.open();
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("OLD"));
+        q.close();
+        c.exec(QStringLiteral("DROP TRIGGER refuse"));
+    }
+
+    // Unticked, connecting keeps the rows; ticked, they are replaced.
+    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), false);
+    w.connect(path, kDatabaseEntry);
+    EXPECT_EQ(RowCount(w.dm().adoAccess, QStringLiteral("Time Discharge")), 1);
+    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), true);
+    w.connect(path, kDatabaseEntry);
+    db::Query q(&w.dm().adoAccess);
+    q.addLine(QStringLiteral("SELECT [SiteName],[DateTimeMeas],[Discharge m3],[Flag],[Comment] FROM [Time Discharge] "
+                             "ORDER BY rowid"));
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << QStringLiteral("%1 %2 %3 %4 '%5'")
+                    .arg(q.value(0).toString())
+                    .arg(q.asFloat(1) - EncodeDate(2015, 1, 1))
+                    .arg(q.asFloat(2))
+                    .arg(q.value(3).toString(), q.value(4).toString());
+    // Days from 1 January 2015: 1 February is 31, 1 March 59, 1 April 90, 1 May 120.
+    EXPECT_EQ(rows, QStringList({"A 31 34 C ''", "A 59 37 C ''", "A 90 31 C ''", "A 120 30 C ''", "B 31 31 C ''"}));
+}
+
+TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("data.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'B'),('B',26,-28,1100,'S')"));
+    }
+    w.connect(path, kDatabaseEntry);
+    DataPage& page = *w.window->FDataPage;
+
+    // A name the data module does not know leaves the grid as it is.
+    page.cx_cmbData->setEditable(true);
+    page.cx_cmbData->setEditText(QStringLiteral("Select Table"));
+    w.window->cx_cmbDataPropertiesCloseUp();
+    EXPECT_EQ(page.model->table(), nullptr);
+
+    page.cx_cmbData->setCurrentIndex(page.cx_cmbData->findText(QStringLiteral("Site Info")));
+    w.window->cx_cmbDataPropertiesCloseUp();
+    ASSERT_EQ(page.model->table(), &w.dm().tblSiteInfo);
+    ASSERT_EQ(page.model->rowCount(), 2);
+    ASSERT_EQ(page.model->columnCount(), 8);
+    EXPECT_EQ(page.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Xcoord"));
+    EXPECT_EQ(page.model->data(page.model->index(1, 0)).toString(), QStringLiteral("B"));
+
+    // "<0.1" is no number: refused with the conversion's message, the row as it was.
+    const QModelIndex x = page.model->index(1, 2);
+    QString refusal;
+    try {
+        db::ConvertForColumn(QStringLiteral("<0.1"), db::ParseDeclaredType(QStringLiteral("FLOAT")),
+                             QStringLiteral("Xcoord"));
+    } catch (const db::Error& e) {
+        refusal = e.message();
+    }
+    ASSERT_FALSE(refusal.isEmpty());
+    w.dialogs().expectMessage(platform::MessageIcon::Error, refusal);
+    EXPECT_FALSE(page.model->setData(x, QStringLiteral("<0.1")));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(page.model->data(x).toDouble(), 26);
+
+    // A number posts at once; so does text within the column's width.
+    EXPECT_TRUE(page.model->setData(x, QStringLiteral("26.5")));
+    EXPECT_TRUE(page.model->setData(page.model->index(0, 1), QStringLiteral("Spring")));
+    db::Connection c;
+    c.open(path);
+    db::Query q(&c);
+    q.addLine(QStringLiteral("SELECT [Xcoord],[AltName] FROM [Site Info] WHERE [SiteName]='B' OR [SiteName]='A' "
+                             "ORDER BY rowid"));
+    q.open();
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("Spring"));
+    q.next();
+    EXPECT_EQ(q.asFloat(0), 26.5);
+}
+
+TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
+{
+    Window w;
+    const QString path = w.folder.file(QStringLiteral("meters.sqlite"));
+    WriteMonitoringDatabase(path);
+    {
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
+                              "VALUES ('A',25,-28,1000,'P'),('B',25.1,-28,1000,'P'),('C',25.2,-28,1000,'P')"));
+        c.exec(QStringLiteral("INSERT INTO [Meter Discharge] ([SiteName],[DateTimeMeas],[MeterReading],"
+                              "[ConversionFactor]) VALUES ('A',42005,0,1),('A',42095,90,1),('C',42005,0,1),"
+                              "('C',42064,59,1)"));
+    }
+    w.connect(path, kDatabaseEntry);
+    const auto discharges = [&] {
+        db::Query q(&w.dm().adoAccess);
+        q.addLine(QStringLiteral("SELECT [SiteName],[DateTimeMeas],[Discharge m3] FROM [Time Discharge] ORDER BY rowid"));
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toString()).arg(q.asFloat(1)).arg(q.asFloat(2));
+        return rows;
+    };
+    const auto sitesOnMap = [&] {
+        QStringList names;
+        if (gis::LayerVector* layer = w.dataVector())
+            for (int i = 0; i < layer->shapeCount(); ++i)
+                names << QString::fromStdString(layer->shapeAt(i).fieldText("SiteName"));
+        return names;
+    };
+    const QStringList rebuilt = discharges();
+    ASSERT_FALSE(rebuilt.isEmpty());
+    ASSERT_EQ(sitesOnMap(), (QStringList{"A", "B", "C"}));
+
+    DataPage& page = *w.window->FDataPage;
+    const auto chooseTable = [&](const QString& name) {
+        // The chooser's list closed on the entry, as keys choose it.
+        page.cx_cmbData->setFocus();
+        while (page.cx_cmbData->currentText() != name && page.cx_cmbData->currentIndex() < page.cx_cmbData->count() - 1)
+            QTest::keyClick(page.cx_cmbData, Qt::Key_Down);
+        ASSERT_EQ(page.cx_cmbData->currentText(), name);
+    };
+    const auto filterWith = [&](const QString& text) {
+        w.dialogs().expectText(db::Table::FilterHint(), text);
+        QTest::mouseClick(page.cx_navData->widgetForAction(page.navigatorButton(QStringLiteral("Filter"))),
+                          Qt::LeftButton);
+        EXPECT_TRUE(w.dialogs().allAnswered());
+    };
+    page.cx_cmbData->setCurrentIndex(-1);
+    chooseTable(QStringLiteral("Site Info"));
+    ASSERT_EQ(page.model->rowCount(), 3);
+
+    // While a filter is on, the page says which and how many rows it lets through, none included.
+    const struct {
+        const char* filter;
+        int rows;
+    } filters[] = {{"SiteName = 'B'", 1}, {"SiteName = 'none'", 0}, {"SiteName LIKE '%'", 3}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        filterWith(QString::fromLatin1(f.filter));
+        EXPECT_EQ(page.model->rowCount(), f.rows);
+        EXPECT_FALSE(page.filterInfo()->isHidden());
+        EXPECT_EQ(page.filterInfo()->text(),
+                  QStringLiteral("Filter on: %1 (%2 matching rows)").arg(QString::fromLatin1(f.filter)).arg(f.rows));
+        // The data module's table, which the site loops read, stays whole.
+        EXPECT_EQ(w.dm().tblSiteInfo.recordCount(), 3);
+        EXPECT_FALSE(w.dm().tblSiteInfo.filtered());
+    }
+
+    // A filter left on through a reconnect: the rebuild and the map see every site, and the filter goes.
+    filterWith(QStringLiteral("SiteName = 'B'"));
+    w.connect(path, kDatabaseEntry);
+    EXPECT_EQ(discharges(), rebuilt);
+    EXPECT_EQ(sitesOnMap(), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.filter(), QString());
+
+    // Choosing another table and Close clear it too.
+    chooseTable(QStringLiteral("Site Info"));
+    filterWith(QStringLiteral("SiteName = 'B'"));
+    chooseTable(QStringLiteral("Meter Discharge"));
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.model->rowCount(), 4);
+    filterWith(QStringLiteral("SiteName = 'C'"));
+    EXPECT_EQ(page.model->rowCount(), 2);
+    w.window->dx_btnDatabaseCloseClick();
+    EXPECT_TRUE(page.filterInfo()->isHidden());
+    EXPECT_EQ(page.filter(), QString());
+}
+
+TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheSites)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("gaps.xlsx"));
+    {
+        using Kind = workbook::SheetColumn::Kind;
+        workbook::Writer writer(workbook);
+        writer.addSheet(QStringLiteral("Site Info"), {{"SiteName"}, {"AltName"}, {"Xcoord", Kind::Number},
+                                                       {"Ycoord", Kind::Number}, {"Zcoord", Kind::Number}, {"SiteType"}});
+        writer.addRow({"A ", "first", 25.0, -28.0, 1000.0, "P"});
+        writer.addRow({QVariant(), "a row without a name", 25.2, -28.0, 1000.0, "P"});
+        writer.addRow({"B", "no elevation", 25.1, -28.1, QVariant(), "B"});
+        writer.addRow({"C", "no position", QVariant(), -28.2, 990.0, "B"});
+        writer.addRow({"D", "after the gap", 25.3, -28.3, 980.0, "P"});
+        writer.addSheet(QStringLiteral("Meter Discharge"), {{"SiteName"}, {"DateTimeMeas", Kind::DateTime},
+                                                             {"MeterReading", Kind::Number},
+                                                             {"ConversionFactor", Kind::Number}});
+        const auto day = [](int m, int d) { return QDateTime(QDate(2015, m, d), QTime(0, 0), Qt::UTC); };
+        writer.addRow({"A", day(1, 15), 100.0, 2.0});
+        writer.addRow({"A", day(2, 10), 126.0, 1.0});
+        writer.addRow({"D", day(1, 1), 0.0, 1.0});
+        writer.addRow({"D", day(3, 1), 59.0, 1.0});
+        writer.close();
+    }
+    w.connect(workbook, kWorkbookEntry);
+    ASSERT_TRUE(w.dm().adoAccess.connected());
+
+    // The rebuild kept the site after the nameless row.
+    QStringList rebuilt;
+    db::Table& discharge = w.dm().tblTimeDisch;
+    for (discharge.first(); !discharge.eof(); discharge.next())
+        rebuilt << discharge.asString(QStringLiteral("SiteName"));
+    EXPECT_EQ(rebuilt, QStringList({"A", "D"}));
+
+    // On the map: every site with a position; a missing elevation is empty.
+    QStringList mapped;
+    for (int i = 0; i < w.dataVector()->shapeCount(); ++i)
+        mapped << QString::fromStdString(w.dataVector()->shapeAt(i).fieldText("SiteName"));
+    EXPECT_EQ(mapped, QStringList({"A", "B", "D"}));
+    EXPECT_EQ(w.attribute(QStringLiteral("B"), QStringLiteral("Z(mamsl)")), QString());
+    EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("Z(mamsl)")), QStringLiteral("980"));
+
+    // The Log page says what the import did and which sites are not placed.
+    const QString log = w.window->memLogPri->toPlainText();
+    for (const char* line : {"  \"Site Info\": 5 rows read, 5 imported, 0 skipped (empty)",
+                             "  \"Meter Discharge\": 4 rows read, 4 imported, 0 skipped (empty)",
+                             "  Sheets missing, tables left empty: \"Site Standard\", \"Time Chemistry\"",
+                             "  Site names trimmed of blanks: \"A\"",
+                             "  \"Site Info\" rows without a SiteName: 1 (not on the map, skipped by the site loops)",
+                             "Imported 9 rows from 2 sheets; 12 sheets missing.",
+                             "Site Info: row 2 has no SiteName; it is skipped",
+                             "Site Info: the site B has no number in Zcoord; its Z(mamsl) is empty",
+                             "Site Info: the site C has no number in Xcoord; it is not on the map"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+
+    // The evaluations pass over the site that is not on the map without complaint.
+    w.window->memLogPri->clear();
+    w.window->Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
+    w.window->dx_btnEvaluateValueClick();
+    EXPECT_TRUE(w.window->memLogPri->toPlainText().isEmpty()) << w.window->memLogPri->toPlainText().toStdString();
+    EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("SiteName")), QStringLiteral("D"));
+}
+

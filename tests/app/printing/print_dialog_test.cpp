@@ -1,0 +1,428 @@
+// The print setup dialog and the page template: the title and subtitle reach
+// the page, the standard and template layouts show the map, a missing or bad
+// template is reported, and a page prints to an image or a PDF file.
+#include "app/printing/frm_print.h"
+#include "app/printing/print_page.h"
+#include "app/printing/print_template.h"
+#include "map/map_controls.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/view_transform.h"
+#include "platform/gis/viewer.h"
+#include "fixtures/file_size_limit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <set>
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QString kTemplate = QStringLiteral(
+    "# title across the top, the map below it\n"
+    "KARVELIN PRINT TEMPLATE 1\n"
+    "text   1  0  0 100 10 center 20\n"
+    "text   2  0 10 100 10 left 12\n"
+    "map    1 10 40  80 50\n"
+    "legend 1  0 90  50 10\n"
+    "scale  1 50 90  50 10\n");
+
+// Pixels darker than mid grey inside the box.
+int Ink(const QImage& image, const QRectF& box)
+{
+    int dark = 0;
+    const QRect r = box.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
+}
+
+// The colour at a map point of a map drawn whole and centred in the box.
+QColor MapPixel(const QImage& image, const QRectF& box, const gis::Extent& extent, gis::Point p)
+{
+    const QPointF s = gis::ViewTransform::Fitted(extent, box.size().toSize()).mapToScreen(p) + box.topLeft();
+    return image.pixelColor(s.toPoint());
+}
+
+TEST(PrintTemplate, ReadsWhatItWrites)
+{
+    const PrintTemplate parsed = PrintTemplate::Parse(kTemplate);
+    ASSERT_EQ(parsed.items.size(), 5u);
+    const PrintTemplateItem& subtitle = parsed.items[1];
+    EXPECT_EQ(subtitle.kind, PrintTemplateItem::Kind::Text);
+    EXPECT_EQ(subtitle.slot, 2);
+    EXPECT_EQ(subtitle.align, Qt::AlignLeft);
+    EXPECT_EQ(subtitle.points, 12);
+    EXPECT_EQ(PrintItemRect(parsed.items[2], QRectF(10, 20, 200, 100)), QRectF(30, 60, 160, 50));
+    EXPECT_EQ(PrintTemplate::Parse(parsed.toText()).items, parsed.items);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GISPrint.tpl"));
+    parsed.save(path);
+    EXPECT_EQ(PrintTemplate::Load(path).items, parsed.items);
+    EXPECT_THROW(parsed.save(dir.filePath(QStringLiteral("missing/GISPrint.tpl"))), PrintTemplateError);
+
+    // The template bundled in the program folder fills the dialog's five slots.
+    const char* bin = std::getenv("KARVELIN_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const PrintTemplate bundled = PrintTemplate::Load(QDir(QString::fromLocal8Bit(bin)).filePath("GISPrint.tpl"));
+    std::set<std::pair<PrintTemplateItem::Kind, int>> filled;
+    for (const PrintTemplateItem& item : bundled.items)
+        filled.insert({item.kind, item.slot});
+    EXPECT_EQ(filled, (std::set<std::pair<PrintTemplateItem::Kind, int>>{{PrintTemplateItem::Kind::Text, 1},
+                                                                        {PrintTemplateItem::Kind::Text, 2},
+                                                                        {PrintTemplateItem::Kind::Map, 1},
+                                                                        {PrintTemplateItem::Kind::Legend, 1},
+                                                                        {PrintTemplateItem::Kind::Scale, 1},
+                                                                        {PrintTemplateItem::Kind::NorthArrow, 1}}));
+}
+
+TEST(PrintTemplate, BadTemplatesNameTheLineAndTheFault)
+{
+    const QString header = QStringLiteral("KARVELIN PRINT TEMPLATE 1\n");
+    const struct {
+        QString text;
+        const char* message;
+    } cases[] = {
+        {QString(), "not a print template (no \"KARVELIN PRINT TEMPLATE 1\" line)"},
+        {QStringLiteral("# only\nmap 1 0 0 10 10\n"),
+         "line 2: not a print template (the first line must be \"KARVELIN PRINT TEMPLATE 1\")"},
+        {header + "\nframe 1 0 0 10 10", "line 3: unknown item \"frame\""},
+        {header + "map 1 0 0 10", "line 2: map takes a slot and four numbers"},
+        {header + "map 1 0 0 10 10 center", "line 2: map takes a slot and four numbers"},
+        {header + "text 1 0 0 10 10 center 12 bold",
+         "line 2: text takes a slot and four numbers, then an alignment and a size"},
+        {header + "legend 0 0 0 10 10", "line 2: slot \"0\" is not a number from 1 to 99"},
+        {header + "legend one 0 0 10 10", "line 2: slot \"one\" is not a number from 1 to 99"},
+        {header + "scale 1 0 0 1,5 10", "line 2: width \"1,5\" is not a number"},
+        {header + "scale 1 0 0 nan 10", "line 2: width \"nan\" is not a number"},
+        {header + "scale 1 60 0 50 10", "line 2: the box does not lie on the page (0 to 100 percent)"},
+        {header + "scale 1 0 0 10 0", "line 2: the box does not lie on the page (0 to 100 percent)"},
+        {header + "text 1 0 0 10 10 middle", "line 2: alignment \"middle\" is not left, center or right"},
+        {header + "text 1 0 0 10 10 left 0", "line 2: size 0 is not from 1 to 200 points"},
+    };
+    for (const auto& c : cases) {
+        try {
+            PrintTemplate::Parse(c.text);
+            ADD_FAILURE() << "accepted: " << c.text.toStdString();
+        } catch (const PrintTemplateError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.text.toStdString();
+        }
+    }
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("GISPrint.tpl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KARVELIN PRINT TEMPLATE 1\nfoo 1 0 0 1 1\n");
+    file.close();
+    try {
+        PrintTemplate::Load(file.fileName());
+        ADD_FAILURE() << "a bad template was read";
+    } catch (const PrintTemplateError& error) {
+        EXPECT_STREQ(error.what(), "GISPrint.tpl, line 2: unknown item \"foo\"");
+    }
+}
+
+TEST(PrintPreviewWindow, OpensOnItsScreenWithThePageFitted)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(DefaultPageLayout());
+    QPrintPreviewDialog window(&printer);
+    QObject::connect(&window, &QPrintPreviewDialog::paintRequested, [](QPrinter* target) {
+        PrintPage(*target, [](QPainter& painter, const QRectF& area, double) { painter.drawRect(area); });
+    });
+    PreparePreviewWindow(window);
+    // Its size before it shows: a window manager that does not maximise leaves it so.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Print Preview"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window.width(), screen.width() * 85 / 100);
+    EXPECT_GE(window.height(), screen.height() * 85 / 100);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // The whole page shows, as large as the window allows (not a sliver at a few percent).
+    auto* view = window.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitInView);
+    const QSizeF page = printer.pageLayout().fullRectPoints().size() * view->logicalDpiY() / 72.0;
+    const double fitted = std::min(view->width() / page.width(), view->height() / page.height());
+    EXPECT_GT(view->zoomFactor(), fitted * 0.8);
+    EXPECT_LE(view->zoomFactor(), fitted * 1.01);
+    window.close();
+}
+
+// The dialog as the main window binds it: a viewer showing (0, 0) - (100, 75)
+// with one blue square (10, 10) - (90, 65), its legend and scale bar, and a
+// preview window that draws the page it is given into an image.
+class PrintDialogTest : public ::testing::Test {
+protected:
+    PrintDialogTest() : dialogs([](const std::string& m) { ADD_FAILURE() << m; }), form(dir.path(), dialogs)
+    {
+        map.resize(400, 300);
+        map.setVisibleExtent(gis::Extent(0, 0, 100, 75));
+        auto& layer = *map.addLayer(std::make_unique<gis::LayerVector>("squares")).asVector();
+        gis::Shape& square = layer.createShape(gis::ShapeType::Polygon);
+        for (gis::Point p : {gis::Point{10, 10}, gis::Point{90, 10}, gis::Point{90, 65}, gis::Point{10, 65}})
+            square.addPoint(p);
+        square.editParams().area.color = kBlue;
+        square.editParams().area.outlineWidth = 0;
+        legend.setViewer(&map);
+        legend.refresh();
+        scale.setViewer(&map);
+
+        form.gisLegend = &legend;
+        form.gisScale = &scale;
+        form.gisPrintPreview->resize(500, 700);
+        form.gisPrintPreview->setViewer(&map);
+        form.gisPrintPreviewSimple->setViewer(&map);
+        form.gisPrintPreviewSimple->open = [this](const PageDrawer& draw) {
+            opened = RenderPageImage(draw, DefaultPageLayout(), 60);
+        };
+        form.gisPrintPreview->preview();
+    }
+
+    void WriteTemplate(const QString& text)
+    {
+        QFile file(dir.filePath(QStringLiteral("GISPrint.tpl")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    const QImage& Page() const { return form.gisPrintPreview->page(); }
+    StandardPageBoxes Boxes() const
+    {
+        return StandardPageLayout(map, form.gisPrintPreview->pageArea(), form.gisPrintPreview->pageDpi());
+    }
+    QRectF TemplateBox(int item) const
+    {
+        return PrintItemRect(PrintTemplate::Parse(kTemplate).items[static_cast<std::size_t>(item)],
+                             form.gisPrintPreview->pageArea());
+    }
+
+    QTemporaryDir dir;
+    gis::Viewer map;
+    gismap::Legend legend;
+    gismap::ScaleBar scale;
+    platform::ScriptedDialogs dialogs;
+    TfrmPrint form;
+    QImage opened;
+};
+
+TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Print Setup"));
+    EXPECT_TRUE(form.cbxStandardPrint->isChecked());
+    EXPECT_EQ(form.btnTitleFont->toolTip(), QStringLiteral("define title font"));
+    EXPECT_EQ(form.btnSubTitleFont->toolTip(), QStringLiteral("define subtitle font"));
+    form.FormShow();
+    EXPECT_EQ(form.TempFile(), QDir(dir.path()).filePath(QStringLiteral("GISPrint.tpl")));
+
+    // The page shows the visible extent: inside the square blue, beside it white.
+    const StandardPageBoxes boxes = Boxes();
+    EXPECT_TRUE(boxes.title.isEmpty());
+    const gis::Extent shown(0, 0, 100, 75);
+    EXPECT_EQ(MapPixel(Page(), boxes.map, shown, {50, 37}), kBlue);
+    EXPECT_EQ(MapPixel(Page(), boxes.map, shown, {5, 5}), QColor(Qt::white));
+
+    // Typing a title and leaving the edit shows it on the page at once.
+    form.edtPrintTitle->setText(QStringLiteral("Wellfield North"));
+    form.edtPrintTitleExit();
+    form.edtPrintSubTitle->setText(QStringLiteral("Boreholes"));
+    form.edtPrintSubTitleExit();
+    EXPECT_EQ(map.printSettings().title, QStringLiteral("Wellfield North"));
+    EXPECT_EQ(map.printSettings().subtitle, QStringLiteral("Boreholes"));
+    const StandardPageBoxes titled = Boxes();
+    EXPECT_GT(Ink(Page(), titled.title), 0);
+    EXPECT_GT(Ink(Page(), titled.subtitle), 0);
+    EXPECT_EQ(MapPixel(Page(), titled.map, shown, {50, 37}), kBlue);
+
+    // "Preview" opens the preview window on the same page.
+    form.btnPrintPreviewClick();
+    ASSERT_FALSE(opened.isNull());
+    const StandardPageBoxes printed =
+        StandardPageLayout(map, QRectF(DefaultPageLayout().paintRectPixels(60)), 60);
+    EXPECT_GT(Ink(opened, printed.title), 0);
+    EXPECT_EQ(MapPixel(opened, printed.map, shown, {50, 37}), kBlue);
+}
+
+TEST_F(PrintDialogTest, FontsReachThePageOnApplyOrAtTheNextRefresh)
+{
+    form.edtPrintTitle->setText(QStringLiteral("T"));
+    form.edtPrintTitleExit();
+    form.edtPrintSubTitle->setText(QStringLiteral("S"));
+    form.edtPrintSubTitleExit();
+
+    QFont big;
+    big.setPointSize(40);
+    bool offeredApply = true;
+    form.fontPicker = [&](const QFont& initial, const QString&, const std::function<void(const QFont&)>& apply) {
+        EXPECT_EQ(initial, map.printSettings().subtitleFont);
+        offeredApply = static_cast<bool>(apply);
+        return std::optional<QFont>(big);
+    };
+    const double subtitleHeight = Boxes().subtitle.height();
+    const QImage before = Page();
+    form.btnSubTitleFontClick();
+    EXPECT_FALSE(offeredApply);
+    EXPECT_EQ(map.printSettings().subtitleFont, big);
+    EXPECT_EQ(Page(), before);
+    form.cbxStandardPrintClick();
+    EXPECT_NE(Page(), before);
+    EXPECT_GT(Boxes().subtitle.height(), subtitleHeight);
+
+    // The title's Apply takes effect at once, even when the dialog is then cancelled.
+    form.fontPicker = [&](const QFont& initial, const QString&, const std::function<void(const QFont&)>& apply) {
+        EXPECT_EQ(initial, map.printSettings().titleFont);
+        EXPECT_TRUE(apply);
+        const QImage unchanged = Page();
+        apply(big);
+        EXPECT_NE(Page(), unchanged);
+        return std::optional<QFont>();
+    };
+    form.btnTitleFontClick();
+    EXPECT_EQ(map.printSettings().titleFont, big);
+}
+
+TEST_F(PrintDialogTest, MissingOrBadTemplateReturnsToTheStandardLayout)
+{
+    form.FormShow();
+    const QImage standard = Page();
+    dialogs.expectMessage(platform::MessageIcon::None, QStringLiteral("Template file not found!"));
+    form.cbxStandardPrint->click();
+    EXPECT_TRUE(form.cbxStandardPrint->isChecked());
+    EXPECT_EQ(Page(), standard);
+
+    WriteTemplate(QStringLiteral("KARVELIN PRINT TEMPLATE 1\nmap 1 0 0 100\n"));
+    dialogs.expectMessage(platform::MessageIcon::None,
+                          QStringLiteral("GISPrint.tpl, line 2: map takes a slot and four numbers"));
+    form.cbxStandardPrint->click();
+    EXPECT_TRUE(form.cbxStandardPrint->isChecked());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
+{
+    WriteTemplate(kTemplate);
+    form.FormShow();
+    form.edtPrintTitle->setText(QStringLiteral("Wellfield North"));
+    form.cbxStandardPrint->click();
+    ASSERT_FALSE(form.cbxStandardPrint->isChecked());
+
+    // The texts as they stand in the edits, even before leaving them.
+    EXPECT_GT(Ink(Page(), TemplateBox(0)), 0);
+    EXPECT_EQ(Ink(Page(), TemplateBox(1)), 0);
+    // The map box shows the full extent of the layers (not the visible one):
+    // the square reaches the box's sides.
+    const gis::Extent full(10, 10, 90, 65);
+    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {50, 37}), kBlue);
+    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {11, 37}), kBlue);
+    EXPECT_EQ(MapPixel(Page(), TemplateBox(2), full, {89, 37}), kBlue);
+    // The legend names the layer beside a blue mark; the scale bar is drawn.
+    EXPECT_GT(Ink(Page(), TemplateBox(3)), 0);
+    EXPECT_GT(Ink(Page(), TemplateBox(4)), 0);
+
+    form.btnPrintPreviewClick();
+    ASSERT_FALSE(opened.isNull());
+    const QRectF area(DefaultPageLayout().paintRectPixels(60));
+    const PrintTemplate parsed = PrintTemplate::Parse(kTemplate);
+    EXPECT_EQ(MapPixel(opened, PrintItemRect(parsed.items[2], area), full, {50, 37}), kBlue);
+
+    // With the template gone meanwhile, "Preview" does nothing.
+    opened = QImage();
+    QFile::remove(form.TempFile());
+    form.btnPrintPreviewClick();
+    EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(PrintDialogTest, SwatchesDrawTheLayersOwnStyleTheArrowStandsWhereTheTemplatePutsItAndThePageFits)
+{
+    WriteTemplate(kTemplate + QStringLiteral("arrow 1 90 0 10 10\n"));
+    map.layerAt(0)->setTransparency(50);
+    form.FormShow();
+    form.cbxStandardPrint->click();
+    ASSERT_FALSE(form.cbxStandardPrint->isChecked());
+    // The swatch is the square's own blue, half transparent over the paper.
+    int swatch = 0;
+    const QRect legendBox = TemplateBox(3).toAlignedRect().intersected(Page().rect());
+    for (int y = legendBox.top(); y <= legendBox.bottom(); ++y)
+        for (int x = legendBox.left(); x <= legendBox.right(); ++x) {
+            const QColor c = Page().pixelColor(x, y);
+            if (std::abs(c.red() - 128) <= 2 && std::abs(c.green() - 128) <= 2 && c.blue() == 255)
+                ++swatch;
+        }
+    EXPECT_GT(swatch, 4);
+    // The north arrow in its box at the top right.
+    const QRectF arrow = PrintItemRect(PrintTemplate::Parse(kTemplate + QStringLiteral("arrow 1 90 0 10 10\n")).items[5],
+                                       form.gisPrintPreview->pageArea());
+    EXPECT_GT(Ink(Page(), arrow), 10);
+
+    // The page preview is drawn again to fit a new size.
+    const double before = form.gisPrintPreview->pageDpi();
+    const QSize old = form.gisPrintPreview->size();
+    form.gisPrintPreview->resize(1000, 1400);
+    // A hidden widget gets its resize when shown; the shown dialog's is sent here.
+    QResizeEvent resized(QSize(1000, 1400), old);
+    QCoreApplication::sendEvent(form.gisPrintPreview, &resized);
+    EXPECT_NEAR(form.gisPrintPreview->pageDpi(), 2 * before, 1);
+    EXPECT_GT(Ink(Page(), PrintItemRect(PrintTemplate::Parse(kTemplate).items[0], form.gisPrintPreview->pageArea())), 0);
+}
+
+TEST_F(PrintDialogTest, PrintsToAPdfFile)
+{
+    map.printSettings().title = QStringLiteral("Wellfield North");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    printer.setPageLayout(DefaultPageLayout());
+    PrintPage(printer, [this](QPainter& painter, const QRectF& area, double dpi) {
+        DrawStandardPage(map, painter, area, dpi);
+    });
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 1000);
+    pdf.close();
+
+    // A file size limit stands in for a full disk: the print says why it
+    // failed, the page printed before stays whole and no cut file is left.
+    const QByteArray before = [&] {
+        QFile f(printer.outputFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    map.printSettings().title = QStringLiteral("Wellfield South");
+    QString reason;
+    {
+        const FileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.set());
+        reason = PrintPage(printer, [this](QPainter& painter, const QRectF& area, double dpi) {
+            DrawStandardPage(map, painter, area, dpi);
+        });
+    }
+    EXPECT_EQ(reason.toStdString(),
+              QStringLiteral("Cannot write file \"%1\". File too large").arg(printer.outputFileName()).toStdString());
+    QFile kept(printer.outputFileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
+}
+
+}  // namespace
