@@ -202,15 +202,20 @@ void TfrmMain::ProjectOpen()
         FContext.dialogs->openFileName(QStringLiteral("Open Project File..."), kProjectFilter);
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
-    archive::FileLock lock;
-    bool readOnly = false;
-    if (!ProjectLockForOpen(fileName, lock, readOnly))
+    if (!ProjectLockAndLoad(fileName))
         return;
-    if (!ProjectLoad(fileName))
-        return;
-    ProjectLockKeep(lock, readOnly, fileName);
     pelMRU->AddItem(QFileInfo(fileName).absoluteFilePath());
     ProjectOpened(fileName);
+}
+
+bool TfrmMain::ProjectLockAndLoad(const QString& fileName)
+{
+    archive::FileLock lock;
+    bool readOnly = false;
+    if (!ProjectLockForOpen(fileName, lock, readOnly) || !ProjectLoad(fileName))
+        return false;
+    ProjectLockKeep(lock, readOnly, fileName);
+    return true;
 }
 
 void TfrmMain::ProjectOpenRecent(int index)
@@ -225,13 +230,8 @@ void TfrmMain::ProjectOpenRecent(int index)
     }
     if (!AskKeepUnsaved())
         return;
-    archive::FileLock lock;
-    bool readOnly = false;
-    if (!ProjectLockForOpen(fileName, lock, readOnly))
+    if (!ProjectLockAndLoad(fileName))
         return;
-    if (!ProjectLoad(fileName))
-        return;
-    ProjectLockKeep(lock, readOnly, fileName);
     ProjectOpened(fileName);
 }
 

@@ -535,6 +535,9 @@ private:
 
     // Project steps: each shows its own error and answers false on failure.
     bool ProjectLoad(const QString& fileName);
+    // Takes the project's lock (or read-only, as the user chose) and loads it;
+    // false when another copy keeps it closed or it could not be read.
+    bool ProjectLockAndLoad(const QString& fileName);
     void ProjectOpened(const QString& fileName);
     // The project file and its twin, both or neither; false (after the
     // message) when they could not be written.

@@ -262,12 +262,7 @@ void TfrmMain::dx_btnWellfiedRunClick()
     }
 
     dx_cmbParamsSelectChange();
-    if (Down(*this, "dx_btnEvalStandard"))
-        dx_btnEvalStandardClick();
-    if (Down(*this, "dx_btnEvalRelative"))
-        dx_btnEvalRelativeClick();
-    if (Down(*this, "dx_btnEvalValue"))
-        dx_btnEvalValueClick();
+    dx_btnParamsLastClick();  // the pressed evaluations, drawn again
     // The map could be used during the run: the layer is looked up again.
     if (const int layer = pelGIS->LayerGetIndex(kBoreholeLayer); layer >= 0)
         pelGIS->LayerSetCurrent(layer);

@@ -20,10 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,30 +35,7 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void KillSelf(int) { ::kill(::getpid(), SIGKILL); }
-
-// Runs work in a child until a timer kills it after the given microseconds;
-// answers whether the child died by SIGKILL (and not by its own failure).
-bool RunUntilKilled(long microseconds, const std::function<void()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGALRM, KillSelf);
-        itimerval timer{};
-        timer.it_value.tv_sec = microseconds / 1000000;
-        timer.it_value.tv_usec = microseconds % 1000000;
-        ::setitimer(ITIMER_REAL, &timer, nullptr);
-        try {
-            for (;;)
-                work();
-        } catch (...) {
-        }
-        ::_exit(3);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
+using kill_child::RunUntilKilled;
 
 // The next start, in a process of its own (it is newer than the leftovers).
 void NextStart(const std::function<void()>& start)
