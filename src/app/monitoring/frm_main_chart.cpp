@@ -450,7 +450,8 @@ void TfrmMain::dx_btnChartPieSpatialClick()
     db::Query count(&FContext.dm->adoAccess);
     count.addLine(QStringLiteral("SELECT COUNT(*) FROM [Site Info]"));
     count.open();
-    cx_prbStatusProgress->setMaximum(static_cast<int>(count.asFloat(0)));
+    // A maximum of 0 would show the bar busy.
+    cx_prbStatusProgress->setMaximum(std::max(static_cast<int>(count.asFloat(0)), 1));
     count.close();
     db::Query rows(&FContext.dm->adoAccess);
     rows.addLine(QStringLiteral("SELECT [SiteName] FROM [Site Info]"));

@@ -24,6 +24,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -52,10 +53,15 @@ constexpr DataField kDataFields[] = {
 // Moves the progress bar one site on and, every few hundredths of a second,
 // lets paint and timer events through; user input waits, so no second command
 // starts inside a pass. Letting them through after every site would cost
-// more than the site's own work.
+// more than the site's own work. A pass over no site keeps a maximum of 1: a
+// bar whose maximum is 0 shows itself busy, and would stay so afterwards.
 class PassProgress {
 public:
-    explicit PassProgress(QProgressBar& bar) : bar_(bar) { clock_.start(); }
+    PassProgress(QProgressBar& bar, int count) : bar_(bar)
+    {
+        bar_.setMaximum(std::max(count, 1));
+        clock_.start();
+    }
     void step()
     {
         ++done_;
@@ -252,8 +258,7 @@ void TfrmMain::DataLayerBuild()
     QSet<QString> placed;
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
-    cx_prbStatusProgress->setMaximum(count);
-    PassProgress progress(*cx_prbStatusProgress);
+    PassProgress progress(*cx_prbStatusProgress, count);
     const int minPoint = FRibbon->value(QStringLiteral("cx_sedMapPointMin")).toInt();
     sites.first();
     for (int i = 0; i < count && !sites.eof(); ++i, sites.next()) {
@@ -315,8 +320,7 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + AField);
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
-    cx_prbStatusProgress->setMaximum(count);
-    PassProgress progress(*cx_prbStatusProgress);
+    PassProgress progress(*cx_prbStatusProgress, count);
     // Every site's statistics from one grouped pass and the standards from
     // one read of each table: the pass grows with the sites, not their square.
     const QHash<QString, SiteStatistics::SiteValues> values =
@@ -423,8 +427,7 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
 
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();
-    cx_prbStatusProgress->setMaximum(count);
-    PassProgress progress(*cx_prbStatusProgress);
+    PassProgress progress(*cx_prbStatusProgress, count);
     double low = 0;
     double high = 0;
     if (AKind == SiteEvaluation::Relative) {

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QLabel>
@@ -510,6 +511,26 @@ TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
     w.window->dx_btnDatabaseCloseClick();
     EXPECT_TRUE(page.filterInfo()->isHidden());
     EXPECT_EQ(page.filter(), QString());
+}
+
+// A bar whose maximum is 0 shows itself busy: a database without sites must
+// not leave the status bar's progress bar so after the connect.
+TEST(MonitoringDatabase, AWorkbookWithoutSitesLeavesTheProgressBarIdle)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("nosites.xlsx"));
+    {
+        using Kind = workbook::SheetColumn::Kind;
+        workbook::Writer writer(workbook);
+        writer.addSheet(QStringLiteral("Time Rainfall"),
+                        {{"SiteName"}, {"DateTimeMeas", Kind::DateTime}, {"Rainfall mm", Kind::Number}});
+        writer.addRow({"R1", QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC), 12.0});
+        writer.close();
+    }
+    w.connect(workbook, kWorkbookEntry);
+    ASSERT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_GT(w.window->cx_prbStatusProgress->maximum(), 0);
+    EXPECT_EQ(w.window->cx_prbStatusProgress->value(), w.window->cx_prbStatusProgress->minimum());
 }
 
 TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheSites)
