@@ -4,6 +4,8 @@
 // every graph starts from, the chart editor and the export.
 #include "app/monitoring/calc/site_evaluation.h"
 #include "app/shell/frm_main.h"
+
+#include "app/shell/busy_cursor.h"
 #include "app/monitoring/frm_multi.h"
 #include "app/monitoring/frm_param.h"
 #include "database/dm_main.h"
@@ -70,15 +72,6 @@ QString SeriesTitle(const QString& site, const QString& field, bool twoParameter
 {
     return twoParameters ? site + QStringLiteral(" (") + field + QLatin1Char(')') : site;
 }
-
-// Runs the closing steps when the command ends, also by an exception.
-template <class F>
-struct Finally {
-    F f;
-    ~Finally() { f(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 }  // namespace
 
@@ -275,11 +268,8 @@ void TfrmMain::dx_btnChartLineClick()
 {
     if (FPriField.isEmpty() || pelGIS->LayerGetIndex(kDataLayer) < 0)
         return;
-    CursorSet(Qt::WaitCursor);
-    Finally closing{[this] {
-        Chart->refresh();
-        CursorReset();
-    }};
+    BusyCursor busy(*this);
+    Finally closing{[this] { Chart->refresh(); }};
     ChartReset();
     Chart->look.titleVisible = true;
     Chart->look.title = QStringLiteral("Time Series ") + FPriField;
@@ -415,8 +405,7 @@ void TfrmMain::dx_btnChartPieClick()
 
 void TfrmMain::ChartPieDraw()
 {
-    CursorSet(Qt::WaitCursor);
-    Finally closing{[this] { CursorReset(); }};
+    BusyCursor busy(*this);
     ChartReset();
     Chart->look.titleVisible = true;
     Chart->look.title = QStringLiteral("Pie Graphs");
@@ -441,11 +430,10 @@ void TfrmMain::dx_btnChartPieSpatialClick()
     const int layer = pelGIS->LayerGetIndex(kDataLayer);
     if (layer < 0)
         return;
-    CursorSet(Qt::WaitCursor);
+    BusyCursor busy(*this);
     Finally closing{[this] {
         cx_prbStatusProgress->setValue(0);
         pelGIS->ControlRefresh();
-        CursorReset();
     }};
     db::Query count(&FContext.dm->adoAccess);
     count.addLine(QStringLiteral("SELECT COUNT(*) FROM [Site Info]"));
@@ -488,11 +476,8 @@ void TfrmMain::dx_btnChartRadarClick()
 
 void TfrmMain::ChartRadarDraw()
 {
-    CursorSet(Qt::WaitCursor);
-    Finally closing{[this] {
-        Chart->refresh();
-        CursorReset();
-    }};
+    BusyCursor busy(*this);
+    Finally closing{[this] { Chart->refresh(); }};
     ChartReset();
     Chart->look.titleVisible = true;
     Chart->look.title = QStringLiteral("Radar Graph");

@@ -4,6 +4,8 @@
 #include "app/monitoring/calc/discharge_rebuild.h"
 #include "app/monitoring/data_page.h"
 #include "app/shell/frm_main.h"
+
+#include "app/shell/busy_cursor.h"
 #include "app/monitoring/import_runner.h"
 #include "app/shell/ribbon_table.h"
 #include "database/data_source_kind.h"
@@ -90,11 +92,7 @@ void TfrmMain::dx_btnDatabaseConnectClick()
 
 void TfrmMain::DatabaseConnectFile(const QString& chosen)
 {
-    CursorSet(Qt::WaitCursor);
-    struct Restore {
-        TfrmMain* window;
-        ~Restore() { window->CursorReset(); }
-    } restore{this};
+    BusyCursor busy(*this);
     const QString shownBefore = StatusPanel(3);
     const QString connectedBefore = FContext.dm->adoAccess.connected() ? FContext.dm->adoAccess.path() : QString();
     // Until the new database is connected, a failure leaves the one before

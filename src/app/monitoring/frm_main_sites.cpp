@@ -3,6 +3,8 @@
 // evaluations (status against the standards, relative size, label).
 #include "app/monitoring/calc/site_evaluation.h"
 #include "app/shell/frm_main.h"
+
+#include "app/shell/busy_cursor.h"
 #include "database/dm_main.h"
 #include "database/site_statistics.h"
 #include "map/map_component.h"
@@ -235,14 +237,10 @@ bool TfrmMain::OnDataLayer(const QString& ASiteName) const
 
 void TfrmMain::DataLayerBuild()
 {
-    struct End {
-        TfrmMain* window;
-        ~End()
-        {
-            window->cx_prbStatusProgress->setValue(0);
-            window->pelGIS->ControlRefresh();
-        }
-    } end{this};
+    Finally end{[this] {
+        cx_prbStatusProgress->setValue(0);
+        pelGIS->ControlRefresh();
+    }};
 
     if (pelGIS->LayerGetIndex(kDataLayer) >= 0) {
         pelGIS->LayerRemoveProtected(kDataLayer);
@@ -307,15 +305,8 @@ void TfrmMain::DataLayerRefresh(const QString& ATable, const QString& AField, co
     const int index = pelGIS->LayerGetIndex(kDataLayer);
     if (index < 0)
         return;
-    CursorSet(Qt::WaitCursor);
-    struct End {
-        TfrmMain* window;
-        ~End()
-        {
-            window->cx_prbStatusProgress->setValue(0);
-            window->CursorReset();
-        }
-    } end{this};
+    BusyCursor busy(*this);
+    Finally end{[this] { cx_prbStatusProgress->setValue(0); }};
 
     FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + AField);
     db::Table& sites = FContext.dm->tblSiteInfo;
@@ -413,17 +404,12 @@ void TfrmMain::SitesEvaluate(SiteEvaluation AKind, int AStat, const DateWindow& 
     const int index = pelGIS->LayerGetIndex(kDataLayer);
     if (index < 0)
         return;
-    CursorSet(Qt::WaitCursor);
-    struct End {
-        TfrmMain* window;
-        ~End()
-        {
-            window->cx_pctMain->setCurrentWidget(window->cx_tshSpatial);
-            window->cx_prbStatusProgress->setValue(0);
-            window->pelGIS->ControlRefresh();
-            window->CursorReset();
-        }
-    } end{this};
+    BusyCursor busy(*this);
+    Finally end{[this] {
+        cx_pctMain->setCurrentWidget(cx_tshSpatial);
+        cx_prbStatusProgress->setValue(0);
+        pelGIS->ControlRefresh();
+    }};
 
     db::Table& sites = FContext.dm->tblSiteInfo;
     const int count = sites.recordCount();

@@ -13,3 +13,13 @@ public:
 private:
     TfrmMain& window_;
 };
+
+// Runs a command's closing steps when it ends, also by an exception. Declared
+// after a BusyCursor, its steps run before the hourglass goes.
+template <class F>
+struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <class F>
+Finally(F) -> Finally<F>;
