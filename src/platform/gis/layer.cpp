@@ -2,6 +2,7 @@
 
 #include "platform/gdal_init.h"
 #include "platform/gis/announcements.h"
+#include "platform/gis/field_definition.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/topology.h"
 
@@ -33,31 +34,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-std::unique_ptr<OGRFieldDefn> OgrField(const FieldInfo& info)
-{
-    std::unique_ptr<OGRFieldDefn> f;
-    switch (info.type) {
-    case FieldType::String:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTString);
-        f->SetWidth(std::max(0, info.width));
-        break;
-    case FieldType::Number:
-    case FieldType::Float:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTReal);
-        f->SetWidth(std::max(0, info.width));
-        f->SetPrecision(std::max(0, info.decimals));
-        break;
-    case FieldType::Boolean:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTInteger);
-        f->SetSubType(OFSTBoolean);
-        break;
-    case FieldType::Date:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTDate);
-        break;
-    }
-    return f;
 }
 
 // OGR SQL has no TRUE/FALSE literals; the clauses the callers write use them
@@ -289,7 +265,7 @@ void LayerVector::rebuildDefinition()
     defn->Reference();
     defn->SetGeomType(wkbNone);
     for (const FieldInfo& info : fields_) {
-        defn->AddFieldDefn(OgrField(info).get());
+        defn->AddFieldDefn(OgrFieldDefinition(info, FieldTarget::Memory).get());
     }
     OGRFieldDefn selected(kSelectedField, OFTInteger);
     selected.SetSubType(OFSTBoolean);

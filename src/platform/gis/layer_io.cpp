@@ -4,6 +4,7 @@
 #include "platform/archive/temporary_files.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/gdal_init.h"
+#include "platform/gis/field_definition.h"
 #include "platform/gis/geometry_util.h"
 #include "platform/gis/topology.h"
 
@@ -285,48 +286,6 @@ OGRFieldType TextFieldType(const FieldInfo& info, GDALDriver& driver)
     const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES);
     const CPLStringList list(CSLTokenizeString2(types ? types : "", " ", 0));
     return list.FindString(OGRFieldDefn::GetFieldTypeName(type)) >= 0 ? type : OFTString;
-}
-
-std::unique_ptr<OGRFieldDefn> WriterField(const FieldInfo& info, OGRFieldType numberType, OGRFieldType textType)
-{
-    std::unique_ptr<OGRFieldDefn> f;
-    switch (info.type) {
-    case FieldType::String:
-        if (textType != OFTString) {
-            f = std::make_unique<OGRFieldDefn>(info.name.c_str(), textType);
-            break;
-        }
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTString);
-        f->SetWidth(info.width > 0 ? info.width : 254);
-        break;
-    case FieldType::Number:
-    case FieldType::Float:
-        if (numberType != OFTReal) {
-            f = std::make_unique<OGRFieldDefn>(info.name.c_str(), numberType);
-            if (info.width > 0)
-                f->SetWidth(info.width);
-            break;
-        }
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTReal);
-        // A whole-number field that came to hold fractions takes the driver's
-        // own width, which keeps them.
-        if (info.type == FieldType::Number && info.decimals <= 0)
-            break;
-        if (info.width > 0)
-            f->SetWidth(info.width);
-        else if (info.decimals > 0)
-            f->SetWidth(std::min(24, 16 + info.decimals));
-        f->SetPrecision(std::max(0, info.decimals));
-        break;
-    case FieldType::Boolean:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTInteger);
-        f->SetSubType(OFSTBoolean);
-        break;
-    case FieldType::Date:
-        f = std::make_unique<OGRFieldDefn>(info.name.c_str(), OFTDate);
-        break;
-    }
-    return f;
 }
 
 fs::path TemporaryFolderBeside(const fs::path& target)
@@ -768,7 +727,7 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
             const FieldInfo written = WrittenField(info, static_cast<int>(fieldMap.size()), driverName, chosen);
             const OGRFieldType textType = TextFieldType(written, *driver);
             const bool created =
-                out->CreateField(WriterField(written, numberType, textType).get(), TRUE) == OGRERR_NONE;
+                out->CreateField(OgrFieldDefinition(written, FieldTarget::File, numberType, textType).get(), TRUE) == OGRERR_NONE;
             fieldMap.push_back(created && out->GetLayerDefn()->GetFieldCount() > before ? before : -1);
             put.push_back(numberType != OFTReal ? Put::Integer : textType != OFTString ? Put::Text : Put::Raw);
         }
