@@ -73,21 +73,6 @@ struct MapWindow {
     // that opens the tree's menu, a click on the menu's entry.
     void treeMenu(tree::Node* node, const char* key)
     {
-        if (!window.isVisible()) {
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        }
-        window.vstTree->expandAll();
-        QWidget* viewport = window.vstTree->viewport();
-        const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &event);
-        QMenu* popup = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
-        ASSERT_TRUE(popup && popup->isVisible());
-        QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
-        ASSERT_TRUE(action && action->isEnabled()) << key;
-        clicks::ClickMenuEntry(*popup, *action);
+        clicks::TreeMenuCommand(window, node, key);
     }
 };

@@ -5,18 +5,22 @@
 // page toolbar button; lists chosen with the keyboard. A disabled command or a
 // widget that drops the click leaves the state unchanged, and the test fails.
 
+#include "app/shell/frm_main.h"
 #include "platform/ribbon/ribbon.h"
+#include "platform/tree/object_tree.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,28 @@ inline void Choose(ribbon::Ribbon& ribbon, const char* key, int index)
         QTest::keyClick(combo, Qt::Key_Up);
         ASSERT_NE(combo->currentIndex(), before) << key;
     }
+}
+
+// The user's way to a tree command: a click on the node, a right click that
+// opens the tree's menu, a click on the menu's entry (which must be enabled).
+inline void TreeMenuCommand(TfrmMain& window, tree::Node* node, const char* key)
+{
+    if (!window.isVisible()) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    window.vstTree->expandAll();
+    QWidget* viewport = window.vstTree->viewport();
+    const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* popup = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
+    ASSERT_TRUE(action && action->isEnabled()) << key;
+    ClickMenuEntry(*popup, *action);
 }
 
 }  // namespace clicks
