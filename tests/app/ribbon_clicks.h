@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -131,26 +133,117 @@ inline void Choose(ribbon::Ribbon& ribbon, const char* key, int index)
     }
 }
 
-// The user's way to a tree command: a click on the node, a right click that
-// opens the tree's menu, a click on the menu's entry (which must be enabled).
-inline void TreeMenuCommand(TfrmMain& window, tree::Node* node, const char* key)
+// The tree's menu opened by a right click at a point of the tree's viewport
+// (where no node lies the current node stays); null when it did not open.
+inline QMenu* OpenTreeMenuAt(TfrmMain& window, QPoint at)
 {
     if (!window.isVisible()) {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    window.vstTree->expandAll();
     QWidget* viewport = window.vstTree->viewport();
-    const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
     QMenu* popup = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
-    ASSERT_TRUE(popup && popup->isVisible());
+    if (!popup || !popup->isVisible()) {
+        ADD_FAILURE() << "the tree's menu did not open";
+        return nullptr;
+    }
+    return popup;
+}
+
+// A click on a node, then the tree's menu opened on it.
+inline QMenu* OpenTreeMenu(TfrmMain& window, tree::Node* node)
+{
+    if (!window.isVisible()) {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    window.vstTree->expandAll();
+    const QPoint at = window.vstTree->visualRect(window.FTree->indexFromNode(node)).center();
+    QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, at);
+    return OpenTreeMenuAt(window, at);
+}
+
+// Whether the user can reach a command of the open tree menu: its entry and
+// the sub-menu entry that leads to it are enabled.
+inline bool TreeMenuEntryEnabled(TfrmMain& window, const char* key)
+{
     QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
-    ASSERT_TRUE(action && action->isEnabled()) << key;
-    ClickMenuEntry(*popup, *action);
+    const ribbon::ItemSpec* spec = window.Ribbon()->item(QString::fromLatin1(key));
+    if (!action || !spec)
+        return false;
+    QAction* sub = spec->parent.isEmpty() ? nullptr : window.Ribbon()->action(spec->parent);
+    return action->isEnabled() && (!sub || sub->isEnabled());
+}
+
+// Clicks a command's entry in the open tree menu; an entry of a sub-menu is
+// reached by a click on the sub-menu's entry first, which opens it.
+inline void ClickTreeMenuEntry(TfrmMain& window, QMenu& popup, const char* key)
+{
+    QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
+    const ribbon::ItemSpec* spec = window.Ribbon()->item(QString::fromLatin1(key));
+    ASSERT_TRUE(action && spec) << key;
+    ASSERT_TRUE(TreeMenuEntryEnabled(window, key)) << key << " is disabled";
+    QMenu* menu = &popup;
+    if (!spec->parent.isEmpty()) {
+        QAction* sub = window.Ribbon()->action(spec->parent);
+        const QRect place = popup.actionGeometry(sub);
+        ASSERT_TRUE(place.isValid()) << spec->parent.toStdString() << " is not in the tree's menu";
+        QTest::mouseMove(&popup, place.center());
+        QTest::mouseClick(&popup, Qt::LeftButton, {}, place.center());
+        menu = sub->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the sub-menu did not open";
+    }
+    const QRect place = menu->actionGeometry(action);
+    ASSERT_TRUE(place.isValid()) << key << " is not in its menu";
+    QTest::mouseMove(menu, place.center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
+    menu->hide();
+    popup.hide();
+}
+
+// The user's way to a tree command: a click on the node, a right click that
+// opens the tree's menu, a click on the menu's entry (which must be enabled).
+inline void TreeMenuCommand(TfrmMain& window, tree::Node* node, const char* key)
+{
+    QMenu* popup = OpenTreeMenu(window, node);
+    ASSERT_NE(popup, nullptr);
+    ClickTreeMenuEntry(window, *popup, key);
+}
+
+// Clicks the button, radio button or check box of that text among a dialog's
+// or panel's widgets; one in a scrolled list is scrolled into view first.
+inline void ClickButton(QWidget& parent, const QString& text)
+{
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* candidate : parent.findChildren<QAbstractButton*>())
+        if (candidate->text() == text) {
+            button = candidate;
+            break;
+        }
+    ASSERT_NE(button, nullptr) << "no button " << text.toStdString();
+    for (QWidget* w = button->parentWidget(); w && w != &parent; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(button);
+            break;
+        }
+    ASSERT_TRUE(button->isVisible()) << text.toStdString() << " is not shown";
+    ASSERT_TRUE(button->isEnabled()) << text.toStdString() << " is disabled";
+    const bool box = qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+// Types a text over the whole content of an editor (a click into it, all
+// selected, the keys, Enter), as a user replaces a value.
+inline void TypeOver(QWidget& editor, const QString& text)
+{
+    ASSERT_TRUE(editor.isVisible() && editor.isEnabled()) << editor.objectName().toStdString();
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(8, editor.height() / 2));
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor, text);
+    QTest::keyClick(&editor, Qt::Key_Return);
 }
 
 }  // namespace clicks

@@ -178,6 +178,10 @@ QWidget* Ribbon::makeEditor(const ItemSpec& spec)
     }
     case Kind::SpinEdit: {
         auto* spin = new QSpinBox;
+        // A typed number counts once, when it is complete (Enter or leaving
+        // the box): "10" must not pass through 1 on its way. Arrow steps
+        // count at once.
+        spin->setKeyboardTracking(false);
         spin->setRange(spec.minimum, spec.maximum);
         spin->setValue(spec.defaultValue.toInt());
         connect(spin, &QSpinBox::valueChanged, this, [this, key = spec.key()] { emit valueChanged(key); });

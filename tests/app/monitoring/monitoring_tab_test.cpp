@@ -4,6 +4,7 @@
 // menu makes from the series of the listed sites.
 #include "app/shell/frm_main.h"
 #include "app/monitoring/frm_param.h"
+#include "app/monitoring/radio_group.h"
 #include "map/map_component.h"
 #include "model/baseflow_methods.h"
 #include "base/day_count.h"
@@ -30,17 +31,22 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QTest>
-#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 using platform::MessageIcon;
 
@@ -87,13 +93,46 @@ void Insert(db::Connection& c, const QString& table, const QString& field, const
 
 double D(int y, int m, int d) { return EncodeDate(y, m, d); }
 
-// The window on a temporary program folder, connected to a monitoring
-// database with the sites and rows that fill adds.
+// Picks a day in a date box's calendar as the user does: the drop-down arrow
+// clicked, then the day in the month shown or in the days of the months
+// before and after it that the calendar shows too.
+void PickInCalendar(QDateEdit& box, QDate day)
+{
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 6, box.height() / 2));
+    QCalendarWidget* calendar = box.calendarWidget();
+    ASSERT_TRUE(calendar && QTest::qWaitFor([calendar] { return calendar->isVisible(); }))
+        << "the calendar did not open";
+    auto* view = calendar->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel& cells = *view->model();
+    const int firstRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    const int wanted = day.year() * 12 + day.month() - (calendar->yearShown() * 12 + calendar->monthShown());
+    ASSERT_LE(std::abs(wanted), 1) << "the calendar shows another month";
+    int month = -1;  // the cells before the first 1st belong to the month before
+    for (int row = firstRow; row < cells.rowCount(); ++row)
+        for (int column = firstColumn; column < cells.columnCount(); ++column) {
+            const QModelIndex cell = cells.index(row, column);
+            const int number = cell.data().toInt();
+            if (number == 1)
+                ++month;
+            if (month == wanted && number == day.day()) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                return;
+            }
+        }
+    FAIL() << "no cell for " << day.toString(Qt::ISODate).toStdString();
+}
+
+// The window on a temporary program folder, shown, connected by a click on
+// "Connect..." to a monitoring database with the sites and rows that fill adds.
 struct Window {
     explicit Window(const std::function<void(db::Connection&)>& fill)
     {
         window = std::make_unique<TfrmMain>(context());
         window->FormShow();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const QString path = folder.file(QStringLiteral("monitoring.sqlite"));
         WriteMonitoringDatabase(path);
         {
@@ -101,8 +140,7 @@ struct Window {
             c.open(path);
             fill(c);
         }
-        dialogs().expectOpenFile(kCaption, path, kDatabaseEntry);
-        window->dx_btnDatabaseConnectClick();
+        connect(path);
     }
 
     AppContext context()
@@ -111,6 +149,13 @@ struct Window {
         c.dialogs = &recorder;
         return c;
     }
+    void connect(const QString& path)
+    {
+        dialogs().expectOpenFile(kCaption, path, kDatabaseEntry);
+        clicks::Click(ribbon(), "dx_btnDatabaseConnect");
+        EXPECT_TRUE(dialogs().allAnswered()) << "Connect asked for no database";
+    }
+    ribbon::Ribbon& ribbon() const { return *window->Ribbon(); }
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
     int dataLayer() const { return window->pelGIS->LayerGetIndex(QStringLiteral("[DATA]")); }
     QString attribute(const char* site, const char* field) const
@@ -127,35 +172,64 @@ struct Window {
                 return QString::fromStdString(layer->shapeAt(i).params().labels.value);
         return QStringLiteral("(no site)");
     }
-    QAction* action(const char* key) const { return window->Ribbon()->action(QString::fromLatin1(key)); }
-    QDateEdit* combo(const char* key) const
+    QAction* action(const char* key) const { return ribbon().action(QString::fromLatin1(key)); }
+    QDateEdit* combo(const char* key) const { return qobject_cast<QDateEdit*>(ribbon().editor(QString::fromLatin1(key))); }
+
+    // A date typed whole into a date box of the tab and confirmed.
+    void typeDate(const char* key, QDate date)
     {
-        return qobject_cast<QDateEdit*>(window->Ribbon()->editor(QString::fromLatin1(key)));
+        clicks::ClickTab(ribbon(), QStringLiteral("Monitoring"));
+        QDateEdit* box = combo(key);
+        ASSERT_NE(box, nullptr) << key;
+        clicks::TypeOver(*box, date.toString(box->displayFormat()));
     }
 
-    // Answers the parameter dialog once it is up: the table and parameter
-    // chosen (an empty text chooses nothing), then OK or Cancel.
-    void answerParam(const QString& table, const QString& field, bool ok)
+    // Presses a command that shows the parameter dialog and answers the
+    // dialog by clicks: the table and the parameter (an empty text clicks
+    // none), then OK or Cancel.
+    void pressAnswering(const char* key, const QString& table, const QString& field, bool ok)
     {
-        QTimer::singleShot(0, window.get(), [this, table, field, ok] {
-            TfrmParam* dialog = window->frmParam;
-            if (!dialog || !dialog->isVisible()) {
-                ADD_FAILURE() << "the parameter dialog is not up";
-                return;
-            }
-            if (!table.isEmpty()) {
-                EXPECT_TRUE(dialog->chooseTable(table)) << table.toStdString();
-            }
-            if (!field.isEmpty()) {
-                EXPECT_TRUE(dialog->chooseField(field)) << field.toStdString();
-            }
-            ok ? dialog->cx_btnOKClick() : dialog->cx_btnCancelClick();
+        bool shown = false;
+        QTimer answer;
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, window.get(), [&] {
+            shown = true;
+            answerParam(table, field, ok);
         });
+        answer.start(0);
+        clicks::Click(ribbon(), key);
+        answer.stop();
+        EXPECT_TRUE(shown) << key << " showed no parameter dialog";
     }
+    // "Select" answered with a table and parameter and OK.
+    void select(const QString& table, const QString& field) { pressAnswering("dx_btnParamSelect", table, field, true); }
+    void select(const char* table, const char* field) { select(QString::fromLatin1(table), QString::fromLatin1(field)); }
 
     ProgramFolder folder;
     CaptionRecorder recorder{*folder.dialogs};
     std::unique_ptr<TfrmMain> window;
+
+private:
+    void answerParam(const QString& table, const QString& field, bool ok)
+    {
+        TfrmParam* dialog = window->frmParam;
+        if (!dialog || !dialog->isVisible()) {
+            ADD_FAILURE() << "the parameter dialog is not up";
+            return;
+        }
+        [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            if (!table.isEmpty())
+                clicks::ClickButton(*dialog->cx_rgpTables, table);
+            if (!field.isEmpty())
+                clicks::ClickButton(*dialog->cx_rgpFields, field);
+            clicks::ClickButton(*dialog->pnlParams, ok ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+        }();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the parameter dialog stayed up";
+            dialog->reject();  // never left waiting for an answer
+        }
+    }
 };
 
 void AddSite(db::Connection& c, const char* site, double x)
@@ -196,16 +270,19 @@ TEST(MonitoringTab, SelectChoosesThePrimaryParameterAndRefreshesTheSites)
         ProgramFolder folder;
         TfrmMain window(folder.context());
         window.FormShow();
-        window.dx_btnParamSelectClick();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        clicks::Click(*window.Ribbon(), "dx_btnParamSelect");
         EXPECT_EQ(window.frmParam, nullptr);
         EXPECT_TRUE(window.FPriTable.isEmpty());
     }
 
     Window w(FillChemistry);
     TfrmMain& m = *w.window;
-    m.cx_pctMain->setCurrentWidget(m.cx_tshLog);
-    w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), true);
-    w.action("dx_btnParamSelect")->trigger();
+    QTabBar* pages = m.cx_pctMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(m.cx_pctMain->indexOf(m.cx_tshLog)).center());
+    ASSERT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
+    w.select("Time Chemistry", "EC mS/m");
     EXPECT_EQ(m.FPriTable, QStringLiteral("Time Chemistry"));
     EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
     EXPECT_EQ(m.Ribbon()->groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
@@ -224,25 +301,24 @@ TEST(MonitoringTab, SelectChoosesThePrimaryParameterAndRefreshesTheSites)
                                         QStringLiteral("Status"), QStringLiteral("EXCEED "));
     };
     mark();
-    w.answerParam(QStringLiteral("Time Waterlevel"), QStringLiteral("WaterLevel mbgl"), false);
-    m.dx_btnParamSelectClick();
+    w.pressAnswering("dx_btnParamSelect", QStringLiteral("Time Waterlevel"), QStringLiteral("WaterLevel mbgl"), false);
     EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
     EXPECT_EQ(w.attribute("A", "Status"), QStringLiteral("EXCEED "));
-    w.answerParam(QStringLiteral("Time Waterlevel"), QString(), true);
-    m.dx_btnParamSelectClick();
+    w.pressAnswering("dx_btnParamSelect", QStringLiteral("Time Waterlevel"), QString(), true);
     EXPECT_EQ(m.FPriTable, QStringLiteral("Time Chemistry"));
     EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
     EXPECT_EQ(w.attribute("A", "Status"), QStringLiteral("NONE"));
 
-    // A secondary parameter from another table leaves the sites alone; one
-    // from the primary table refreshes them.
+    // A secondary parameter ("Add" of the chart group pressed down) from
+    // another table leaves the sites alone; one from the primary table
+    // refreshes them.
     mark();
-    w.answerParam(QStringLiteral("Time Waterlevel"), QStringLiteral("WaterLevel mbgl"), true);
-    m.ParamSelect(m.FSecTable, m.FSecField);
+    w.pressAnswering("dx_btnChartParam", QStringLiteral("Time Waterlevel"), QStringLiteral("WaterLevel mbgl"), true);
     EXPECT_EQ(m.FSecField, QStringLiteral("WaterLevel mbgl"));
     EXPECT_EQ(w.attribute("A", "Status"), QStringLiteral("EXCEED "));
-    w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
-    m.ParamSelect(m.FSecTable, m.FSecField);
+    clicks::SetDown(w.ribbon(), "dx_btnChartParam", false);
+    EXPECT_TRUE(m.FSecField.isEmpty());
+    w.pressAnswering("dx_btnChartParam", QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
     EXPECT_EQ(m.FSecField, QStringLiteral("pH"));
     EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
     EXPECT_EQ(w.attribute("A", "Status"), QStringLiteral("NONE"));
@@ -254,12 +330,11 @@ TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
 {
     Window w(FillChemistry);
     TfrmMain& m = *w.window;
-    m.FPriTable = QStringLiteral("Time Chemistry");
-    m.FPriField = QStringLiteral("EC mS/m");
-    m.DataLayerRefresh(false);
+    ribbon::Ribbon& tab = w.ribbon();
+    w.select("Time Chemistry", "EC mS/m");
     EXPECT_TRUE(w.action("dx_btnParamLast")->isChecked());
-    w.action("dx_btnEvaluateValue")->setChecked(true);
-    w.action("dx_btnParamLabel")->trigger();  // labels the markers with the statistic
+    clicks::SetDown(tab, "dx_btnEvaluateValue", true);
+    clicks::SetDown(tab, "dx_btnParamLabel", true);  // labels the markers with the statistic
     EXPECT_EQ(w.label("A"), QStringLiteral("50.0"));
 
     // Average over 5, 10, 20, 40, 30, 50.
@@ -274,7 +349,7 @@ TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
     const char* toggles[] = {"dx_btnParamMin", "dx_btnParamMax", "dx_btnParamAvg", "dx_btnParamLast"};
     for (const auto& c : cases) {
         for (int again = 0; again < 2; ++again) {  // a click on the one down keeps it down
-            w.action(c.toggle)->trigger();
+            clicks::Click(tab, c.toggle);
             for (const char* t : toggles)
                 EXPECT_EQ(w.action(t)->isChecked(), t == c.toggle) << c.toggle << " " << t;
             EXPECT_EQ(m.StatisticDown(), c.code);
@@ -283,7 +358,7 @@ TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
     }
 
     // "Label" up removes the labels.
-    w.action("dx_btnParamLabel")->trigger();
+    clicks::SetDown(tab, "dx_btnParamLabel", false);
     EXPECT_EQ(w.label("A"), QString());
 }
 
@@ -293,8 +368,6 @@ TEST(MonitoringTab, StandardWithoutAnyThresholdSaysSoInTheStatusBar)
 {
     Window w(FillChemistry);
     TfrmMain& m = *w.window;
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     const struct {
         const char* table;
         const char* field;
@@ -304,11 +377,9 @@ TEST(MonitoringTab, StandardWithoutAnyThresholdSaysSoInTheStatusBar)
         {"Time Chemistry", "EC mS/m", ""},
     };
     for (const auto& c : cases) {
-        m.FPriTable = QString::fromLatin1(c.table);
-        m.FPriField = QString::fromLatin1(c.field);
-        m.DataLayerRefresh(false);
-        clicks::SetDown(*m.Ribbon(), "dx_btnEvaluateStandard", false);
-        clicks::SetDown(*m.Ribbon(), "dx_btnEvaluateStandard", true);
+        w.select(c.table, c.field);
+        clicks::SetDown(w.ribbon(), "dx_btnEvaluateStandard", false);
+        clicks::SetDown(w.ribbon(), "dx_btnEvaluateStandard", true);
         EXPECT_EQ(m.StatusMessage(), QString::fromUtf8(c.message)) << c.field;
     }
 }
@@ -316,15 +387,13 @@ TEST(MonitoringTab, StandardWithoutAnyThresholdSaysSoInTheStatusBar)
 TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
 {
     Window w(FillChemistry);
-    TfrmMain& m = *w.window;
+    ribbon::Ribbon& tab = w.ribbon();
     // No primary parameter: the date handlers do nothing.
-    w.action("cx_cbxDateFilter")->setChecked(true);
-    w.action("cx_cbxDateFilter")->setChecked(false);
+    clicks::SetDown(tab, "cx_cbxDateFilter", true);
+    clicks::SetDown(tab, "cx_cbxDateFilter", false);
     EXPECT_EQ(w.attribute("A", "Parameter"), QStringLiteral("NONE"));
 
-    m.FPriTable = QStringLiteral("Time Chemistry");
-    m.FPriField = QStringLiteral("EC mS/m");
-    m.DataLayerRefresh(false);
+    w.select("Time Chemistry", "EC mS/m");
     EXPECT_EQ(w.combo("dx_cmbDateStart")->date(), QDate(2015, 2, 28));
     EXPECT_EQ(w.combo("dx_cmbDateStop")->date(), QDate(2015, 4, 1));
     for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"}) {
@@ -332,27 +401,26 @@ TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
         EXPECT_EQ(w.combo(key)->maximumDate(), QDate(2015, 4, 1)) << key;
     }
 
-    // Picking dates while unfiltered changes nothing.
-    m.Ribbon()->setValue(QStringLiteral("dx_cmbDateStart"), QDate(2015, 3, 1));
-    m.dx_cmbDateStartCloseUp();
-    m.Ribbon()->setValue(QStringLiteral("dx_cmbDateStop"), QDate(2015, 3, 31));
-    m.dx_cmbDateStopCloseUp();
+    // Typing dates while unfiltered changes nothing.
+    w.typeDate("dx_cmbDateStart", QDate(2015, 3, 1));
+    w.typeDate("dx_cmbDateStop", QDate(2015, 3, 31));
+    EXPECT_EQ(w.combo("dx_cmbDateStart")->date(), QDate(2015, 3, 1));
+    EXPECT_EQ(w.combo("dx_cmbDateStop")->date(), QDate(2015, 3, 31));
     EXPECT_EQ(w.number("A", "Minimum"), 5);
 
     // Ticked: 1 March 00:00 to 31 March 00:00, both ends in; 09:00 on the 31st out.
-    w.action("cx_cbxDateFilter")->setChecked(true);
+    clicks::SetDown(tab, "cx_cbxDateFilter", true);
     EXPECT_EQ(w.number("A", "Minimum"), 10);
     EXPECT_EQ(w.number("A", "Maximum"), 30);
     EXPECT_EQ(w.number("A", "Last"), 30);
     EXPECT_EQ(w.number("A", "Average"), 20);
 
-    // While filtered, a picked date recomputes.
-    m.Ribbon()->setValue(QStringLiteral("dx_cmbDateStart"), QDate(2015, 3, 2));
-    m.dx_cmbDateStartCloseUp();
+    // While filtered, a typed date recomputes.
+    w.typeDate("dx_cmbDateStart", QDate(2015, 3, 2));
     EXPECT_EQ(w.number("A", "Minimum"), 20);
 
     // Unticked: the combos go back to the table's span, the whole series counts.
-    w.action("cx_cbxDateFilter")->setChecked(false);
+    clicks::SetDown(tab, "cx_cbxDateFilter", false);
     EXPECT_EQ(w.combo("dx_cmbDateStart")->date(), QDate(2015, 2, 28));
     EXPECT_EQ(w.combo("dx_cmbDateStop")->date(), QDate(2015, 4, 1));
     EXPECT_EQ(w.number("A", "Minimum"), 5);
@@ -374,14 +442,6 @@ void FillOther(db::Connection& c)
 {
     AddSite(c, "X", 27.0);
     Insert(c, QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), "X", D(2016, 5, 1), 12);
-}
-
-void Key(QWidget* target, int key, const QString& text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
 }
 
 // Counts the series the chart view hands to its chart: one drawing of a chart
@@ -421,16 +481,13 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
 {
     Window w(FillWithPh);
     TfrmMain& m = *w.window;
-    // Shown: every gesture below is a click or keys on the tab's widgets.
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-    ribbon::Ribbon& tab = *m.Ribbon();
+    // Every gesture below is a click or keys on the tab's widgets.
+    ribbon::Ribbon& tab = w.ribbon();
     for (const char* key : {"dx_cmbDateStart", "dx_cmbDateStop"})
         w.combo(key)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     for (const char* toggle : {"dx_btnEvaluateStandard", "dx_btnEvaluateValue", "dx_btnParamLabel"})
         clicks::SetDown(tab, toggle, true);
-    w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"), true);
-    clicks::Click(tab, "dx_btnParamSelect");
+    w.select("Time Chemistry", "EC mS/m");
     m.lbxResult->addItems({QStringLiteral("A"), QStringLiteral("B")});
     clicks::Click(tab, "dx_btnChartLine");
     SeriesAddedCounter drawings(*m.Chart->chart());
@@ -453,39 +510,36 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
         {"Filtered ticked", [&] { clicks::Click(tab, "cx_cbxDateFilter"); }, "A", "50.0", {2015, 2, 28},
          {2015, 4, 1}, {"A"}, 2, 1},
         // 31 March 00:00 in, 09:00 out: the last reading in the window is 30.
-        {"Stop picked in the calendar", [&] { emit w.combo("dx_cmbDateStop")->calendarWidget()->clicked({2015, 3, 31}); },
+        {"Stop picked in the calendar", [&] { PickInCalendar(*w.combo("dx_cmbDateStop"), {2015, 3, 31}); },
          "A", "30.0", {2015, 2, 28}, {2015, 3, 31}, {"A"}, 2, 1},
         {"Min", [&] { clicks::Click(tab, "dx_btnParamMin"); }, "A", "5.0", {2015, 2, 28}, {2015, 3, 31},
          {"A"}, 2, 1},
         {"Start typed and confirmed",
          [&] {
              QDateEdit* start = w.combo("dx_cmbDateStart");
-             start->setSelectedSection(QDateTimeEdit::MonthSection);
-             Key(start, Qt::Key_0, QStringLiteral("0"));
-             Key(start, Qt::Key_3, QStringLiteral("3"));
+             // A click into the box, to its start, Tab to the month section.
+             QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(8, start->height() / 2));
+             QTest::keyClick(start, Qt::Key_Home);
+             QTest::keyClick(start, Qt::Key_Tab);
+             QTest::keyClicks(start, QStringLiteral("03"));
              // On over the separator, the day selected to the end and typed over.
              QTest::keyClick(start, Qt::Key_Right);
              QTest::keyClick(start, Qt::Key_End, Qt::ShiftModifier);
-             Key(start, Qt::Key_0, QStringLiteral("0"));
-             Key(start, Qt::Key_1, QStringLiteral("1"));
-             Key(start, Qt::Key_Return);
+             QTest::keyClicks(start, QStringLiteral("01"));
+             QTest::keyClick(start, Qt::Key_Return);
          },
          "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2, 1},
         // The whole text typed over, day first: the day is kept.
         {"Start typed whole",
          [&] {
-             QDateEdit* start = w.combo("dx_cmbDateStart");
-             QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(start, QStringLiteral("15 Mar 2015"));
-             QTest::keyClick(start, Qt::Key_Return);
+             clicks::TypeOver(*w.combo("dx_cmbDateStart"), QStringLiteral("15 Mar 2015"));
          },
          "A", "20.0", {2015, 3, 15}, {2015, 3, 31}, {"A"}, 2, 1},
         {"Filtered unticked", [&] { clicks::Click(tab, "cx_cbxDateFilter"); }, "A", "5.0", {2015, 2, 28},
          {2015, 4, 1}, {"A"}, 2, 1},
         {"Add pH from the primary table",
          [&] {
-             w.answerParam(QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
-             clicks::Click(tab, "dx_btnChartParam");
+             w.pressAnswering("dx_btnChartParam", QStringLiteral("Time Chemistry"), QStringLiteral("pH"), true);
          },
          "A", "5.0", {2015, 2, 28}, {2015, 4, 1}, {"A (pH)", "A (EC mS/m)"}, 2, 1},
         {"another database connected",
@@ -497,8 +551,7 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
                  c.open(other);
                  FillOther(c);
              }
-             w.dialogs().expectOpenFile(kCaption, other, kDatabaseEntry);
-             m.dx_btnDatabaseConnectClick();
+             w.connect(other);
          },
          "X", "12.0", {2016, 5, 1}, {2016, 5, 1}, {}, 0, 0},
     };
@@ -528,9 +581,18 @@ TEST(MonitoringTab, MarkerSizeBoundsStayInOrder)
 {
     ProgramFolder folder;
     TfrmMain window(folder.context());
+    window.FormShow();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ribbon::Ribbon& r = *window.Ribbon();
     const QString low = QStringLiteral("cx_sedMapPointMin");
     const QString high = QStringLiteral("cx_sedMapPointMax");
+    // A number typed over a spin box of the "Options" tab and confirmed.
+    const auto type = [&r](const QString& key, int value) {
+        clicks::ClickTab(r, r.item(key)->container);
+        clicks::TypeOver(*r.editor(key), QString::number(value));
+    };
+    // Two-digit numbers: a bound must not follow the first digit typed.
     const struct {
         int lowBefore, highBefore;
         const QString* changed;
@@ -541,10 +603,11 @@ TEST(MonitoringTab, MarkerSizeBoundsStayInOrder)
         {8, 25, &high, 10, 8, 10}, {8, 25, &low, 25, 25, 25},
     };
     for (const auto& c : cases) {
-        r.setValue(high, 100);
-        r.setValue(low, c.lowBefore);
-        r.setValue(high, c.highBefore);
-        r.setValue(*c.changed, c.value);
+        type(high, 100);
+        type(low, c.lowBefore);
+        type(high, c.highBefore);
+        ASSERT_EQ(r.value(low).toInt(), c.lowBefore);
+        type(*c.changed, c.value);
         EXPECT_EQ(r.value(low).toInt(), c.lowAfter) << c.changed->toStdString() << " " << c.value;
         EXPECT_EQ(r.value(high).toInt(), c.highAfter) << c.changed->toStdString() << " " << c.value;
     }
@@ -573,8 +636,8 @@ void FillSeries(db::Connection& c)
     Insert(c, flow, QStringLiteral("Flow m3"), "F1", D(2015, 6, 1), 11);
 }
 
-// A scenario with one unit under the study area, the unit focused, gone
-// with the fixture. The unit's rainfall record holds 2014 only (month m
+// A scenario with one unit under the study area, gone with the fixture
+// (unless the user deleted it). The unit's rainfall record holds 2014 only (month m
 // worth 10 m), its natural flow two months.
 struct UnitTree {
     explicit UnitTree(TfrmMain& window) : m(window)
@@ -589,14 +652,14 @@ struct UnitTree {
         for (int month = 1; month <= 12; ++month)
             unit->AAYM().Quat.TS_Rainfall.push_back({D(2014, month, 1), 10.0 * month});
         unit->AAYM().Quat.TS_NatFlow = {{D(2014, 10, 1), 1000}, {D(2014, 11, 1), 2000}};
-        m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
-        m.FNode = node;
     }
     ~UnitTree()
     {
-        m.FNode = nullptr;
-        m.FTree->removeNode(scenario);
+        if (scenario)
+            m.FTree->removeNode(scenario);
     }
+    // A command of the tree's menu pressed on the unit.
+    void press(const char* key) { clicks::TreeMenuCommand(m, node, key); }
     tree::Node* add(tree::Node* parent, std::int32_t kind, const char* name)
     {
         std::unique_ptr<TObjectBase> object = CreateObject(kind);
@@ -727,30 +790,39 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
              EXPECT_NEAR(balance.GroundQ, 0.091, 0.0005);
          }},
     };
-    for (const auto& c : cases) {
+    // The commands that read no parameter run first, while none is selected.
+    std::vector<const std::remove_extent_t<decltype(cases)>*> order;
+    for (bool parameter : {false, true})
+        for (const auto& c : cases)
+            if ((c.table != nullptr) == parameter)
+                order.push_back(&c);
+    for (const auto* command : order) {
+        const auto& c = *command;
         UnitTree t(m);
-        m.FPriTable = c.table ? *c.table : QString();
-        m.FPriField = c.field ? *c.field : QString();
+        if (c.table)
+            w.select(*c.table, *c.field);
+        ASSERT_EQ(m.FPriTable, c.table ? *c.table : QString()) << c.caption;
 
-        // On any node but a unit the command does nothing, and asks nothing.
-        for (tree::Node* other : {t.scenario, m.FTree->topLevel().front().get(), static_cast<tree::Node*>(nullptr)}) {
-            m.FNode = other;
-            w.action(c.command)->trigger();
+        // On any node but a unit the command cannot be reached.
+        for (tree::Node* other : {t.scenario, m.FTree->topLevel().front().get()}) {
+            QMenu* menu = clicks::OpenTreeMenu(m, other);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_FALSE(clicks::TreeMenuEntryEnabled(m, c.command)) << c.caption << " on " << other->object->ObjName;
+            menu->hide();
         }
-        m.FNode = t.node;
         EXPECT_TRUE(t.node->children.empty()) << c.caption;
 
         // An empty name ends the command.
         w.recorder.captions.clear();
         w.dialogs().expectText(QStringLiteral("Please enter name..."), QString());
-        w.action(c.command)->trigger();
+        t.press(c.command);
         EXPECT_TRUE(t.node->children.empty()) << c.caption;
         EXPECT_EQ(w.recorder.captions, QStringList{QString::fromUtf8(c.caption)});
 
         w.dialogs().expectText(QStringLiteral("Please enter name..."), QStringLiteral("New method"));
         if (c.noLevelAtL1)
             w.dialogs().expectMessage(MessageIcon::Information, kNoLevel);
-        w.action(c.command)->trigger();
+        t.press(c.command);
         EXPECT_TRUE(w.dialogs().allAnswered()) << c.caption;
         ASSERT_EQ(t.node->children.size(), 1u) << c.caption;
         const tree::Node& child = *t.node->children.front();
@@ -764,6 +836,19 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
         EXPECT_EQ(m.FTree->nodeFromIndex(m.vstTree->currentIndex()), t.node) << c.caption;
         EXPECT_EQ(m.FNode, t.node);
         c.check(*child.object);
+
+        // Everything deleted: no node is current, the menu keeps the entry
+        // as it was, and the command then does nothing and asks nothing.
+        w.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
+        t.press("dx_btnTreeDeleteAll");
+        t.scenario = nullptr;
+        QWidget* viewport = m.vstTree->viewport();
+        QMenu* menu = clicks::OpenTreeMenuAt(m, QPoint(10, viewport->height() - 4));
+        ASSERT_NE(menu, nullptr);
+        clicks::ClickTreeMenuEntry(m, *menu, c.command);
+        EXPECT_EQ(m.FTree->topLevel().size(), 1u) << c.caption;
+        EXPECT_TRUE(m.FTree->topLevel().front()->children.empty()) << c.caption;
+        EXPECT_TRUE(w.dialogs().allAnswered()) << c.caption;
     }
 }
 
@@ -772,21 +857,18 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
     Window w(FillSeries);
     TfrmMain& m = *w.window;
     const QString name = QStringLiteral("Please enter name...");
-    const auto earth = [&m] { m.dx_btnTreeRechargeEARTHClick(); };
-    const auto levelParameter = [&m] {
-        m.FPriTable = QStringLiteral("Time Waterlevel");
-        m.FPriField = QStringLiteral("WaterLevel mbgl");
-    };
+    const char* const earth = "dx_btnTreeRechargeEARTHClick";
+    const char* const herold = "dx_btnTreeBaseflowHeroldClick";
+    const auto levelParameter = [&w] { w.select("Time Waterlevel", "WaterLevel mbgl"); };
 
     // The primary parameter is not the water level: the message, no object.
     {
         UnitTree t(m);
         m.lbxResult->clear();
         m.lbxResult->addItems({"L1", "L2"});
-        m.FPriTable = QStringLiteral("Time Rainfall");
-        m.FPriField = QStringLiteral("Rainfall mm");
+        w.select("Time Rainfall", "Rainfall mm");
         w.dialogs().expectText(name, QStringLiteral("E")).expectMessage(MessageIcon::Information, kLevelParameter);
-        earth();
+        t.press(earth);
         EXPECT_TRUE(t.node->children.empty());
 
         // No listed site has levels: one message per site, no object; an
@@ -796,21 +878,21 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         m.lbxResult->addItems({"L1", "F1"});
         w.dialogs().expectText(name, QStringLiteral("E"));
         w.dialogs().expectMessage(MessageIcon::Information, kNoLevel).expectMessage(MessageIcon::Information, kNoLevel);
-        earth();
+        t.press(earth);
         m.lbxResult->clear();
         w.dialogs().expectText(name, QStringLiteral("E"));
         w.dialogs().expectMessage(MessageIcon::Information,
                                   QStringLiteral("No monitoring site is selected on the map: select the site with "
                                                  "the water levels (and a rain gauge) before making the EARTH "
                                                  "Method of unit \"U\"."));
-        earth();
+        t.press(earth);
         EXPECT_TRUE(t.node->children.empty());
         EXPECT_TRUE(w.dialogs().allAnswered());
 
         // Herold without a flow parameter: the unit's natural flow unchanged.
         m.lbxResult->addItems({"F1"});
         w.dialogs().expectText(name, QStringLiteral("H"));
-        m.dx_btnTreeBaseflowHeroldClick();
+        t.press(herold);
         ASSERT_EQ(t.node->children.size(), 1u);
         ExpectSeries(static_cast<TObjectHerold&>(*t.lastChild()).GetFlowArray(),
                      {{D(2014, 10, 1), 1000}, {D(2014, 11, 1), 2000}}, "natural flow");
@@ -825,7 +907,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         t.unit->AAYM().Quat.TS_Rainfall.clear();
         t.unit->Zone = "Y1A";
         w.dialogs().expectText(name, QStringLiteral("E"));
-        earth();
+        t.press(earth);
         ASSERT_EQ(t.node->children.size(), 1u);
         EXPECT_EQ(t.unit->AAYM().Quat.RE_Precip, 600);
         EXPECT_EQ(t.unit->AAYM().Quat.TS_Rainfall.size(), 75u * 12);
@@ -848,7 +930,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         w.dialogs().expectMessage(MessageIcon::Warning,
                                   QStringLiteral("The rainfall record of unit \"U\" (rain zone \"Y1A\", MAP (mm/a) 0) "
                                                  "holds only zeros: no monthly rainfall series can be made."));
-        earth();
+        t.press(earth);
         EXPECT_TRUE(t.node->children.empty());
     }
     // A quaternary without rows and no flow gauge: Herold is made, and says why it has no flow.
@@ -862,7 +944,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
                                       QStringLiteral("The unit's quaternary \"no such quaternary\" has no natural "
                                                      "flow record and no flow gauge is listed: the Herold object "
                                                      "starts without flow."));
-            m.dx_btnTreeBaseflowHeroldClick();
+            t.press(herold);
         };
         makeHeroldWithoutFlow();
         ASSERT_EQ(t.node->children.size(), 1u);
@@ -882,7 +964,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
                                   QStringLiteral("The rainfall record of unit \"U\" (rain zone \"no such zone\") "
                                                  "has no values for the calendar months 3, 5, which the rain gauge "
                                                  "does not cover either: no monthly rainfall series can be made."));
-        earth();
+        t.press(earth);
         EXPECT_TRUE(t.node->children.empty());
     }
     EXPECT_TRUE(w.dialogs().allAnswered());
@@ -906,12 +988,11 @@ TEST(MethodObjects, EveryOrderOnOneUnitGivesTheObjectsEachMakesAlone)
     }
     m.lbxResult->clear();
     m.lbxResult->addItems({"L2", "L1"});
-    m.FPriTable = QStringLiteral("Time Waterlevel");
-    m.FPriField = QStringLiteral("WaterLevel mbgl");
+    w.select("Time Waterlevel", "WaterLevel mbgl");
 
-    using Command = void (TfrmMain::*)();
-    const Command earth = &TfrmMain::dx_btnTreeRechargeEARTHClick, svf = &TfrmMain::dx_btnTreeRechargeSVFClick,
-                  crd = &TfrmMain::dx_btnTreeRechargeCRDClick, herold = &TfrmMain::dx_btnTreeBaseflowHeroldClick;
+    using Command = const char*;
+    const Command earth = "dx_btnTreeRechargeEARTHClick", svf = "dx_btnTreeRechargeSVFClick",
+                  crd = "dx_btnTreeRechargeCRDClick", herold = "dx_btnTreeBaseflowHeroldClick";
     // The series an object carries: rainfall and levels, or flow.
     const auto seriesOf = [](const TObjectBase& o) {
         if (const auto* h = dynamic_cast<const TObjectHerold*>(&o))
@@ -930,7 +1011,7 @@ TEST(MethodObjects, EveryOrderOnOneUnitGivesTheObjectsEachMakesAlone)
         std::vector<std::vector<TTimeSeriesArray>> made;
         for (Command command : commands) {
             w.dialogs().expectText(QStringLiteral("Please enter name..."), QStringLiteral("M"));
-            (m.*command)();
+            t.press(command);
             EXPECT_TRUE(w.dialogs().allAnswered());
             if (t.node->children.size() != made.size() + 1) {
                 ADD_FAILURE() << "no object made by command " << made.size() + 1;
@@ -981,7 +1062,6 @@ TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
     TfrmMain& m = *w.window;
     UnitTree t(m);
     tree::Node* wellfield = t.add(t.node, okWellfield, "WF");
-    m.FNode = wellfield;
     auto* data = dynamic_cast<gis::LayerVector*>(m.gisMap->layerAt(w.dataLayer()));
     ASSERT_NE(data, nullptr);
     const auto select = [&](const char* site) {
@@ -997,14 +1077,12 @@ TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
     };
     const auto makeBorehole = [&](const char* site) {
         select(site);
-        QAction* command = w.action("dx_btnTreeDelineateBorehole");
-        command->setEnabled(true);
-        command->trigger();
+        clicks::TreeMenuCommand(m, wellfield, "dx_btnTreeDelineateBorehole");
     };
 
     // Both "Label" toggles down: the new layer's features and the sites are labelled.
-    w.action("dx_btnParamsLabel")->setChecked(true);
-    w.action("dx_btnParamLabel")->setChecked(true);
+    clicks::SetDown(w.ribbon(), "dx_btnParamsLabel", true);
+    clicks::SetDown(w.ribbon(), "dx_btnParamLabel", true);
     makeBorehole("L2");
     ASSERT_EQ(wellfield->children.size(), 1u);
     EXPECT_EQ(boreholeLabel(0), QStringLiteral("L2"));
@@ -1012,8 +1090,8 @@ TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
     EXPECT_EQ(w.label("F1"), QStringLiteral("F1"));
 
     // Toggles up: the rebuilt features carry none.
-    w.action("dx_btnParamsLabel")->setChecked(false);
-    w.action("dx_btnParamLabel")->setChecked(false);
+    clicks::SetDown(w.ribbon(), "dx_btnParamsLabel", false);
+    clicks::SetDown(w.ribbon(), "dx_btnParamLabel", false);
     makeBorehole("F1");
     ASSERT_EQ(wellfield->children.size(), 2u);
     EXPECT_EQ(boreholeLabel(0), QString());
