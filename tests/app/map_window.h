@@ -22,6 +22,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -76,3 +78,48 @@ struct MapWindow {
         clicks::TreeMenuCommand(window, node, key);
     }
 };
+
+// The map's own widgets pressed as the user does.
+namespace clicks {
+
+// A click on a layer's row in the legend: that layer becomes the current one.
+inline void ClickLegend(TfrmMain& window, const char* layer)
+{
+    gismap::Legend& legend = *window.gisLegend;
+    for (int row = 0; row < legend.topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = legend.topLevelItem(row);
+        if (item->text(0) != QLatin1String(layer))
+            continue;
+        const QRect place = legend.visualItemRect(item);
+        QTest::mouseClick(legend.viewport(), Qt::LeftButton, {}, QPoint(place.right() - 10, place.center().y()));
+        ASSERT_TRUE(legend.currentLayer() && legend.currentLayer()->name() == layer) << layer;
+        return;
+    }
+    FAIL() << "no legend row " << layer;
+}
+
+// A click on a button of the map's toolbar (a mode, a layer command); one
+// the toolbar has no room for is reached through its extension arrow.
+inline void ClickMapToolbar(TfrmMain& window, QAction* action)
+{
+    ASSERT_NE(action, nullptr);
+    QToolBar& bar = *window.pelGIS->tlbMap;
+    QWidget* button = bar.widgetForAction(action);
+    ASSERT_NE(button, nullptr) << action->text().toStdString();
+    if (!button->isVisible()) {
+        auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_TRUE(more && more->isVisible()) << action->text().toStdString() << " is out of reach";
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); })) << action->text().toStdString();
+    }
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A click on the map at a point in the map's coordinates.
+inline void ClickMap(TfrmMain& window, gis::Point at)
+{
+    QTest::mouseClick(window.gisMap, Qt::LeftButton, {}, window.gisMap->mapToScreen(at).toPoint());
+}
+
+}  // namespace clicks

@@ -6,8 +6,19 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ribbon {
+
+namespace {
+
+// A format that writes the year with two digits ("yy", not "yyyy").
+bool HasTwoDigitYear(const QString& format)
+{
+    return format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyy"));
+}
+
+} // namespace
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {}
 
@@ -22,15 +33,31 @@ QDate DateBox::parse(const QString& text) const
                                QStringLiteral("d MMM yyyy"),
                                QStringLiteral("d MMMM yyyy")};
     for (const QString& format : formats) {
-        const QDate date = here.toDate(typed, format);
-        if (date.isValid())
-            return date;
         // Month names in English whatever the user's language.
-        const QDate english = QLocale::c().toDate(typed, format);
-        if (english.isValid())
-            return english;
+        for (const QLocale& language : {here, QLocale::c()}) {
+            const QDate date = language.toDate(typed, format);
+            if (date.isValid())
+                return HasTwoDigitYear(format) ? withCentury(date) : date;
+        }
     }
     return {};
+}
+
+QDate DateBox::withCentury(QDate parsed) const
+{
+    // The date shown, unless the box shows none yet.
+    const QDate near = date() > minimumDate() ? date() : QDate::currentDate();
+    const auto inSpan = [this](QDate d) { return d >= minimumDate() && d <= maximumDate(); };
+    QDate best;
+    for (int century = near.year() / 100 - 1; century <= near.year() / 100 + 1; ++century) {
+        const QDate candidate(century * 100 + parsed.year() % 100, parsed.month(), parsed.day());
+        if (!candidate.isValid())
+            continue;
+        if (!best.isValid() || inSpan(candidate) > inSpan(best) ||
+            (inSpan(candidate) == inSpan(best) && std::abs(candidate.daysTo(near)) < std::abs(best.daysTo(near))))
+            best = candidate;
+    }
+    return best.isValid() ? best : parsed;
 }
 
 bool DateBox::isSpecialText(const QString& text) const

@@ -17,7 +17,9 @@ public:
     explicit DateBox(QWidget* parent = nullptr);
 
     // The date a typed text stands for: the shown format first, then the
-    // locale's and a few common ones; null when it is none.
+    // locale's and a few common ones; null when it is none. A two-digit year
+    // is the year of that ending nearest the date shown, inside the allowed
+    // span when one is.
     QDate parse(const QString& text) const;
 
 protected:
@@ -27,6 +29,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QDate withCentury(QDate parsed) const;
     bool isSpecialText(const QString& text) const;
     void setTyping(bool typing);
     // The typed text rewritten as the date it stands for, within the span,

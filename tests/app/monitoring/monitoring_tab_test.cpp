@@ -21,6 +21,7 @@
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
+#include "app/map_window.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
@@ -415,9 +416,16 @@ TEST(MonitoringTab, DateWindowReachesTheStatisticsInclusiveWhenFiltered)
     EXPECT_EQ(w.number("A", "Last"), 30);
     EXPECT_EQ(w.number("A", "Average"), 20);
 
-    // While filtered, a typed date recomputes.
-    w.typeDate("dx_cmbDateStart", QDate(2015, 3, 2));
-    EXPECT_EQ(w.number("A", "Minimum"), 20);
+    // While filtered, a typed date recomputes; also where dates show with
+    // two-digit years (as in many regional formats), "3/2/15" being 2015.
+    for (const char* format : {"", "M/d/yy"}) {
+        if (*format)
+            w.combo("dx_cmbDateStart")->setDisplayFormat(QString::fromLatin1(format));
+        w.typeDate("dx_cmbDateStart", QDate(2015, 3, 1));
+        w.typeDate("dx_cmbDateStart", QDate(2015, 3, 2));
+        EXPECT_EQ(w.combo("dx_cmbDateStart")->date(), QDate(2015, 3, 2)) << format;
+        EXPECT_EQ(w.number("A", "Minimum"), 20) << format;
+    }
 
     // Unticked: the combos go back to the table's span, the whole series counts.
     clicks::SetDown(tab, "cx_cbxDateFilter", false);
@@ -619,8 +627,9 @@ namespace {
 // from 15 March to 1 June 2015; F1: flows 5 and 7 in March, 9 in May, 11 on 1 June.
 void FillSeries(db::Connection& c)
 {
-    for (const char* site : {"L1", "L2", "F1"})
-        AddSite(c, site, 26);
+    AddSite(c, "L1", 26.1);
+    AddSite(c, "L2", 26.2);
+    AddSite(c, "F1", 26.3);
     const QString level = QStringLiteral("Time Waterlevel");
     const QString levelField = QStringLiteral("WaterLevel mbgl");
     Insert(c, level, levelField, "L2", D(2015, 3, 15), 5.0);
@@ -1064,10 +1073,16 @@ TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
     tree::Node* wellfield = t.add(t.node, okWellfield, "WF");
     auto* data = dynamic_cast<gis::LayerVector*>(m.gisMap->layerAt(w.dataLayer()));
     ASSERT_NE(data, nullptr);
+    // A site picked on the map: select mode, the sites layer made current
+    // (the boreholes' layer may be after a borehole command), a click on the site.
+    clicks::ClickMapToolbar(m, m.pelGIS->btnModeSelect);
     const auto select = [&](const char* site) {
+        clicks::ClickLegend(m, "[DATA]");
         for (int i = 0; i < data->shapeCount(); ++i)
-            if (data->shapeAt(i).fieldText("SiteName") == site)
-                data->shapeAt(i).setSelected(true);
+            if (data->shapeAt(i).fieldText("SiteName") == site) {
+                clicks::ClickMap(m, data->shapeAt(i).centroid());
+                EXPECT_TRUE(data->shapeAt(i).isSelected()) << site;
+            }
     };
     const auto boreholeLabel = [&](std::size_t k) {
         const auto& b = static_cast<const TObjectBorehole&>(*wellfield->children.at(k)->object);
