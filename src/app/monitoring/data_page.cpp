@@ -111,6 +111,11 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (role != Qt::EditRole || !usable() || !index.isValid() || index.row() >= table_->recordCount())
         return false;
+    // An editor left without a change (the user clicked on to another cell)
+    // hands back the text it was given: nothing to post, and nothing to refuse
+    // on a read-only database.
+    if (value.toString() == data(index, Qt::EditRole).toString())
+        return true;
     try {
         table_->moveTo(index.row());
         table_->edit();
@@ -212,7 +217,16 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     grdData = new DataGrid(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(model);
-    grdData->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // A click on a cell opens its editor at once, the current cell's too: Qt
+    // waits out the double-click time before editing a clicked current cell,
+    // and keys typed meanwhile went to the grid's search and edited another
+    // row.
+    grdData->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(grdData, &QAbstractItemView::pressed, grdData, [this](const QModelIndex& index) {
+        if (index == grdData->currentIndex() && !grdData->indexWidget(index))
+            grdData->edit(index);
+    });
     grdData->setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(grdData->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateInfo(); });
     layout->addWidget(grdData, 1);
