@@ -10,6 +10,7 @@
 #include "platform/tree/object_tree.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -244,6 +246,84 @@ inline void TypeOver(QWidget& editor, const QString& text)
     QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&editor, text);
     QTest::keyClick(&editor, Qt::Key_Return);
+}
+
+// Typing and choosing where the keys go as they do for a user: to the widget
+// with the keyboard focus, which must be the widget meant or a part of it (a
+// grid's cell editor). A widget that takes no focus or drops a key fails.
+
+// The focused widget when it is owner or inside it, else null.
+inline QWidget* FocusWithin(QWidget& owner)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == &owner || owner.isAncestorOf(focus)) ? focus : nullptr;
+}
+
+// A click into a window that is not the active one makes it active: the
+// window manager's part, which the test's clicks do not reach (a dialog
+// closed leaves no window active here).
+inline void ActivateWindowOf(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    if (QApplication::activeWindow() == window)
+        return;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+        << "the window did not become active";
+}
+
+// Brings a page of a tab widget forward by clicking its tab.
+inline void ClickPage(QTabWidget& pages, QWidget* page)
+{
+    QTabBar* bar = pages.tabBar();
+    const int index = pages.indexOf(page);
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(pages.currentWidget(), page) << "the page did not come forward";
+}
+
+// Types into a cell of a grid: a click on the cell, the text typed (the keys
+// go where the focus is: the grid, or the cell editor the click or the first
+// key opens), Enter, which hands the value over once the events run.
+inline void TypeIntoCell(QAbstractItemView& grid, const QModelIndex& cell, const QString& text)
+{
+    grid.scrollTo(cell);
+    const QPoint at = grid.visualRect(cell).center();
+    ASSERT_TRUE(grid.viewport()->rect().contains(at)) << "the cell is not on the screen";
+    ActivateWindowOf(grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(grid.currentIndex(), cell) << "the click did not reach the cell";
+    for (const QChar key : text) {
+        QWidget* focus = FocusWithin(grid);
+        ASSERT_NE(focus, nullptr) << "the grid lost the keyboard focus";
+        QTest::keyClicks(focus, QString(key));
+    }
+    QWidget* editor = grid.indexWidget(cell);
+    ASSERT_TRUE(editor && FocusWithin(*editor)) << "the typed keys opened no editor in the cell";
+    QTest::keyClick(FocusWithin(*editor), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&grid, cell] { return grid.indexWidget(cell) == nullptr; }))
+        << "Enter did not close the cell editor";
+}
+
+// Picks an entry of a combo box's list: a click opens the list, the arrow
+// keys move to the entry, Enter closes the list on it.
+inline void PickFromList(QComboBox& combo, const QString& entry)
+{
+    const int target = combo.findText(entry);
+    ASSERT_GE(target, 0) << entry.toStdString() << " is not in the list";
+    ActivateWindowOf(combo);
+    QTest::mouseClick(&combo, Qt::LeftButton);
+    QAbstractItemView* list = combo.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window())) << "the list did not open";
+    const auto row = [list] { return list->currentIndex().isValid() ? list->currentIndex().row() : -1; };
+    while (row() != target) {
+        const int before = row();
+        QTest::keyClick(list, row() < target ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(row(), before) << "the list dropped the key";
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_FALSE(list->isVisible()) << "the list stayed open";
+    ASSERT_EQ(combo.currentIndex(), target);
 }
 
 }  // namespace clicks

@@ -8,11 +8,13 @@
 #include "platform/db/connection.h"
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,8 @@ struct Window {
     Window()
     {
         window = std::make_unique<TfrmMain>(folder.context());
-        window->FormShow();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
     TdmMain& dm() { return folder.dm; }
@@ -35,9 +38,7 @@ struct Window {
     void connect(const QString& path, const QString& entry)
     {
         dialogs().expectOpenFile(kCaption, path, entry);
-        QAction* action = window->Ribbon()->action(QStringLiteral("dx_btnDatabaseConnect"));
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
+        clicks::Click(*window->Ribbon(), "dx_btnDatabaseConnect");
     }
     QStringList folderFiles() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -175,7 +176,7 @@ TEST(AccessConnect, AFailedAccessConnectNamesTheFileAndLeavesTheDatabaseBeforeAn
         w.dialogs().expectMessage(platform::MessageIcon::Error,
                                   QStringLiteral("EDatabaseError error raised:") + QChar(10) +
                                       QString(c.error).replace(QStringLiteral("%1"), access));
-        w.window->Ribbon()->action(QStringLiteral("dx_btnDatabaseConnect"))->trigger();
+        clicks::Click(*w.window->Ribbon(), "dx_btnDatabaseConnect");
         qunsetenv("KARVELIN_ACCESS_READER_FAULT");
         EXPECT_TRUE(w.dialogs().allAnswered());
 

@@ -1,6 +1,7 @@
 // Connecting a monitoring database or workbook, the sites layer it brings,
 // the evaluation against standards, the discharge rebuild and the data page.
 #include "app/monitoring/data_page.h"
+#include "app/monitoring/frm_param.h"
 #include "app/shell/frm_main.h"
 #include "map/map_component.h"
 #include "base/day_count.h"
@@ -14,16 +15,20 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/workbook/workbook.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -35,19 +40,23 @@ const QString kCaption = QStringLiteral("Connect to database...");
 const QString kWorkbookEntry = QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
 const QString kDatabaseEntry = kWorkbookEntry;
 
-// The window shown on a temporary program folder, with the data module's messages scripted.
+// The window shown on a temporary program folder, with the data module's
+// messages scripted; every command pressed as the user does.
 struct Window {
     explicit Window(const std::function<void(ProgramFolder&)>& prepare = {})
     {
         if (prepare)
             prepare(folder);
         window = std::make_unique<TfrmMain>(folder.context());
-        window->FormShow();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     ~Window() { window.reset(); }
 
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
     TdmMain& dm() { return folder.dm; }
+    ribbon::Ribbon& ribbon() { return *window->Ribbon(); }
+    DataPage& page() { return *window->FDataPage; }
     int dataLayer() const { return window->pelGIS->LayerGetIndex(QStringLiteral("[DATA]")); }
     gis::LayerVector* dataVector() const
     {
@@ -58,10 +67,41 @@ struct Window {
     {
         return window->pelGIS->QueryGetFieldValue(dataLayer(), QStringLiteral("SiteName"), site, field);
     }
+    // "Connect..." pressed, the file picker answered with path under entry.
     void connect(const QString& path, const QString& entry)
     {
         dialogs().expectOpenFile(kCaption, path, entry);
-        window->dx_btnDatabaseConnectClick();
+        clicks::Click(ribbon(), "dx_btnDatabaseConnect");
+    }
+    void close() { clicks::Click(ribbon(), "dx_btnDatabaseClose"); }
+
+    // "Select" pressed and the parameter dialog answered by clicks on the
+    // table, the parameter and OK.
+    void selectParameter(const QString& table, const QString& field)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, window.get(), [this, table, field, &answered] {
+            TfrmParam* dialog = window->frmParam;
+            ASSERT_TRUE(dialog && dialog->isVisible()) << "the parameter dialog is not up";
+            clicks::ClickButton(*dialog, table);
+            clicks::ClickButton(*dialog, field);
+            clicks::ClickButton(*dialog, dialog->cx_btnOK->text());
+            answered = true;
+        });
+        clicks::Click(ribbon(), "dx_btnParamSelect");
+        ASSERT_TRUE(answered);
+    }
+
+    // The "Data" page brought forward and a table chosen in its list.
+    void chooseTable(const QString& name)
+    {
+        clicks::ClickPage(*window->cx_pctMain, window->cx_tshData);
+        clicks::PickFromList(*page().cx_cmbData, name);
+    }
+    // A cell of the data page's grid typed into.
+    void type(int row, int column, const QString& text)
+    {
+        clicks::TypeIntoCell(*page().grdData, page().model->index(row, column), text);
     }
 
     ProgramFolder folder;
@@ -127,13 +167,13 @@ TEST(MonitoringDatabase, WorkbookConnectsThroughItsOwnDatabaseAndBuildsTheSitesL
     for (int i = 0; i < w.window->gisMap->layerCount(); ++i)
         dataLayers += w.window->pelGIS->LayerGetName(i) == QStringLiteral("[DATA]");
     EXPECT_EQ(dataLayers, 1);
-    w.window->dx_btnDatabaseCloseClick();
+    w.close();
     EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
     EXPECT_EQ(w.dataLayer(), -1);
     EXPECT_FALSE(w.dm().adoAccess.connected());
     EXPECT_TRUE(w.window->pelGIS->LayerGetProtected().contains(QStringLiteral("[DATA]")));
     // Closing again, with nothing open, is harmless.
-    w.window->dx_btnDatabaseCloseClick();
+    w.close();
     EXPECT_EQ(w.window->StatusPanel(3), QStringLiteral("None"));
 }
 
@@ -161,7 +201,7 @@ TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndLeavesTheOneOpen)
                        QStringLiteral("EDatabaseError error raised:") + QChar(10) + notes +
                            QStringLiteral(" is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
                                           "database of this program (.sqlite)"));
-    w.window->dx_btnDatabaseConnectClick();
+    clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
     // The database connected before stays connected and shown.
     EXPECT_TRUE(w.dm().adoAccess.connected());
     EXPECT_EQ(w.dm().adoAccess.path(), good);
@@ -234,33 +274,37 @@ TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
     ASSERT_GE(w.dataLayer(), 0);
 
     TfrmMain& m = *w.window;
-    m.FPriTable = QStringLiteral("Time Chemistry");
-    m.FPriField = QStringLiteral("EC mS/m");
-    m.DataLayerRefresh(m.FPriTable, m.FPriField, m.MonitorDateWindow());
-    EXPECT_EQ(m.Ribbon()->groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
+    ribbon::Ribbon& tab = w.ribbon();
+    w.selectParameter(QStringLiteral("Time Chemistry"), QStringLiteral("EC mS/m"));
+    EXPECT_EQ(tab.groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
     EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Abs(High)")).toDouble(), 20);
     EXPECT_EQ(w.attribute(QStringLiteral("D3"), QStringLiteral("Rec(Low)")).toDouble(), -1);
     EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Last")).toDouble(), 7);
+    const auto colour = [&](const QString& site) {
+        return m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), site, QColor());
+    };
 
-    // "Standard" up: every site "NONE" in the "No Data" colour.
-    m.dx_btnEvaluateStandardClick();
-    for (const Case& k : cases)
-        EXPECT_EQ(w.attribute(QString::fromLatin1(k.site), QStringLiteral("Status")), QStringLiteral("NONE"));
-
-    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateStandard"))->setChecked(true);
-    m.dx_btnEvaluateStandardClick();
+    // "Standard" down: each site's status in its colour.
+    clicks::SetDown(tab, "dx_btnEvaluateStandard", true);
     for (const Case& k : cases) {
         const QString site = QString::fromLatin1(k.site);
         EXPECT_EQ(w.attribute(site, QStringLiteral("Status")), QString::fromLatin1(k.status)) << k.site;
-        EXPECT_EQ(m.pelGIS->FeatureGetColor(w.dataLayer(), QStringLiteral("SiteName"), site, QColor()), k.colour)
-            << k.site;
+        EXPECT_EQ(colour(site), k.colour) << k.site;
     }
     EXPECT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshSpatial);
     EXPECT_TRUE(m.memLogPri->toPlainText().isEmpty());
 
+    // "Standard" up runs too: every site "NONE" in the "No Data" colour.
+    clicks::SetDown(tab, "dx_btnEvaluateStandard", false);
+    for (const Case& k : cases) {
+        const QString site = QString::fromLatin1(k.site);
+        EXPECT_EQ(w.attribute(site, QStringLiteral("Status")), QStringLiteral("NONE")) << k.site;
+        EXPECT_EQ(colour(site), white) << k.site;
+    }
+
     // A site whose feature is gone: each unreadable number is logged.
     m.pelGIS->FeatureRemove(w.dataLayer(), QStringLiteral("SiteName"), QStringLiteral("S1"));
-    m.dx_btnEvaluateStandardClick();
+    clicks::SetDown(tab, "dx_btnEvaluateStandard", true);
     const QString log = m.memLogPri->toPlainText();
     EXPECT_TRUE(log.startsWith(QStringLiteral("Site: S1 -> XCoord Invalid\nSite: S1 -> YCoord Invalid\n")))
         << log.toStdString();
@@ -268,7 +312,7 @@ TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
     EXPECT_EQ(w.attribute(QStringLiteral("S7"), QStringLiteral("Status")), QStringLiteral("COMPLY "));
 
     // "Relative": the statistic scaled over the range of all sites (1 to 25)
-    // onto "Min Point" 8 to "Max Point" 24, not capped.
+    // onto "Min Point" 8 to "Max Point" 24 (typed), not capped.
     const auto params = [&w](const char* site) {
         gis::LayerVector* layer = w.dataVector();
         for (int i = 0; i < layer->shapeCount(); ++i)
@@ -277,20 +321,21 @@ TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
         ADD_FAILURE() << site;
         return gis::DrawParams();
     };
-    m.Ribbon()->setValue(QStringLiteral("cx_sedMapPointMax"), 24);
-    m.Ribbon()->action(QStringLiteral("dx_btnEvaluteRelative"))->setChecked(true);
-    m.dx_btnEvaluteRelativeClick();
+    clicks::ClickTab(tab, QStringLiteral("Options"));
+    clicks::TypeOver(*tab.editor(QStringLiteral("cx_sedMapPointMax")), QStringLiteral("24"));
+    EXPECT_EQ(tab.value(QStringLiteral("cx_sedMapPointMax")).toInt(), 24);
+    EXPECT_EQ(tab.value(QStringLiteral("cx_sedMapPointMin")).toInt(), 8);
+    clicks::SetDown(tab, "dx_btnEvaluteRelative", true);
     EXPECT_EQ(params("S7").marker.size, -13);
     EXPECT_EQ(params("S25").marker.size, -25);
     EXPECT_EQ(params("S0").marker.size, -8);
 
     // "Label" down: the statistic with one decimal while "Value" is down, else the name.
-    m.Ribbon()->action(QStringLiteral("dx_btnParamLabel"))->setChecked(true);
-    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
-    m.dx_btnEvaluateValueClick();
+    clicks::SetDown(tab, "dx_btnParamLabel", true);
+    EXPECT_EQ(params("S7").labels.value, "S7");
+    clicks::SetDown(tab, "dx_btnEvaluateValue", true);
     EXPECT_EQ(params("S7").labels.value, "7.0");
-    m.Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(false);
-    m.dx_btnEvaluateValueClick();
+    clicks::SetDown(tab, "dx_btnEvaluateValue", false);
     EXPECT_EQ(params("O'Brien").labels.value, "O'Brien");
 }
 
@@ -329,7 +374,7 @@ TEST(MonitoringDatabase, DischargeRebuildIsAllOrNothing)
     w.dialogs().expectOpenFile(kCaption, path, kDatabaseEntry);
     w.dialogs().expectMessage(platform::MessageIcon::Error, QStringLiteral("EDatabaseError error raised:") + QChar(10) +
                                                                 QStringLiteral("[Time Discharge]: refused"));
-    w.window->dx_btnDatabaseConnectClick();
+    clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_FALSE(w.dm().adoAccess.connected());
     {
@@ -344,11 +389,13 @@ TEST(MonitoringDatabase, DischargeRebuildIsAllOrNothing)
         c.exec(QStringLiteral("DROP TRIGGER refuse"));
     }
 
-    // Unticked, connecting keeps the rows; ticked, they are replaced.
-    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), false);
+    // Unticked, connecting keeps the rows (and "Rebuild" does not rebuild);
+    // ticked, they are replaced.
+    clicks::SetDown(w.ribbon(), "cx_cbxConfigRebuild", false);
     w.connect(path, kDatabaseEntry);
+    clicks::Click(w.ribbon(), "dx_btnDatabaseRebuild");
     EXPECT_EQ(RowCount(w.dm().adoAccess, QStringLiteral("Time Discharge")), 1);
-    w.window->Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), true);
+    clicks::SetDown(w.ribbon(), "cx_cbxConfigRebuild", true);
     w.connect(path, kDatabaseEntry);
     db::Query q(&w.dm().adoAccess);
     q.addLine(QStringLiteral("SELECT [SiteName],[DateTimeMeas],[Discharge m3],[Flag],[Comment] FROM [Time Discharge] "
@@ -375,23 +422,25 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
         c.open(path);
         c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
                               "VALUES ('A',25,-28,1000,'B'),('B',26,-28,1100,'S')"));
+        // A table the user added to the file is listed, but the data module does not know it.
+        c.exec(QStringLiteral("CREATE TABLE [Notes] ([Note] TEXT)"));
     }
     w.connect(path, kDatabaseEntry);
-    DataPage& page = *w.window->FDataPage;
+    DataPage& page = w.page();
+    EXPECT_EQ(page.cx_cmbData->currentText(), QString());
+    EXPECT_EQ(page.cx_cmbData->placeholderText(), QStringLiteral("Select Table"));
 
-    // A name the data module does not know leaves the grid as it is.
-    page.cx_cmbData->setEditable(true);
-    page.cx_cmbData->setEditText(QStringLiteral("Select Table"));
-    w.window->cx_cmbDataPropertiesCloseUp();
-    EXPECT_EQ(page.model->table(), nullptr);
-
-    page.cx_cmbData->setCurrentIndex(page.cx_cmbData->findText(QStringLiteral("Site Info")));
-    w.window->cx_cmbDataPropertiesCloseUp();
+    w.chooseTable(QStringLiteral("Site Info"));
     ASSERT_EQ(page.model->table(), &w.dm().tblSiteInfo);
     ASSERT_EQ(page.model->rowCount(), 2);
     ASSERT_EQ(page.model->columnCount(), 8);
     EXPECT_EQ(page.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Xcoord"));
     EXPECT_EQ(page.model->data(page.model->index(1, 0)).toString(), QStringLiteral("B"));
+
+    // A table the data module does not know leaves the grid as it is.
+    w.chooseTable(QStringLiteral("Notes"));
+    EXPECT_EQ(page.model->table(), &w.dm().tblSiteInfo);
+    EXPECT_EQ(page.model->rowCount(), 2);
 
     // "<0.1" is no number: refused with the conversion's message, the row as it was.
     const QModelIndex x = page.model->index(1, 2);
@@ -404,13 +453,15 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
     }
     ASSERT_FALSE(refusal.isEmpty());
     w.dialogs().expectMessage(platform::MessageIcon::Error, refusal);
-    EXPECT_FALSE(page.model->setData(x, QStringLiteral("<0.1")));
+    w.type(1, 2, QStringLiteral("<0.1"));
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(page.model->data(x).toDouble(), 26);
 
-    // A number posts at once; so does text within the column's width.
-    EXPECT_TRUE(page.model->setData(x, QStringLiteral("26.5")));
-    EXPECT_TRUE(page.model->setData(page.model->index(0, 1), QStringLiteral("Spring")));
+    // A number typed over the cell posts at once; so does text within the column's width.
+    w.type(1, 2, QStringLiteral("26.5"));
+    w.type(0, 1, QStringLiteral("Spring"));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(page.model->data(x).toString(), QStringLiteral("26.5"));
     db::Connection c;
     c.open(path);
     db::Query q(&c);
@@ -457,21 +508,14 @@ TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
     ASSERT_FALSE(rebuilt.isEmpty());
     ASSERT_EQ(sitesOnMap(), (QStringList{"A", "B", "C"}));
 
-    DataPage& page = *w.window->FDataPage;
-    const auto chooseTable = [&](const QString& name) {
-        // The chooser's list closed on the entry, as keys choose it.
-        page.cx_cmbData->setFocus();
-        while (page.cx_cmbData->currentText() != name && page.cx_cmbData->currentIndex() < page.cx_cmbData->count() - 1)
-            QTest::keyClick(page.cx_cmbData, Qt::Key_Down);
-        ASSERT_EQ(page.cx_cmbData->currentText(), name);
-    };
+    DataPage& page = w.page();
+    const auto chooseTable = [&w](const QString& name) { w.chooseTable(name); };
     const auto filterWith = [&](const QString& text) {
         w.dialogs().expectText(db::Table::FilterHint(), text);
         QTest::mouseClick(page.cx_navData->widgetForAction(page.navigatorButton(QStringLiteral("Filter"))),
                           Qt::LeftButton);
         EXPECT_TRUE(w.dialogs().allAnswered());
     };
-    page.cx_cmbData->setCurrentIndex(-1);
     chooseTable(QStringLiteral("Site Info"));
     ASSERT_EQ(page.model->rowCount(), 3);
 
@@ -508,7 +552,7 @@ TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
     EXPECT_EQ(page.model->rowCount(), 4);
     filterWith(QStringLiteral("SiteName = 'C'"));
     EXPECT_EQ(page.model->rowCount(), 2);
-    w.window->dx_btnDatabaseCloseClick();
+    w.close();
     EXPECT_TRUE(page.filterInfo()->isHidden());
     EXPECT_EQ(page.filter(), QString());
 }
@@ -590,8 +634,7 @@ TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheS
 
     // The evaluations pass over the site that is not on the map without complaint.
     w.window->memLogPri->clear();
-    w.window->Ribbon()->action(QStringLiteral("dx_btnEvaluateValue"))->setChecked(true);
-    w.window->dx_btnEvaluateValueClick();
+    clicks::SetDown(w.ribbon(), "dx_btnEvaluateValue", true);
     EXPECT_TRUE(w.window->memLogPri->toPlainText().isEmpty()) << w.window->memLogPri->toPlainText().toStdString();
     EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("SiteName")), QStringLiteral("D"));
 }

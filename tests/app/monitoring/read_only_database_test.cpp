@@ -9,12 +9,16 @@
 #include "platform/db/query.h"
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,8 +78,10 @@ TEST(ReadOnlyDatabase, ConnectsReadOnlySkipsTheRebuildAndEditsSayWhy)
 {
     ProgramFolder folder;
     TfrmMain window(folder.context());
-    window.FormShow();
-    window.Ribbon()->setValue(QStringLiteral("cx_cbxConfigRebuild"), true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ribbon::Ribbon& ribbon = *window.Ribbon();
+    clicks::SetDown(ribbon, "cx_cbxConfigRebuild", true);
     QDir(folder.path()).mkpath(QStringLiteral("media"));
     const QString writable = folder.file(QStringLiteral("media/meters.sqlite"));
     WriteMeters(writable);
@@ -101,7 +107,7 @@ TEST(ReadOnlyDatabase, ConnectsReadOnlySkipsTheRebuildAndEditsSayWhy)
 
     folder.dialogs->expectOpenFile(QStringLiteral("Connect to database..."), path,
                                    QStringLiteral("Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)"));
-    window.dx_btnDatabaseConnectClick();
+    clicks::Click(ribbon, "dx_btnDatabaseConnect");
     EXPECT_TRUE(folder.dialogs->allAnswered());
     ASSERT_TRUE(folder.dm.adoAccess.connected());
     EXPECT_TRUE(folder.dm.adoAccess.readOnly());
@@ -110,16 +116,19 @@ TEST(ReadOnlyDatabase, ConnectsReadOnlySkipsTheRebuildAndEditsSayWhy)
         QStringLiteral("%1 is read-only (%2): the discharges are not rebuilt.").arg(path, reason)));
     EXPECT_EQ(folder.dm.tblSiteInfo.recordCount(), 1);
 
-    // An edit on the data page is refused with the reason; nothing is written.
+    // An edit typed on the data page is refused with the reason; nothing is written.
     DataPage& page = *window.FDataPage;
-    page.cx_cmbData->setCurrentIndex(page.cx_cmbData->findText(QStringLiteral("Site Info")));
-    window.cx_cmbDataPropertiesCloseUp();
+    clicks::ClickPage(*window.cx_pctMain, window.cx_tshData);
+    clicks::PickFromList(*page.cx_cmbData, QStringLiteral("Site Info"));
+    ASSERT_EQ(page.model->rowCount(), 1);
     folder.dialogs->expectMessage(
         platform::MessageIcon::Error,
         QStringLiteral("The database %1 is read-only (%2): changes cannot be saved").arg(path, reason));
-    EXPECT_FALSE(page.model->setData(page.model->index(0, 1), QStringLiteral("Spring")));
+    clicks::TypeIntoCell(*page.grdData, page.model->index(0, 1), QStringLiteral("Spring"));
     EXPECT_TRUE(folder.dialogs->allAnswered());
-    window.dx_btnDatabaseCloseClick();
+    EXPECT_EQ(page.model->data(page.model->index(0, 1)).toString(), QString());
+    clicks::Click(ribbon, "dx_btnDatabaseClose");
+    EXPECT_EQ(window.StatusPanel(3), QStringLiteral("None"));
     EXPECT_EQ(Digest(path), before);
     QFile::setPermissions(folder.file(QStringLiteral("media")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
