@@ -38,15 +38,41 @@ TEST(CoordinateSystemDialog, OpensOnTheCurrentSystemSearchesAndHandsOnTheChoice)
     EXPECT_EQ(Listed(dialog), QStringList({"EPSG:2048"}));
     dialog.list()->setCurrentIndex(dialog.list()->model()->index(0, 1));
     EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:2048"));
+    // A search that leaves one system chooses it; one that leaves none or
+    // several keeps the choice made before.
     dialog.search()->setText(QStringLiteral("4326"));
     EXPECT_EQ(Listed(dialog), QStringList({"EPSG:4326"}));
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:4326"));
     dialog.search()->setText(QStringLiteral("no such"));
     EXPECT_TRUE(Listed(dialog).isEmpty());
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:4326"));
+    dialog.search()->setText(QStringLiteral("WGS 84"));
+    EXPECT_EQ(Listed(dialog), QStringList({"EPSG:4326", "EPSG:32735"}));
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:4326"));
+    dialog.search()->setText(QStringLiteral("hartebeesthoek"));
     EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:2048"));
+    dialog.search()->setText(QStringLiteral("wgs"));
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:2048"));
+
 
     // Typed text stands as typed.
     dialog.definitionEdit()->setPlainText(QStringLiteral("  +proj=longlat +datum=WGS84 +no_defs \n"));
     EXPECT_EQ(dialog.definition(), QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"));
+}
+
+TEST(CoordinateSystemDialog, ACodeTypedWholeChoosesThatSystemAmongOthersHoldingItsDigits)
+{
+    const std::vector<gis::CatalogSystem> systems = {
+        {"EPSG:3857", "WGS 84 / Pseudo-Mercator", true},
+        {"EPSG:43260", "Test system 43260", false},
+        {"EPSG:4326", "WGS 84", false},
+    };
+    CoordinateSystemDialog dialog(QStringLiteral("Coordinate System"), QStringLiteral("EPSG:3857"), systems);
+    dialog.search()->setText(QStringLiteral("4326"));
+    EXPECT_EQ(Listed(dialog), QStringList({"EPSG:4326", "EPSG:43260"}));
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:4326"));
+    dialog.search()->setText(QStringLiteral("epsg:43260"));
+    EXPECT_EQ(dialog.definition(), QStringLiteral("EPSG:43260"));
 }
 
 TEST(CoordinateSystemDialog, KeepsADefinitionTheListDoesNotHold)

@@ -154,6 +154,15 @@ void CoordinateSystemDialog::applySearch()
 {
     model_->setQuery(search_->text());
     found_->setText(QStringLiteral("%1 found").arg(listedCount()));
+    // A search that leaves one system, or names one by its code (listed
+    // first), has found it: OK (or Enter) takes that system, not the one
+    // chosen before the search.
+    const QString query = search_->text().trimmed();
+    const QString first = listedCode(0);
+    const bool exactCode = !query.isEmpty() && (first.compare(query, Qt::CaseInsensitive) == 0 ||
+                                                first.section(QLatin1Char(':'), 1) == query);
+    if (!query.isEmpty() && (listedCount() == 1 || exactCode))
+        list_->setCurrentIndex(model_->index(0, 0));
 }
 
 void CoordinateSystemDialog::choose(const QModelIndex& index)
