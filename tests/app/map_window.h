@@ -77,6 +77,98 @@ struct MapWindow {
     {
         clicks::TreeMenuCommand(window, node, key);
     }
+
+    // --- the map as the user works it: the window shown, the map toolbar's
+    // buttons, the legend's rows and menu, presses on the map viewer ---
+
+    // Shows the window as the program does (the map loaded on first showing).
+    void showWindow()
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A click on a map toolbar button (it must be shown and enabled to act).
+    void clickToolbar(QAction* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QWidget* widget = window.pelGIS->tlbMap->widgetForAction(button);
+        ASSERT_NE(widget, nullptr) << button->text().toStdString();
+        if (!widget->isVisible()) {
+            // Beyond the toolbar's width: its "more" arrow shows the rest.
+            auto* more = window.pelGIS->tlbMap->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            ASSERT_TRUE(more && more->isVisible()) << button->text().toStdString() << " is not shown";
+            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 1000))
+                << button->text().toStdString() << " is not shown";
+        }
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    // The viewer's pixel of a map point.
+    QPoint screenOf(gis::Point at) const { return window.gisMap->mapToScreen(at).toPoint(); }
+
+    // A press and release without moving, at a map point.
+    void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {})
+    {
+        const QPoint pixel = screenOf(at);
+        ASSERT_TRUE(window.gisMap->rect().contains(pixel)) << at.x << ", " << at.y << " is off the map";
+        QTest::mouseClick(window.gisMap, Qt::LeftButton, keys, pixel);
+    }
+
+    // A press at one map point, the mouse moved with the button held, and the
+    // release at the other.
+    void dragMap(gis::Point from, gis::Point to)
+    {
+        const QPoint start = screenOf(from);
+        const QPoint end = screenOf(to);
+        QTest::mousePress(window.gisMap, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window.gisMap, (start + end) / 2);
+        QTest::mouseMove(window.gisMap, end);
+        QTest::mouseRelease(window.gisMap, Qt::LeftButton, {}, end);
+    }
+
+    // The legend row of a layer (fails the test when there is none).
+    QPoint legendRow(const char* name)
+    {
+        gismap::Legend& legend = *window.gisLegend;
+        for (int row = 0; row < legend.topLevelItemCount(); ++row)
+            if (legend.topLevelItem(row)->text(0) == QLatin1String(name)) {
+                legend.scrollToItem(legend.topLevelItem(row));
+                const QRect place = legend.visualItemRect(legend.topLevelItem(row));
+                // Beside the tick box, on the name.
+                return QPoint(place.right() - 10, place.center().y());
+            }
+        ADD_FAILURE() << "no legend row " << name;
+        return {};
+    }
+
+    // A click on the layer's legend row: the layer becomes current.
+    void clickLegend(const char* name)
+    {
+        const QPoint at = legendRow(name);
+        QTest::mouseClick(window.gisLegend->viewport(), Qt::LeftButton, {}, at);
+        const gis::Layer* current = window.gisLegend->currentLayer();
+        ASSERT_TRUE(current && current->name() == name) << "the click did not make " << name << " current";
+    }
+
+    // A right click on the layer's legend row opens the legend's menu; a click
+    // on the command's entry (which must be enabled).
+    void legendMenu(const char* name, QAction* command)
+    {
+        ASSERT_NE(command, nullptr);
+        QWidget* viewport = window.gisLegend->viewport();
+        const QPoint at = legendRow(name);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QMenu* menu = window.Ribbon()->popup(QStringLiteral("dx_popLegend"));
+        ASSERT_TRUE(menu && menu->isVisible()) << "the right click opened no menu";
+        ASSERT_TRUE(command->isEnabled()) << command->text().toStdString();
+        clicks::ClickMenuEntry(*menu, *command);
+    }
+    void legendMenu(const char* name, const char* key)
+    {
+        legendMenu(name, window.Ribbon()->action(QString::fromLatin1(key)));
+    }
 };
 
 // The map's own widgets pressed as the user does.

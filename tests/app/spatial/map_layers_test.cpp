@@ -19,9 +19,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QSpinBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -31,9 +35,84 @@ namespace {
 using platform::MessageIcon;
 using platform::SaveChoice;
 
+// Answers the next modal dialog of that kind once it shows (the test fails
+// when none comes within a few seconds).
+template <class Dialog> void WhenShown(std::function<void(Dialog&)> answer)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (++*tries > 500) {
+                timer->deleteLater();
+                timer->stop();
+                ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        answer(*dialog);
+    });
+    timer->start(10);
+}
+
+// A value typed over a spin box's text, confirmed with Tab.
+void TypeInto(QSpinBox& spin, int value)
+{
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, QPoint(6, spin.height() / 2));
+    QTest::keyClick(&spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&spin, QString::number(value));
+    QTest::keyClick(&spin, Qt::Key_Tab);
+    ASSERT_EQ(spin.value(), value);
+}
+
+// A list entry chosen with the arrow keys.
+void ChooseIn(QComboBox& combo, const QString& entry)
+{
+    const int wanted = combo.findText(entry);
+    ASSERT_GE(wanted, 0) << entry.toStdString();
+    while (combo.currentIndex() != wanted)
+        QTest::keyClick(&combo, combo.currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+}
+
+// A colour button clicked, and the colour dialog it opens answered: the
+// colour typed into its "HTML" box, then "OK".
+void PickColour(QPushButton& button, const QColor& colour)
+{
+    WhenShown<QColorDialog>([colour](QColorDialog& dialog) {
+        QLineEdit* html = nullptr;
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+            if (edit->text().startsWith(QLatin1Char('#')))
+                html = edit;
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (!html || !buttons) {
+            ADD_FAILURE() << "the colour dialog has no HTML box or no buttons";
+            dialog.reject();
+            return;
+        }
+        QTest::keyClick(html, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(html, colour.name());
+        QTest::keyClick(html, Qt::Key_Tab);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+}
+
+void ClickButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* button = buttons->button(which);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
 class MapLayers : public ::testing::Test, public MapWindow {
 protected:
-    MapLayers() { window.gisMap->resize(400, 300); }
+    void SetUp() override { showWindow(); }
 
     QStringList FieldList(const char* key) const
     {
@@ -73,24 +152,67 @@ protected:
         return path;
     }
 
-    // Opens the file as the user's layer, made current, and shows it whole.
+    // "Add layer" on the map toolbar, the files chosen in its file picker.
+    void AddLayers(const QStringList& paths)
+    {
+        dialogs().expectOpenFiles(QStringLiteral("Open GIS layer..."), paths);
+        clickToolbar(window.pelGIS->btnLayerAdd);
+        EXPECT_TRUE(dialogs().allAnswered());
+    }
+
+    // The user's layer added with "Add layer" (current once added), the map
+    // looking at the square of 0 to 4 degrees where its points lie.
     gis::LayerVector& OpenUserLayer(const QString& path)
     {
-        window.pelGIS->LayerOpen(path, false, true);
+        AddLayers({path});
         gis::Layer* current = window.gisLegend->currentLayer();
         EXPECT_NE(current, nullptr);
-        window.gisMap->setCs(current->cs());
+        window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
         return *current->asVector();
     }
 
-    // The Point tool's click at a map point (the map's system is the layer's).
+    // The "Point" tool, a click at the map point, then the edit "Select" tool.
     void DrawPoint(gis::Point at)
     {
-        window.pelGIS->btnEditPoint->trigger();
-        const QPoint screen = window.gisMap->mapToScreen(at).toPoint();
-        window.pelGIS->MapMouseDown(Qt::LeftButton, Qt::NoModifier, screen.x(), screen.y());
-        window.pelGIS->MapMouseUp(Qt::LeftButton, Qt::NoModifier, screen.x(), screen.y());
-        window.pelGIS->btnEditSelect->trigger();
+        clickToolbar(window.pelGIS->btnEditPoint);
+        clickMap(at);
+        clickToolbar(window.pelGIS->btnEditSelect);
+    }
+
+    // The edit "Select" tool, a click on the point to open it, its vertex
+    // dragged to the new place, and the edit closed with "Select mode".
+    void MovePoint(gis::Point from, gis::Point to)
+    {
+        clickToolbar(window.pelGIS->btnEditSelect);
+        clickMap(from);
+        ASSERT_TRUE(window.gisMap->editor().isEditing()) << "the click opened no shape";
+        dragMap(from, to);
+        clickToolbar(window.pelGIS->btnModeSelect);
+        ASSERT_FALSE(window.gisMap->editor().isEditing());
+    }
+
+    // "Clear all layers" on the map toolbar, answered Yes.
+    void ClearLayers()
+    {
+        dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove all the layers?"), true);
+        clickToolbar(window.pelGIS->btnLayerClear);
+        EXPECT_TRUE(dialogs().allAnswered());
+    }
+
+    // The application menu's "Save As...", the file named in its picker.
+    void SaveProjectAs(const QString& project)
+    {
+        dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+        clicks::Click(*window.Ribbon(), "Project|Save As...");
+    }
+
+    // The application menu's "Open", the file chosen, no database connected.
+    void OpenProject(const QString& project)
+    {
+        dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
+        dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
+        clicks::Click(*window.Ribbon(), "Project|Open");
+        EXPECT_TRUE(dialogs().allAnswered());
     }
 
     // The features of a file as GDAL reads it: "Name" and the point, in file order.
@@ -120,8 +242,11 @@ TEST_F(MapLayers, EveryWayALayerBecomesCurrentAnnouncesIt)
         file.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Road":"N1"},)"
                    R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})");
     }
-    add(root(), okUnit, "Unit 1", "POLYGON((25 -30,26 -30,26 -29,25 -29,25 -30))");
     TpelTatukGISPlugin& gis = *window.pelGIS;
+    dialogs().expectText(QStringLiteral("Please enter scenario name..."), QStringLiteral("Present day"));
+    treeMenu(root(), "dx_btnTreeScenario");
+    ASSERT_EQ(root()->children.size(), 1u);
+    tree::Node* scenario = root()->children.front().get();
 
     const struct {
         const char* way;
@@ -132,34 +257,36 @@ TEST_F(MapLayers, EveryWayALayerBecomesCurrentAnnouncesIt)
         {"start-up", [] {}, "[QUAT]", {true, false, false}},
         {"Add layer with two files",
          [&] {
-             dialogs().expectOpenFiles(QStringLiteral("Open GIS layer..."), {wells, roads});
-             gis.btnLayerAdd->trigger();
+             AddLayers({wells, roads});
          },
          "roads", {false, true, false}},
         {"New layer",
          [&] {
              dialogs().expectText(QStringLiteral("Please enter new layer name..."), QStringLiteral("sketch"));
-             gis.btnEditNew->trigger();
+             clickToolbar(gis.btnEditNew);
          },
          "sketch", {true, true, true}},
-        {"a click in the legend",
+        {"a click in the legend", [&] { clickLegend("wells"); }, "wells", {false, false, true}},
+        {"a rebuilt object layer: a catchment made a unit",
          [&] {
-             for (int row = 0; row < window.gisLegend->topLevelItemCount(); ++row)
-                 if (window.gisLegend->topLevelItem(row)->text(0) == QLatin1String("wells"))
-                     window.gisLegend->setCurrentItem(window.gisLegend->topLevelItem(row));
+             clickLegend("[QUAT]");
+             clickToolbar(gis.btnModeSelect);
+             clickMap({26.58, -28.86});
+             treeMenu(scenario, "dx_btnTreeDelineateQuat");
+             EXPECT_EQ(scenario->children.size(), 1u);
          },
-         "wells", {false, false, true}},
-        {"a rebuilt object layer", [&] { window.LayerUnitBuild(); }, "[UNIT]", {false, false, false}},
+         "[UNIT]", {false, false, false}},
         {"Remove layer of a user's layer",
          [&] {
-             gis.LayerSetCurrent(gis.LayerGetIndex(QStringLiteral("roads")));
+             clickLegend("roads");
              dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
-             gis.btnLayerRemove->trigger();
+             clickToolbar(gis.btnLayerRemove);
          },
          "", {false, false, false}},
     };
     for (const auto& c : cases) {
         c.make();
+        EXPECT_TRUE(dialogs().allAnswered()) << c.way;
         const gis::Layer* current = window.gisLegend->currentLayer();
         ASSERT_EQ(current ? QString::fromStdString(current->name()) : QString(), QString::fromLatin1(c.current))
             << c.way;
@@ -176,15 +303,14 @@ TEST_F(MapLayers, EveryWayALayerBecomesCurrentAnnouncesIt)
 TEST_F(MapLayers, OpeningAProjectAnnouncesItsFirstLayer)
 {
     const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
-    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
-    window.ProjectSaveAs();
+    SaveProjectAs(project);
     for (bool connect : {false, true}) {
         SCOPED_TRACE(connect ? "connect cancelled" : "no connect");
         dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
         dialogs().expectYesNo(QStringLiteral("Connect data source?"), connect);
         if (connect)
             dialogs().expectOpenFile(QStringLiteral("Connect to database..."), QString());
-        window.ProjectOpen();
+        clicks::Click(*window.Ribbon(), "Project|Open");
         EXPECT_TRUE(dialogs().allAnswered());
         const gis::Layer* current = window.gisLegend->currentLayer();
         ASSERT_NE(current, nullptr);
@@ -200,25 +326,22 @@ TEST_F(MapLayers, DrawnAndMovedShapesAreWrittenToTheLayersOwnFiles)
         SCOPED_TRACE(name);
         const QString path = WritePoints(QString::fromLatin1(name));
         gis::LayerVector& layer = OpenUserLayer(path);
-        window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
         DrawPoint({3, 1});
-        gis::Shape& b = layer.shapeAt(1);
-        window.gisMap->editor().editShape(b, 0);
-        window.gisMap->editor().moveVertex(0, 0, {2, 3});
-        window.gisMap->editor().endEdit();
+        MovePoint({2, 2}, {2, 3});
         ASSERT_TRUE(layer.hasUnsavedEdits());
 
         const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
-        dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
-        window.ProjectSaveAs();
+        SaveProjectAs(project);
         EXPECT_FALSE(layer.hasUnsavedEdits());
         const auto rows = ReadPoints(path);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0], (std::pair<std::string, gis::Point>{"A", {1, 1}}));
-        EXPECT_EQ(rows[1], (std::pair<std::string, gis::Point>{"B", {2, 3}}));
+        EXPECT_EQ(rows[1].first, "B");
+        EXPECT_NEAR(rows[1].second.x, 2, 0.02);
+        EXPECT_NEAR(rows[1].second.y, 3, 0.02);
         EXPECT_NEAR(rows[2].second.x, 3, 0.02);
         EXPECT_NEAR(rows[2].second.y, 1, 0.02);
-        window.gisMap->clearLayers();
+        ClearLayers();
     }
 }
 
@@ -227,8 +350,7 @@ TEST_F(MapLayers, ALayerThatCannotBeWrittenFailsTheProjectSaveAndKeepsTheOldFile
     const QString path = WritePoints(QStringLiteral("wells.shp"));
     gis::LayerVector& layer = OpenUserLayer(path);
     const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
-    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
-    window.ProjectSaveAs();
+    SaveProjectAs(project);
     const auto bytesOf = [](const QString& file) { return archive::ReadFileWhole(file); };
     const QStringList kept{project, TfrmMain::ProjectTwinName(project), path,
                            folder.userFolder() + QStringLiteral("/wells.dbf")};
@@ -236,7 +358,6 @@ TEST_F(MapLayers, ALayerThatCannotBeWrittenFailsTheProjectSaveAndKeepsTheOldFile
     for (const QString& file : kept)
         before.push_back(bytesOf(file));
 
-    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
     DrawPoint({3, 1});
     window.FTree->topLevel().front()->object->ObjName = "Renamed";
     ASSERT_TRUE(layer.hasUnsavedEdits());
@@ -250,7 +371,7 @@ TEST_F(MapLayers, ALayerThatCannotBeWrittenFailsTheProjectSaveAndKeepsTheOldFile
         // The disk takes no file as large as the layer's.
         FileSizeLimit full(120);
         ASSERT_TRUE(full.set());
-        window.ProjectSave();
+        clicks::Click(*window.Ribbon(), "Project|Save...");
     }
     EXPECT_TRUE(dialogs().allAnswered());
     for (std::size_t i = 0; i < before.size(); ++i)
@@ -260,7 +381,7 @@ TEST_F(MapLayers, ALayerThatCannotBeWrittenFailsTheProjectSaveAndKeepsTheOldFile
               QStringList()) << "nothing half-written left";
 
     // Once the disk takes it again, the same save writes everything.
-    window.ProjectSave();
+    clicks::Click(*window.Ribbon(), "Project|Save...");
     EXPECT_FALSE(layer.hasUnsavedEdits());
     EXPECT_EQ(ReadPoints(path).size(), 3u);
 }
@@ -284,18 +405,20 @@ TEST_F(MapLayers, ALayerWithHeightsIsSavedElsewhereAndTheUserIsToldWhy)
     }
     const auto before = QFileInfo(path).size();
     gis::LayerVector& layer = OpenUserLayer(path);
-    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
     DrawPoint({3, 1});
     ASSERT_TRUE(layer.hasUnsavedEdits());
 
+    // The project saved with "Save As...": the layer's edits go elsewhere.
+    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), folder.userFolder() + QStringLiteral("/survey.kvn"));
     const QString elsewhere = folder.userFolder() + QStringLiteral("/levels-edited.gpkg");
     dialogs().expectMessage(MessageIcon::Information,
                             QStringLiteral("Layer levels: its file ") + path +
                                 QStringLiteral(" holds heights (Z), which the map does not keep: writing the edits "
                                                "over it would lose them. Choose another file for the edited layer."));
     dialogs().expectSaveFile(QStringLiteral("Save layer levels as..."), elsewhere);
-    EXPECT_TRUE(window.pelGIS->LayerSaveEdits(layer));
+    clicks::Click(*window.Ribbon(), "Project|Save As...");
     EXPECT_TRUE(dialogs().allAnswered());
+    EXPECT_FALSE(layer.hasUnsavedEdits());
     EXPECT_EQ(ReadPoints(elsewhere).size(), 2u);
     EXPECT_EQ(QFileInfo(path).size(), before);
 }
@@ -385,9 +508,10 @@ TEST_F(MapLayers, ALayerWhoseSystemIsMissingOrDoesNotFitIsAddedWithAWordOnce)
         SCOPED_TRACE(c.what);
         window.gisMap->clearLayers();
         window.gisMap->setCs(c.mapHasSystem ? gis::CoordinateSystem::FromEpsg(4326) : gis::CoordinateSystem());
+        dialogs().expectOpenFiles(QStringLiteral("Open GIS layer..."), {c.path});
         if (!c.message.isEmpty())
             dialogs().expectMessage(MessageIcon::Warning, c.message);
-        window.pelGIS->LayerAdd(c.path);
+        clickToolbar(window.pelGIS->btnLayerAdd);
         EXPECT_TRUE(dialogs().allAnswered());
         EXPECT_GT(window.gisMap->layerCount(), 0);
     }
@@ -397,20 +521,20 @@ TEST_F(MapLayers, ALayerMadeInMemoryIsSavedWhereTheUserSaysAndReopensWithTheProj
 {
     WritePoints(QStringLiteral("base.gpkg"));
     OpenUserLayer(folder.userFolder() + QStringLiteral("/base.gpkg"));
-    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
     dialogs().expectText(QStringLiteral("Please enter new layer name..."), QStringLiteral("sketch"));
-    window.pelGIS->btnEditNew->trigger();
+    clickToolbar(window.pelGIS->btnEditNew);
     DrawPoint({3, 3});
 
     const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
     const QString sketch = folder.userFolder() + QStringLiteral("/sketch");
     dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
     dialogs().expectSaveFile(QStringLiteral("Save layer sketch as..."), sketch, QStringLiteral("GeoPackage (*.gpkg)"));
-    window.ProjectSaveAs();
+    clicks::Click(*window.Ribbon(), "Project|Save As...");
     ASSERT_TRUE(QFile::exists(sketch + QStringLiteral(".gpkg")));
 
-    window.gisMap->clearLayers();
-    window.MapProjectOpen(window.ProjectTwinName(project));
+    ClearLayers();
+    ASSERT_EQ(window.gisMap->layer("sketch"), nullptr);
+    OpenProject(project);
     const gis::Layer* reopened = window.gisMap->layer("sketch");
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->asVector()->shapeCount(), 1);
@@ -456,23 +580,23 @@ TEST_F(MapLayers, EveryLayerOfAFileOfSeveralIsAddedSavedAndExported)
         return layer && layer->asVector() ? layer->asVector()->shapeCount() : -1;
     };
     const int before = window.gisMap->layerCount();
-    window.pelGIS->LayerAdd(path);
+    AddLayers({path});
     ASSERT_EQ(window.gisMap->layerCount(), before + 2);
     EXPECT_EQ(shapesOf("survey?wells"), 2);
     EXPECT_EQ(shapesOf("survey?zones"), 1);
 
     const QString project = folder.userFolder() + QStringLiteral("/p.kvn");
-    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
-    window.ProjectSaveAs();
-    window.gisMap->clearLayers();
-    window.MapProjectOpen(window.ProjectTwinName(project));
+    SaveProjectAs(project);
+    ClearLayers();
+    ASSERT_EQ(shapesOf("survey?wells"), -1);
+    OpenProject(project);
     EXPECT_EQ(shapesOf("survey?wells"), 2);
     EXPECT_EQ(shapesOf("survey?zones"), 1);
 
     // The archive holds the file once; each layer's entry names its part of it.
     const QString zip = folder.userFolder() + QStringLiteral("/p.zip");
     dialogs().expectSaveFile(QStringLiteral("Export Project File..."), zip);
-    window.ProjectExport();
+    clicks::Click(*window.Ribbon(), "Project|Export");
     EXPECT_TRUE(dialogs().allAnswered());
     const auto entries = archive::ReadZip(zip);
     ASSERT_FALSE(entries.empty());
@@ -500,25 +624,23 @@ TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)
         std::function<void()> run;
         std::function<void()> promptsAfterGoingOn;
     } commands[] = {
-        {"New", [] {}, [&] { window.ProjectNew(); }, [] {}},
+        {"New", [] {}, [&] { clicks::Click(*window.Ribbon(), "Project|New"); }, [] {}},
         {"Open", [] {},
-         [&] { window.ProjectOpen(); },
+         [&] { clicks::Click(*window.Ribbon(), "Project|Open"); },
          [&] { dialogs().expectOpenFile(QStringLiteral("Open Project File..."), QString()); }},
         {"Remove layer",
          [&] { dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true); },
-         [&] { gis.btnLayerRemove->trigger(); }, [] {}},
+         [&] { clickToolbar(gis.btnLayerRemove); }, [] {}},
         {"Clear all layers",
          [&] { dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove all the layers?"), true); },
-         [&] { gis.btnLayerClear->trigger(); }, [] {}},
+         [&] { clickToolbar(gis.btnLayerClear); }, [] {}},
     };
     for (const auto& c : commands)
         for (SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard, SaveChoice::Save}) {
             SCOPED_TRACE(std::string(c.command) + " answered " + std::to_string(int(answer)));
             window.gisMap->clearLayers();
-            gis::LayerVector& layer = OpenUserLayer(path);
-            window.gisMap->editor().editShape(layer.shapeAt(0), 0);
-            window.gisMap->editor().moveVertex(0, 0, {1.5, 1.5});
-            window.gisMap->editor().endEdit();
+            OpenUserLayer(path);
+            MovePoint({1, 1}, {1.5, 1.5});
 
             c.promptsBefore();
             dialogs().expectSaveDiscardCancel(question, answer);
@@ -534,7 +656,9 @@ TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)
             const auto after = ReadPoints(path);
             if (answer == SaveChoice::Save) {
                 ASSERT_EQ(after.size(), 2u);
-                EXPECT_EQ(after[0].second, (gis::Point{1.5, 1.5}));
+                // Where the mouse let go, to the pixel.
+                EXPECT_NEAR(after[0].second.x, 1.5, 0.02);
+                EXPECT_NEAR(after[0].second.y, 1.5, 0.02);
                 WritePoints(QStringLiteral("wells.gpkg"));  // back to the start for the next round
             } else {
                 EXPECT_EQ(after, before);
@@ -543,10 +667,7 @@ TEST_F(MapLayers, EditsAreAskedAboutBeforeTheyWouldBeDropped)
 
     // Quitting: Cancel keeps the window open with the edits.
     gis::LayerVector& layer = OpenUserLayer(path);
-    window.gisMap->editor().editShape(layer.shapeAt(0), 0);
-    window.gisMap->editor().moveVertex(0, 0, {1.5, 1.5});
-    window.gisMap->editor().endEdit();
-    window.show();
+    MovePoint({1, 1}, {1.5, 1.5});
     dialogs().expectSaveDiscardCancel(question, SaveChoice::Cancel);
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(layer.hasUnsavedEdits());
@@ -562,33 +683,25 @@ TEST_F(MapLayers, ARectangleSelectionReportsEverySelectedFeature)
         gis::Shape& shape = layer.createShape(gis::ShapeType::Point);
         shape.addPoint({1.2 + (i % 20) * 0.01, 1.2 + (i / 20) * 0.01});
     }
-    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
-    TpelTatukGISPlugin& gis = *window.pelGIS;
-    gis.btnModeSelect->trigger();
-    // From just beside "A" to just beyond the block: "A" itself is pressed on.
-    const QPoint from = window.gisMap->mapToScreen({1, 1}).toPoint();
-    const QPoint to = window.gisMap->mapToScreen({1.5, 1.5}).toPoint();
-    gis.MapMouseDown(Qt::LeftButton, Qt::NoModifier, from.x(), from.y());
-    gis.MapMouseMove(Qt::LeftButton, Qt::NoModifier, to.x(), to.y());
-    gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, to.x(), to.y());
+    clickToolbar(window.pelGIS->btnModeSelect);
+    // From "A" to just beyond the block: "A" itself is pressed on.
+    dragMap({1, 1}, {1.5, 1.5});
     EXPECT_EQ(layer.selectedIds().size(), 301u);
     EXPECT_EQ(window.gisAttributes->rowCount(), 301);
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("301 selected"));
 
     // A click on empty ground clears both.
-    const QPoint away = window.gisMap->mapToScreen({3.5, 0.5}).toPoint();
-    gis.MapMouseDown(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
-    gis.MapMouseUp(Qt::LeftButton, Qt::NoModifier, away.x(), away.y());
+    clickMap({3.5, 0.5});
     EXPECT_EQ(window.gisAttributes->rowCount(), 0);
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
 }
 
 TEST_F(MapLayers, TheSelectionReportFollowsSelectAllAndTheProgramsClearing)
 {
-    TpelTatukGISPlugin& gis = *window.pelGIS;
     gis::LayerVector& quat = *window.gisMap->layer("[QUAT]")->asVector();
     ASSERT_GT(quat.shapeCount(), 1);
-    gis.btnToolSelect->trigger();
+    clickLegend("[QUAT]");
+    clickToolbar(window.pelGIS->btnToolSelect);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.gisAttributes->rowCount(), quat.shapeCount());
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("%1 selected").arg(quat.shapeCount()));
@@ -610,7 +723,6 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
 {
     const QString path = WritePoints(QStringLiteral("wells.gpkg"));
     gis::LayerVector& layer = OpenUserLayer(path);
-    window.gisMap->setVisibleExtent(gis::Extent(0, 0, 4, 4));
     gis::LayerLook wanted = gis::LayerLook::Of(layer);
     wanted.transparency = 30;
     wanted.params.marker.style = gis::MarkerStyle::Circle;
@@ -620,58 +732,80 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     wanted.params.labels.fontSize = 10;
     wanted.params.labels.color = QColor(0, 0, 200);
     wanted.params.labels.halo = QColor(255, 255, 200);
-    // The user sets the look in the dialog and presses OK.
-    window.ShowModal = [&](QDialog& dialog) {
-        auto& form = dynamic_cast<TfrmLayerProperties&>(dialog);
-        EXPECT_EQ(form.look(), gis::LayerLook::Of(layer));
-        form.setLook(wanted);
-        return int(QDialog::Accepted);
-    };
+    // The user sets the look in the dialog's controls and presses OK.
+    const gis::LayerLook before = gis::LayerLook::Of(layer);
+    WhenShown<TfrmLayerProperties>([&](TfrmLayerProperties& form) {
+        EXPECT_EQ(form.look(), before);
+        TypeInto(*form.spnTransparency, 30);
+        ChooseIn(*form.cmbMarkerStyle, QStringLiteral("Circle"));
+        TypeInto(*form.spnMarkerSize, 14);
+        PickColour(*form.btnMarkerColor, QColor(220, 0, 0));
+        ChooseIn(*form.cmbLabelField, QStringLiteral("Name"));
+        TypeInto(*form.spnLabelSize, 10);
+        PickColour(*form.btnLabelColor, QColor(0, 0, 200));
+        if (!form.cbxLabelHalo->isChecked())
+            QTest::mouseClick(form.cbxLabelHalo, Qt::LeftButton, {}, QPoint(6, form.cbxLabelHalo->height() / 2));
+        PickColour(*form.btnLabelHaloColor, QColor(255, 255, 200));
+        ClickButton(form, QDialogButtonBox::Ok);
+    });
     gismap::SetStatusPanelText(window.dx_stbMap, 3, QString());
-    window.Ribbon()->action(QStringLiteral("dx_btnLayerProperties"))->trigger();
+    legendMenu("wells", "dx_btnLayerProperties");
     EXPECT_EQ(gis::LayerLook::Of(layer), wanted);
     EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 3), QString::fromStdString(layer.cs().name()));
     EXPECT_TRUE(QFile::exists(gis::LayerConfigPath(path)));
     // The map draws the new marker: red at the point, 70 % of it over white.
     const QImage picture = window.gisMap->grab().toImage();
-    const QColor drawn = picture.pixelColor(window.gisMap->mapToScreen({1, 1}).toPoint());
+    const QColor drawn = picture.pixelColor(screenOf({1, 1}));
     EXPECT_GT(drawn.red(), 200);
     EXPECT_LT(drawn.green(), 120);
 
-    // Opened again with its configuration it looks the same; without, as new.
-    window.gisMap->clearLayers();
-    window.pelGIS->LayerAdd(path);
+    // "Remove layer", then "Add layer" again: with its configuration it looks
+    // the same; opened by the program without it, as new.
+    const auto removeWells = [&] {
+        clickLegend("wells");
+        dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
+        clickToolbar(window.pelGIS->btnLayerRemove);
+        EXPECT_TRUE(dialogs().allAnswered());
+        ASSERT_EQ(window.gisMap->layer("wells"), nullptr);
+    };
+    removeWells();
+    AddLayers({path});
     ASSERT_NE(window.gisMap->layer("wells"), nullptr);
     EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), wanted);
-    window.gisMap->clearLayers();
+    removeWells();
     window.pelGIS->LayerOpen(path, false, true);
+    ASSERT_NE(window.gisMap->layer("wells"), nullptr);
     EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), gis::LayerLook());
+    removeWells();
+    AddLayers({path});
 
     // The project's twin keeps the look even without the configuration file.
-    wanted.applyTo(*window.gisMap->layer("wells"));
     const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
-    dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
-    window.ProjectSaveAs();
+    SaveProjectAs(project);
     ASSERT_TRUE(QFile::remove(gis::LayerConfigPath(path)));
-    window.gisMap->clearLayers();
-    window.MapProjectOpen(window.ProjectTwinName(project));
+    ClearLayers();
+    OpenProject(project);
     ASSERT_NE(window.gisMap->layer("wells"), nullptr);
     EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), wanted);
 
-    // Cancel changes nothing; the sites and boreholes layers open no dialog.
-    window.ShowModal = [](QDialog& dialog) {
-        dynamic_cast<TfrmLayerProperties&>(dialog).spnTransparency->setValue(90);
-        return int(QDialog::Rejected);
-    };
-    window.gisLegendShowDialog(window.gisMap->layer("wells"));
+    // Cancel changes nothing (the dialog opened by a double click on the row).
+    WhenShown<TfrmLayerProperties>([](TfrmLayerProperties& form) {
+        TypeInto(*form.spnTransparency, 90);
+        ClickButton(form, QDialogButtonBox::Cancel);
+    });
+    QTest::mouseDClick(window.gisLegend->viewport(), Qt::LeftButton, {}, legendRow("wells"));
     EXPECT_EQ(window.gisMap->layer("wells")->transparency(), 30);
+
+    // The sites and boreholes layers open no dialog.
     window.ShowModal = [](QDialog&) {
         ADD_FAILURE() << "no dialog for the program's sites and boreholes";
         return int(QDialog::Rejected);
     };
     for (const char* name : {"[DATA]", "[BOREHOLE]"}) {
-        window.pelGIS->LayerNewVector(QString::fromLatin1(name), false);
-        window.gisLegendShowDialog(window.gisLegend->currentLayer());
+        dialogs().expectText(QStringLiteral("Please enter new layer name..."), QString::fromLatin1(name));
+        clickToolbar(window.pelGIS->btnEditNew);
+        legendMenu(name, "dx_btnLayerProperties");
+        QTest::mouseDClick(window.gisLegend->viewport(), Qt::LeftButton, {}, legendRow(name));
     }
 }
 
