@@ -16,11 +16,14 @@
 
 #include <string_view>
 
+#include <ogr_api.h>
 #include <ogr_geometry.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,6 +171,32 @@ struct MapWindow {
     void legendMenu(const char* name, const char* key)
     {
         legendMenu(name, window.Ribbon()->action(QString::fromLatin1(key)));
+    }
+
+    // A click on the tick box of the layer's legend row: drawn or not.
+    void tickLegend(const char* name)
+    {
+        const QPoint row = legendRow(name);
+        const QRect place = window.gisLegend->visualRect(window.gisLegend->indexAt(row));
+        QStyleOptionViewItem option;
+        option.initFrom(window.gisLegend);
+        option.rect = place;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = window.gisLegend->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                    window.gisLegend);
+        QTest::mouseClick(window.gisLegend->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    // A map point inside the shape (for a click that selects it).
+    static gis::Point inside(const gis::Shape& shape)
+    {
+        const std::unique_ptr<OGRGeometry> geometry = gis::GeometryFromWkt(shape.exportWkt());
+        const std::unique_ptr<OGRGeometry> point(
+            geometry ? OGRGeometry::FromHandle(OGR_G_PointOnSurface(OGRGeometry::ToHandle(geometry.get())))
+                     : nullptr);
+        const auto* p = point ? point->toPoint() : nullptr;
+        EXPECT_NE(p, nullptr) << "no point inside " << shape.exportWkt();
+        return p ? gis::Point{p->getX(), p->getY()} : gis::Point{};
     }
 };
 

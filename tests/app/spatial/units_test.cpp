@@ -6,6 +6,8 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 namespace {
 
@@ -35,11 +37,16 @@ struct UnitWindow : MapWindow {
     tree::Node* scenario = nullptr;
     gis::LayerVector* quat = nullptr;
 
-    UnitWindow()
+    // The window shown, a scenario "S" added under the study area from the tree's menu.
+    void open()
     {
-        add(root(), okScenario, "S", nullptr, &scenario);
-        window.FNode = scenario;
+        showWindow();
+        dialogs().expectText(QStringLiteral("Please enter scenario name..."), QStringLiteral("S"));
+        treeMenu(root(), "dx_btnTreeScenario");
+        ASSERT_EQ(root()->children.size(), 1u);
+        scenario = root()->children.front().get();
         quat = layer("[QUAT]");
+        ASSERT_NE(quat, nullptr);
     }
 
     // The catchments replaced by small squares: every numeric field holds the value.
@@ -61,13 +68,20 @@ struct UnitWindow : MapWindow {
         return result;
     }
 
-    // Through the menu item, as the user runs it (the guard shows failures).
-    void trigger(const char* key)
+    // The scenario clicked in the tree and the command chosen from its menu.
+    void delineate(const char* key) { treeMenu(scenario, key); }
+
+    // "Select mode", then a click on the first place and Ctrl-clicks on the others.
+    void selectOnMap(const std::vector<gis::Point>& places)
     {
-        QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
-        action->setEnabled(true);
-        action->trigger();
+        if (!window.pelGIS->btnModeSelect->isChecked())
+            clickToolbar(window.pelGIS->btnModeSelect);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            clickMap(places[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
     }
+
+    // "Zoom layer": the map shows the current layer whole.
+    void zoomToCurrentLayer() { clickToolbar(window.pelGIS->btnZoomLayer); }
 };
 
 } // namespace
@@ -75,14 +89,15 @@ struct UnitWindow : MapWindow {
 TEST(Units, QuaternaryCopiesEveryAttributeOfTheSelectedCatchments)
 {
     UnitWindow w;
-    ASSERT_NE(w.quat, nullptr);
+    ASSERT_NO_FATAL_FAILURE(w.open());
     ASSERT_GE(w.quat->shapeCount(), 3);
     gis::Shape& first = w.quat->shapeAt(0);
     gis::Shape& third = w.quat->shapeAt(2);
-    first.setSelected(true);
-    third.setSelected(true);
+    w.selectOnMap({MapWindow::inside(first), MapWindow::inside(third)});
+    ASSERT_TRUE(first.isSelected() && third.isSelected());
+    ASSERT_EQ(w.quat->selectedIds().size(), 2u);
 
-    w.trigger("dx_btnTreeDelineateQuat");
+    w.delineate("dx_btnTreeDelineateQuat");
 
     const std::vector<TObjectUnit*> units = w.units();
     ASSERT_EQ(units.size(), 2u);
@@ -123,7 +138,7 @@ TEST(Units, QuaternaryCopiesEveryAttributeOfTheSelectedCatchments)
     // Nothing selected any more: the command says so.
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("At least one Quaternary needs to be selected..."));
-    w.trigger("dx_btnTreeDelineateQuat");
+    w.delineate("dx_btnTreeDelineateQuat");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(w.scenario->children.size(), 2u);
 }
@@ -131,6 +146,7 @@ TEST(Units, QuaternaryCopiesEveryAttributeOfTheSelectedCatchments)
 TEST(Units, UnitsOfAnalysisWeighTheCatchmentsByArea)
 {
     UnitWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
     w.quat->clearShapes();
     // B comes first in the layer but covers the smaller part of the unit.
     gis::Shape& b = w.catchment("POLYGON ((1 0,2 0,2 1,1 1,1 0))", "B", "ZB", 20);
@@ -138,7 +154,8 @@ TEST(Units, UnitsOfAnalysisWeighTheCatchmentsByArea)
     b.setFieldNumber("USE_LPS", 1.02);
     w.quat->shapeAt(1).setFieldNumber("USE_LPS", 0.01);
 
-    w.window.pelGIS->LayerNewVector(QStringLiteral("Areas"), false);
+    w.dialogs().expectText(QStringLiteral("Please enter new layer name..."), QStringLiteral("Areas"));
+    w.clickToolbar(w.window.pelGIS->btnEditNew);
     gis::LayerVector* areas = w.layer("Areas");
     ASSERT_NE(areas, nullptr);
     // 60 % in A, 40 % in B; a polygon named empty; half beyond B; far from all.
@@ -149,13 +166,24 @@ TEST(Units, UnitsOfAnalysisWeighTheCatchmentsByArea)
         "POLYGON ((5 5,6 5,6 6,5 6,5 5))",
     };
     for (const char* wkt : polygons)
-        MapWindow::addPolygon(*areas, wkt).setSelected(true);
-    w.window.pelGIS->LayerSetCurrent(w.window.pelGIS->LayerGetIndex(QStringLiteral("Areas")));
-    w.window.pelGIS->LayerSetVisibleInMap(w.window.pelGIS->LayerGetIndex(QStringLiteral("[QUAT]")), false);
+        MapWindow::addPolygon(*areas, wkt);
+    // The catchments hidden by their tick, "Areas" shown whole and every
+    // polygon of it selected with a rectangle over the whole map.
+    w.tickLegend("[QUAT]");
+    ASSERT_FALSE(w.quat->isActive());
+    w.clickLegend("Areas");
+    w.zoomToCurrentLayer();
+    w.clickToolbar(w.window.pelGIS->btnModeSelect);
+    const QRect map = w.window.gisMap->rect().adjusted(3, 3, -3, -3);
+    QTest::mousePress(w.window.gisMap, Qt::LeftButton, {}, map.topLeft());
+    QTest::mouseMove(w.window.gisMap, map.center());
+    QTest::mouseMove(w.window.gisMap, map.bottomRight());
+    QTest::mouseRelease(w.window.gisMap, Qt::LeftButton, {}, map.bottomRight());
+    ASSERT_EQ(areas->selectedIds().size(), 4u);
 
     for (const char* name : {"Split", "", "Beyond", "Away"})
         w.dialogs().expectText(QStringLiteral("Please enter new unit name..."), QString::fromLatin1(name));
-    w.trigger("dx_btnTreeDelineateUnit");
+    w.delineate("dx_btnTreeDelineateUnit");
     ASSERT_TRUE(w.dialogs().allAnswered());
 
     EXPECT_TRUE(w.quat->isActive());
@@ -213,11 +241,13 @@ TEST(Units, UnitsOfAnalysisWeighTheCatchmentsByArea)
 
     // "[UNIT]" is now current: its polygons can make units of analysis too,
     // though every unit rebuilds it.
-    unitLayer->shapeAt(0).setSelected(true);
-    unitLayer->shapeAt(1).setSelected(true);
+    // A click on a unit's polygon takes the tree to its node, which clears the
+    // units' selection: the user drags a rectangle over the two instead.
+    w.dragMap({0.2, 0.7}, {2.4, 0.3});
+    ASSERT_EQ(unitLayer->selectedIds().size(), 2u);
     w.dialogs().expectText(QStringLiteral("Please enter new unit name..."), QStringLiteral("Again"));
     w.dialogs().expectText(QStringLiteral("Please enter new unit name..."), QStringLiteral("Beyond again"));
-    w.trigger("dx_btnTreeDelineateUnit");
+    w.delineate("dx_btnTreeDelineateUnit");
     ASSERT_TRUE(w.dialogs().allAnswered());
     ASSERT_EQ(w.units().size(), 5u);
     EXPECT_EQ(w.units()[3]->WKT, split.WKT);
@@ -229,30 +259,41 @@ TEST(Units, UnitsOfAnalysisWeighTheCatchmentsByArea)
 TEST(Units, EmptySelectionsMissingLayersAndUnreadableAttributes)
 {
     UnitWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
     // Nothing selected in the current layer ("[QUAT]").
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("At least one Integrated Unit of Analysis must be selected..."));
-    w.trigger("dx_btnTreeDelineateUnit");
+    w.delineate("dx_btnTreeDelineateUnit");
     EXPECT_TRUE(w.dialogs().allAnswered());
 
-    // A focused node that is no scenario: nothing happens.
-    w.quat->shapeAt(0).setSelected(true);
-    w.window.FNode = w.root();
-    w.trigger("dx_btnTreeDelineateQuat");
-    w.trigger("dx_btnTreeDelineateUnit");
+    // A node that is no scenario, right-clicked: its menu offers neither command.
+    w.selectOnMap({MapWindow::inside(w.quat->shapeAt(0))});
+    ASSERT_TRUE(w.quat->shapeAt(0).isSelected());
+    QWidget* viewport = w.window.vstTree->viewport();
+    const QPoint at = w.window.vstTree->visualRect(w.window.FTree->indexFromNode(w.root())).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = w.window.Ribbon()->popup(QStringLiteral("dx_popTree"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    for (const char* key : {"dx_btnTreeDelineateQuat", "dx_btnTreeDelineateUnit"})
+        EXPECT_FALSE(w.window.Ribbon()->action(QString::fromLatin1(key))->isEnabled()) << key;
+    menu->hide();
     EXPECT_TRUE(w.scenario->children.empty());
-    w.window.FNode = w.scenario;
 
     // An unreadable number stops the command; the units made before stay,
     // with their map polygons.
     w.quat->clearShapes();
-    w.catchment("POLYGON ((0 0,1 0,1 1,0 1,0 0))", "A", "ZA", 10).setSelected(true);
+    w.catchment("POLYGON ((0 0,1 0,1 1,0 1,0 0))", "A", "ZA", 10);
     gis::Shape& bad = w.catchment("POLYGON ((1 0,2 0,2 1,1 1,1 0))", "B", "ZB", 20);
     bad.setFieldNull("RD_POP");
-    bad.setSelected(true);
+    w.zoomToCurrentLayer();
+    w.selectOnMap({{0.5, 0.5}, {1.5, 0.5}});
+    ASSERT_EQ(w.quat->selectedIds().size(), 2u);
     w.dialogs().expectMessage(platform::MessageIcon::Error,
                               QStringLiteral("ConversionError: \"RD_POP\" of the catchment \"B\" is not a number: ''"));
-    w.trigger("dx_btnTreeDelineateQuat");
+    w.delineate("dx_btnTreeDelineateQuat");
     EXPECT_TRUE(w.dialogs().allAnswered());
     ASSERT_EQ(w.units().size(), 1u);
     EXPECT_EQ(w.units()[0]->ObjName, "A");
@@ -261,7 +302,7 @@ TEST(Units, EmptySelectionsMissingLayersAndUnreadableAttributes)
     // Without "[QUAT]" both commands end silently.
     w.window.pelGIS->LayerRemoveProtected(QStringLiteral("[QUAT]"));
     ASSERT_TRUE(w.window.pelGIS->LayerRemoveByIndex(w.window.pelGIS->LayerGetIndex(QStringLiteral("[QUAT]"))));
-    w.trigger("dx_btnTreeDelineateQuat");
-    w.trigger("dx_btnTreeDelineateUnit");
+    w.delineate("dx_btnTreeDelineateQuat");
+    w.delineate("dx_btnTreeDelineateUnit");
     EXPECT_EQ(w.units().size(), 1u);
 }
