@@ -187,6 +187,32 @@ struct MapWindow {
         QTest::mouseClick(window.gisLegend->viewport(), Qt::LeftButton, {}, box.center());
     }
 
+    // A click on the tick box of a node in the object tree.
+    void tickTree(tree::Node* node)
+    {
+        QTreeView& tree = *window.vstTree;
+        tree.expandAll();
+        const QModelIndex index = window.FTree->indexFromNode(node);
+        tree.scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(&tree);
+        option.rect = tree.visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        if (!index.data(Qt::DecorationRole).isNull())
+            option.features |= QStyleOptionViewItem::HasDecoration;
+        const QRect box = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    // A left click on a node of the object tree.
+    void clickTree(tree::Node* node)
+    {
+        window.vstTree->expandAll();
+        const QModelIndex index = window.FTree->indexFromNode(node);
+        window.vstTree->scrollTo(index);
+        QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, window.vstTree->visualRect(index).center());
+    }
+
     // A map point inside the shape (for a click that selects it).
     static gis::Point inside(const gis::Shape& shape)
     {

@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
+#include <QTabBar>
 
 namespace {
 
@@ -19,6 +21,7 @@ const char* const kRight = "POLYGON ((2 0,3 0,3 1,2 1,2 0))";
 TEST(ObjectLayers, RebuildMakesOneNamedTaggedStyledFeaturePerObject)
 {
     MapWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.showWindow());
     tree::Node* scenario = nullptr;
     tree::Node* quaternary = nullptr;
     tree::Node* analysis = nullptr;
@@ -32,7 +35,15 @@ TEST(ObjectLayers, RebuildMakesOneNamedTaggedStyledFeaturePerObject)
     auto& noflow = w.add(wellfield, okNoflow, "N1", "LINESTRING (0 0,1 1)");
     auto& river = w.add(wellfield, okRiver, "R1", "LINESTRING (0 1,1 0)");
     auto& wetland = w.add(wellfield, okWetland, "WL1", "POLYGON ((0.2 0.2,0.4 0.2,0.4 0.4,0.2 0.2))");
-    w.window.Ribbon()->setValue(QStringLiteral("cx_sedMapPointMin"), 11);
+    // "Min Point" typed on the Options tab.
+    clicks::ClickTab(*w.window.Ribbon(), QStringLiteral("Options"));
+    auto* minPoint = qobject_cast<QSpinBox*>(w.window.Ribbon()->editor(QStringLiteral("cx_sedMapPointMin")));
+    ASSERT_TRUE(minPoint && minPoint->isVisible());
+    QTest::mouseClick(minPoint, Qt::LeftButton, {}, QPoint(6, minPoint->height() / 2));
+    QTest::keyClick(minPoint, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(minPoint, QStringLiteral("11"));
+    QTest::keyClick(minPoint, Qt::Key_Return);
+    ASSERT_EQ(w.window.Ribbon()->value(QStringLiteral("cx_sedMapPointMin")).toInt(), 11);
 
     w.window.LayerUnitBuild();
     w.window.LayerBoreholeBuild();
@@ -104,7 +115,6 @@ TEST(ObjectLayers, RebuildMakesOneNamedTaggedStyledFeaturePerObject)
 
     // The units' layer made current and zoomed to by its own rebuild.
     gis::Viewer& map = *w.window.gisMap;
-    map.resize(400, 300);
     w.window.LayerUnitBuild();
     EXPECT_EQ(w.window.gisLegend->currentLayer(), w.layer("[UNIT]"));
     const gis::Extent shown = map.visibleExtent();
@@ -136,6 +146,7 @@ TEST(ObjectLayers, RebuildMakesOneNamedTaggedStyledFeaturePerObject)
 TEST(ObjectLayers, EmptyLayersGoAndReferencesAreLetGo)
 {
     MapWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.showWindow());
     tree::Node* scenario = nullptr;
     tree::Node* unitNode = nullptr;
     tree::Node* wellfield = nullptr;
@@ -153,16 +164,28 @@ TEST(ObjectLayers, EmptyLayersGoAndReferencesAreLetGo)
     EXPECT_NE(MapWindow::shapeOf(unit).id, before);
     EXPECT_EQ(gis::FindShape(before), nullptr);
 
-    // A layer with no objects left is removed, not left empty; its name is
-    // no longer protected while it is gone.
-    gis::Shape* point = gis::FindShape(MapWindow::shapeOf(bore).id);
-    ASSERT_NE(point, nullptr);
-    w.window.FTree->removeNode(boreNode);
-    EXPECT_EQ(point->tag(), nullptr);  // no node to reach from the map
-    w.window.LayerBoreholeBuild();
+    // A node removed: its feature no longer reaches it from the map.
+    {
+        tree::Node* spare = nullptr;
+        auto& other = w.add(wellfield, okBorehole, "BH2", "POINT (0.6 0.6)", &spare);
+        w.window.LayerBoreholeBuild();
+        gis::Shape* point = gis::FindShape(MapWindow::shapeOf(other).id);
+        ASSERT_NE(point, nullptr);
+        w.window.FTree->removeNode(spare);
+        EXPECT_EQ(point->tag(), nullptr);
+    }
+
+    // "Delete Selected" on the last borehole: a layer with no objects left is
+    // removed, not left empty; its name is no longer protected while it is gone.
+    const gis::ShapeId point = MapWindow::shapeOf(bore).id;
+    ASSERT_NE(gis::FindShape(point), nullptr);
+    w.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete the node?"), true);
+    w.treeMenu(boreNode, "dx_btnTreeDeleteSelected");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_TRUE(wellfield->children.empty());
+    EXPECT_EQ(gis::FindShape(point), nullptr);
     EXPECT_EQ(w.window.pelGIS->LayerGetIndex(QStringLiteral("[BOREHOLE]")), -1);
     EXPECT_FALSE(w.window.pelGIS->LayerGetProtected().contains(QStringLiteral("[BOREHOLE]")));
-    w.window.LayerNoflowBuild();
     EXPECT_EQ(w.window.pelGIS->LayerGetIndex(QStringLiteral("[NOFLOW]")), -1);
 
     // The layer removed: the object lets go of its feature.
@@ -184,6 +207,7 @@ TEST(ObjectLayers, EmptyLayersGoAndReferencesAreLetGo)
 TEST(ObjectLayers, TicksHideShapesAndClicksClearTheLayersSelection)
 {
     MapWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.showWindow());
     tree::Node* scenario = nullptr;
     tree::Node* unitNode = nullptr;
     w.add(w.root(), okScenario, "S", nullptr, &scenario);
@@ -192,17 +216,23 @@ TEST(ObjectLayers, TicksHideShapesAndClicksClearTheLayersSelection)
     gis::Shape* shape = gis::FindShape(MapWindow::shapeOf(unit).id);
     ASSERT_NE(shape, nullptr);
 
-    w.window.FTree->setCheckState(unitNode, tree::CheckState::Unticked);
+    // The node's tick clicked off and on again.
+    w.tickTree(unitNode);
+    ASSERT_EQ(unitNode->checkState, tree::CheckState::Unticked);
     EXPECT_TRUE(shape->isHidden());
-    w.window.FTree->setCheckState(unitNode, tree::CheckState::Ticked);
+    w.tickTree(unitNode);
+    ASSERT_EQ(unitNode->checkState, tree::CheckState::Ticked);
     EXPECT_FALSE(shape->isHidden());
 
     // The click clears the selection of "[UNIT]", keeps "[QUAT]" current and shows the map.
-    shape->setSelected(true);
-    w.window.pelGIS->LayerSetCurrent(w.window.pelGIS->LayerGetIndex(QStringLiteral("[QUAT]")));
-    w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
-    w.window.vstTree->setCurrentIndex(w.window.FTree->indexFromNode(unitNode));
-    w.window.vstTreeNodeClick();
+    w.clickLegend("[UNIT]");
+    w.clickToolbar(w.window.pelGIS->btnToolSelect);
+    ASSERT_TRUE(shape->isSelected());
+    w.clickLegend("[QUAT]");
+    auto* pages = w.window.cx_pctMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(w.window.cx_pctMain->indexOf(w.window.cx_tshLog)).center());
+    ASSERT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
+    w.clickTree(unitNode);
     EXPECT_FALSE(shape->isSelected());
     EXPECT_EQ(w.window.gisLegend->currentLayer(), w.layer("[QUAT]"));
     EXPECT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshSpatial);
