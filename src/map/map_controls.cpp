@@ -95,18 +95,29 @@ void Legend::selectRowOf(const gis::Layer* layer)
 void Legend::refresh()
 {
     filling_ = true;
-    clear();
-    if (viewer_) {
-        for (int i = viewer_->layerCount() - 1; i >= 0; --i) {
-            gis::Layer* layer = viewer_->layerAt(i);
-            if (layer->hideFromLegend())
-                continue;
+    std::vector<gis::Layer*> shown;  // top row first
+    if (viewer_)
+        for (int i = viewer_->layerCount() - 1; i >= 0; --i)
+            if (!viewer_->layerAt(i)->hideFromLegend())
+                shown.push_back(viewer_->layerAt(i));
+    // The rows stay when they list the same layers: a row rebuilt under the
+    // mouse would lose a double click begun on it (the click that made its
+    // layer current refreshes the legend).
+    bool same = topLevelItemCount() == int(shown.size());
+    for (int row = 0; same && row < topLevelItemCount(); ++row)
+        same = topLevelItem(row)->data(0, Qt::UserRole).value<quintptr>() == reinterpret_cast<quintptr>(shown[row]);
+    if (!same) {
+        clear();
+        for (gis::Layer* layer : shown) {
             auto* item = new QTreeWidgetItem(this);
-            item->setText(0, QString::fromStdString(layer->name()));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, layer->isActive() ? Qt::Checked : Qt::Unchecked);
             item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
         }
+    }
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        item->setText(0, QString::fromStdString(shown[row]->name()));
+        item->setCheckState(0, shown[row]->isActive() ? Qt::Checked : Qt::Unchecked);
     }
     filling_ = false;
     selectRowOf(current_);

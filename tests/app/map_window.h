@@ -155,6 +155,15 @@ struct MapWindow {
         ASSERT_TRUE(current && current->name() == name) << "the click did not make " << name << " current";
     }
 
+    // A double click on the layer's legend row: a press and release, then
+    // the second press that makes it a double click.
+    void doubleClickLegend(const char* name)
+    {
+        const QPoint at = legendRow(name);
+        QTest::mouseClick(window.gisLegend->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window.gisLegend->viewport(), Qt::LeftButton, {}, at);
+    }
+
     // A right click on the layer's legend row opens the legend's menu; a click
     // on the command's entry (which must be enabled).
     void legendMenu(const char* name, QAction* command)

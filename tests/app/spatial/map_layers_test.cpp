@@ -35,28 +35,33 @@ namespace {
 using platform::MessageIcon;
 using platform::SaveChoice;
 
-// Answers the next modal dialog of that kind once it shows (the test fails
-// when none comes within a few seconds).
-template <class Dialog> void WhenShown(std::function<void(Dialog&)> answer)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (++*tries > 500) {
-                timer->deleteLater();
-                timer->stop();
-                ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came";
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        answer(*dialog);
-    });
-    timer->start(10);
-}
+// Answers the next modal dialog of that kind once it shows. The watch ends
+// when the answer is given or the returned guard goes (the test then fails
+// when no dialog came).
+template <class Dialog> class WhenShown {
+public:
+    explicit WhenShown(std::function<void(Dialog&)> answer)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer_.stop();
+            answered_ = true;
+            answer(*dialog);
+        });
+        timer_.start(10);
+    }
+    ~WhenShown()
+    {
+        timer_.stop();
+        EXPECT_TRUE(answered_) << "no " << Dialog::staticMetaObject.className() << " came";
+    }
+
+private:
+    QTimer timer_;
+    bool answered_ = false;
+};
 
 // A value typed over a spin box's text, confirmed with Tab.
 void TypeInto(QSpinBox& spin, int value)
@@ -81,7 +86,7 @@ void ChooseIn(QComboBox& combo, const QString& entry)
 // colour typed into its "HTML" box, then "OK".
 void PickColour(QPushButton& button, const QColor& colour)
 {
-    WhenShown<QColorDialog>([colour](QColorDialog& dialog) {
+    WhenShown<QColorDialog> answer([colour](QColorDialog& dialog) {
         QLineEdit* html = nullptr;
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
             if (edit->text().startsWith(QLatin1Char('#')))
@@ -734,7 +739,7 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     wanted.params.labels.halo = QColor(255, 255, 200);
     // The user sets the look in the dialog's controls and presses OK.
     const gis::LayerLook before = gis::LayerLook::Of(layer);
-    WhenShown<TfrmLayerProperties>([&](TfrmLayerProperties& form) {
+    auto answer = std::make_unique<WhenShown<TfrmLayerProperties>>([&](TfrmLayerProperties& form) {
         EXPECT_EQ(form.look(), before);
         TypeInto(*form.spnTransparency, 30);
         ChooseIn(*form.cmbMarkerStyle, QStringLiteral("Circle"));
@@ -750,6 +755,7 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     });
     gismap::SetStatusPanelText(window.dx_stbMap, 3, QString());
     legendMenu("wells", "dx_btnLayerProperties");
+    answer.reset();
     EXPECT_EQ(gis::LayerLook::Of(layer), wanted);
     EXPECT_EQ(gismap::StatusPanelText(window.dx_stbMap, 3), QString::fromStdString(layer.cs().name()));
     EXPECT_TRUE(QFile::exists(gis::LayerConfigPath(path)));
@@ -789,11 +795,12 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     EXPECT_EQ(gis::LayerLook::Of(*window.gisMap->layer("wells")), wanted);
 
     // Cancel changes nothing (the dialog opened by a double click on the row).
-    WhenShown<TfrmLayerProperties>([](TfrmLayerProperties& form) {
+    answer = std::make_unique<WhenShown<TfrmLayerProperties>>([](TfrmLayerProperties& form) {
         TypeInto(*form.spnTransparency, 90);
         ClickButton(form, QDialogButtonBox::Cancel);
     });
-    QTest::mouseDClick(window.gisLegend->viewport(), Qt::LeftButton, {}, legendRow("wells"));
+    doubleClickLegend("wells");
+    answer.reset();
     EXPECT_EQ(window.gisMap->layer("wells")->transparency(), 30);
 
     // The sites and boreholes layers open no dialog.
@@ -805,7 +812,7 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
         dialogs().expectText(QStringLiteral("Please enter new layer name..."), QString::fromLatin1(name));
         clickToolbar(window.pelGIS->btnEditNew);
         legendMenu(name, "dx_btnLayerProperties");
-        QTest::mouseDClick(window.gisLegend->viewport(), Qt::LeftButton, {}, legendRow(name));
+        doubleClickLegend(name);
     }
 }
 
