@@ -272,10 +272,11 @@ inline void ClickMapToolbar(TfrmMain& window, QAction* action)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-// A click on the map at a point in the map's coordinates.
-inline void ClickMap(TfrmMain& window, gis::Point at)
+// A click on the map at a point in the map's coordinates (Ctrl held: the
+// feature there is added to the selection).
+inline void ClickMap(TfrmMain& window, gis::Point at, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::mouseClick(window.gisMap, Qt::LeftButton, {}, window.gisMap->mapToScreen(at).toPoint());
+    QTest::mouseClick(window.gisMap, Qt::LeftButton, modifiers, window.gisMap->mapToScreen(at).toPoint());
 }
 
 }  // namespace clicks

@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -205,6 +206,28 @@ struct Window {
     // "Select" answered with a table and parameter and OK.
     void select(const QString& table, const QString& field) { pressAnswering("dx_btnParamSelect", table, field, true); }
     void select(const char* table, const char* field) { select(QString::fromLatin1(table), QString::fromLatin1(field)); }
+
+    // Sites picked on the map as the user does: select mode, the sites layer
+    // current, a click on the first site and Ctrl+clicks on the others. The
+    // selection list holds them in the layer's order.
+    void pickSites(std::initializer_list<const char*> sites)
+    {
+        clicks::ClickMapToolbar(*window, window->pelGIS->btnModeSelect);
+        clicks::ClickLegend(*window, "[DATA]");
+        auto* layer = dynamic_cast<gis::LayerVector*>(window->gisMap->layerAt(dataLayer()));
+        ASSERT_NE(layer, nullptr);
+        Qt::KeyboardModifiers modifiers;
+        for (const char* site : sites) {
+            int shape = 0;
+            while (shape < layer->shapeCount() && layer->shapeAt(shape).fieldText("SiteName") != site)
+                ++shape;
+            ASSERT_LT(shape, layer->shapeCount()) << "no site " << site;
+            clicks::ClickMap(*window, layer->shapeAt(shape).centroid(), modifiers);
+            ASSERT_TRUE(layer->shapeAt(shape).isSelected()) << site;
+            modifiers = Qt::ControlModifier;
+        }
+        ASSERT_EQ(window->lbxResult->count(), static_cast<int>(sites.size()));
+    }
 
     ProgramFolder folder;
     CaptionRecorder recorder{*folder.dialogs};
@@ -496,7 +519,7 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
     for (const char* toggle : {"dx_btnEvaluateStandard", "dx_btnEvaluateValue", "dx_btnParamLabel"})
         clicks::SetDown(tab, toggle, true);
     w.select("Time Chemistry", "EC mS/m");
-    m.lbxResult->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    w.pickSites({"A", "B"});
     clicks::Click(tab, "dx_btnChartLine");
     SeriesAddedCounter drawings(*m.Chart->chart());
     const QColor comply = m.Ribbon()->value(QStringLiteral("dx_cmbStatusPointComply")).value<QColor>();
@@ -704,8 +727,7 @@ TEST(MethodObjects, EachCommandAddsItsObjectUnderTheUnitFromTheListedSites)
 {
     Window w(FillSeries);
     TfrmMain& m = *w.window;
-    for (const char* site : {"L1", "L2", "F1"})
-        m.lbxResult->addItem(QString::fromLatin1(site));
+    w.pickSites({"L1", "L2", "F1"});
     const double map = 600, area = 2.5e6;
     const std::vector<std::pair<double, double>> levels = {
         {D(2015, 3, 15), 5.0}, {D(2015, 4, 20), 5.5}, {D(2015, 6, 1), 6.0}};
