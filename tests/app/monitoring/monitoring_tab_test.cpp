@@ -895,8 +895,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
     // The primary parameter is not the water level: the message, no object.
     {
         UnitTree t(m);
-        m.lbxResult->clear();
-        m.lbxResult->addItems({"L1", "L2"});
+        w.pickSites({"L1", "L2"});
         w.select("Time Rainfall", "Rainfall mm");
         w.dialogs().expectText(name, QStringLiteral("E")).expectMessage(MessageIcon::Information, kLevelParameter);
         t.press(earth);
@@ -905,12 +904,12 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         // No listed site has levels: one message per site, no object; an
         // empty list says what is missing.
         levelParameter();
-        m.lbxResult->clear();
-        m.lbxResult->addItems({"L1", "F1"});
+        w.pickSites({"L1", "F1"});
         w.dialogs().expectText(name, QStringLiteral("E"));
         w.dialogs().expectMessage(MessageIcon::Information, kNoLevel).expectMessage(MessageIcon::Information, kNoLevel);
         t.press(earth);
-        m.lbxResult->clear();
+        clicks::ClickMapToolbar(m, m.pelGIS->btnToolDeselect);
+        ASSERT_EQ(m.lbxResult->count(), 0);
         w.dialogs().expectText(name, QStringLiteral("E"));
         w.dialogs().expectMessage(MessageIcon::Information,
                                   QStringLiteral("No monitoring site is selected on the map: select the site with "
@@ -921,7 +920,7 @@ TEST(MethodObjects, WithoutTheirSeriesTheCommandsRefuseOrFallBack)
         EXPECT_TRUE(w.dialogs().allAnswered());
 
         // Herold without a flow parameter: the unit's natural flow unchanged.
-        m.lbxResult->addItems({"F1"});
+        w.pickSites({"F1"});
         w.dialogs().expectText(name, QStringLiteral("H"));
         t.press(herold);
         ASSERT_EQ(t.node->children.size(), 1u);
