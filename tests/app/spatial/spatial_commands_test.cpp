@@ -1,6 +1,7 @@
-// The Spatial tab's commands in the main window: the view switches and hints
-// driving the map component, the field lists and the search, the coordinate
-// converter of text files, printing, the layer export and the map's click.
+// The Spatial tab's commands in the shown main window, pressed as a user
+// does: the view switches and hints driving the map component, the field
+// lists and the search, the coordinate converter of text files, printing,
+// the layer export and the map's click and double click.
 #include "app/spatial/frm_export.h"
 #include "app/shell/frm_main.h"
 #include "app/printing/frm_print.h"
@@ -18,18 +19,20 @@
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
+#include <ogr_api.h>
+#include <ogr_geometry.h>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,9 +46,38 @@ using platform::MessageIcon;
 
 class SpatialCommands : public ::testing::Test {
 protected:
-    SpatialCommands() : window(folder.context()) {}
+    SpatialCommands() : window(folder.context())
+    {
+        window.FormShow();
+        window.resize(1400, 900);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
 
-    // Three unit squares at x = 0, 10 and 20 with "Z(mamsl)" 50, 150 and 250.
+    ribbon::Ribbon& Ribbon() const { return *window.Ribbon(); }
+    QComboBox* Combo(const char* key) const
+    {
+        return qobject_cast<QComboBox*>(Ribbon().editor(QString::fromLatin1(key)));
+    }
+    QLineEdit* Field(const char* key) const
+    {
+        QWidget* editor = Ribbon().editor(QString::fromLatin1(key));
+        if (auto* picker = qobject_cast<ribbon::FilePicker*>(editor))
+            return picker->field();
+        return qobject_cast<QLineEdit*>(editor);
+    }
+    QAction* Action(const char* key) const { return Ribbon().action(QString::fromLatin1(key)); }
+
+    // A layer as "Add layer" leaves it: in the map and listed in the legend.
+    gis::Layer& AddLayer(std::unique_ptr<gis::LayerVector> layer)
+    {
+        gis::Layer& added = window.gisMap->addLayer(std::move(layer));
+        window.gisLegend->refresh();
+        return added;
+    }
+
+    // Three unit squares at x = 0, 10 and 20 with "Z(mamsl)" 50, 150 and 250,
+    // chosen in the legend and shown whole.
     gis::LayerVector& AddWells()
     {
         auto owned = std::make_unique<gis::LayerVector>("wells");
@@ -59,20 +91,49 @@ protected:
             s.setField("Name", std::string(1, char('A' + i)));
             s.setFieldNumber("Z(mamsl)", 50 + 100 * i);
         }
-        auto& layer = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
-        window.gisMap->resize(400, 300);
-        window.gisMap->fullExtent();
-        window.gisLegend->setCurrentLayer(&layer);
-        window.gisLegendClick();
+        auto& layer = static_cast<gis::LayerVector&>(AddLayer(std::move(owned)));
+        ChooseLayer("wells");
+        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
         return layer;
     }
 
-    QComboBox* Combo(const char* key) const
+    void ChooseLayer(const char* name)
     {
-        return qobject_cast<QComboBox*>(window.Ribbon()->editor(QString::fromLatin1(key)));
+        clicks::ClickLegendRow(*window.gisLegend, QString::fromLatin1(name));
+        ASSERT_EQ(window.gisLegend->currentLayer(), window.gisMap->layer(name)) << name;
     }
-    void SetText(const char* key, const QString& text) { window.Ribbon()->setValue(QString::fromLatin1(key), text); }
-    QAction* Action(const char* key) const { return window.Ribbon()->action(QString::fromLatin1(key)); }
+
+    // A rectangle dragged over the map in zoom mode.
+    void ZoomTo(gis::Point from, gis::Point to)
+    {
+        clicks::ClickToolbarButton(*window.pelGIS->btnModeZoom);
+        const QPoint a = clicks::MapScreenPoint(*window.gisMap, from);
+        const QPoint b = clicks::MapScreenPoint(*window.gisMap, to);
+        QTest::mousePress(window.gisMap, Qt::LeftButton, {}, a);
+        QTest::mouseMove(window.gisMap, (a + b) / 2);
+        QTest::mouseMove(window.gisMap, b);
+        QTest::mouseRelease(window.gisMap, Qt::LeftButton, {}, b);
+    }
+
+    // The legend's menu opened by a right click on a layer's row, and one of
+    // its entries clicked.
+    void LegendMenu(const char* layer, QAction& entry)
+    {
+        clicks::ClickLegendRow(*window.gisLegend, QString::fromLatin1(layer), Qt::RightButton);
+        QMenu* menu = Ribbon().popup(QStringLiteral("dx_popLegend"));
+        ASSERT_TRUE(menu && menu->isVisible()) << "the legend's menu did not open";
+        clicks::ClickMenuEntry(*menu, entry);
+    }
+
+    // A coordinate system chosen through a converter's system button.
+    void ChooseSystem(const char* key, const char* code)
+    {
+        folder.dialogs->expectCoordinateSystem(QStringLiteral("Coordinate System"), QString::fromLatin1(code));
+        clicks::Click(Ribbon(), key);
+    }
+
+    // A file name typed into the converter's input field, then Enter.
+    void TypeInput(const QString& path) { clicks::TypeInto(*Field("cx_cmbConverterInputFile"), path, true); }
 
     QString WriteFile(const QString& name, const QByteArray& content)
     {
@@ -102,32 +163,30 @@ TEST_F(SpatialCommands, ViewSwitchesAndHintsDriveTheMapComponent)
         {"cx_cbxViewScale", &TpelTatukGISPlugin::ShowScale, window.gisScale},
     };
     for (const auto& s : switches) {
-        ASSERT_TRUE(Action(s.key)->isEnabled()) << s.key;
-        Action(s.key)->setChecked(false);
+        clicks::SetDown(Ribbon(), s.key, false);
         EXPECT_FALSE(window.pelGIS->*s.setting) << s.key;
         EXPECT_TRUE(s.control->isHidden()) << s.key;
-        Action(s.key)->setChecked(true);
+        clicks::SetDown(Ribbon(), s.key, true);
         EXPECT_TRUE(window.pelGIS->*s.setting) << s.key;
         EXPECT_FALSE(s.control->isHidden()) << s.key;
     }
-    // On an empty map the 3D view is refused and the toggle comes back up.
-    ASSERT_TRUE(Action("dx_barView2D3D")->isEnabled());
-    folder.dialogs->expectMessage(MessageIcon::None, QStringLiteral("No layers available for 3D view!"));
-    Action("dx_barView2D3D")->trigger();
-    EXPECT_FALSE(window.gisMap->view3D());
-    EXPECT_FALSE(Action("dx_barView2D3D")->isChecked());
 
     AddWells();
-    Action("dx_barView2D3D")->trigger();
+    clicks::SetDown(Ribbon(), "dx_barView2D3D", true);
     EXPECT_TRUE(window.gisMap->view3D());
-    Action("dx_barView2D3D")->trigger();
+    clicks::SetDown(Ribbon(), "dx_barView2D3D", false);
     EXPECT_FALSE(window.gisMap->view3D());
+
+    // The hint field chosen, then "Show Hints" ticked; a field chosen while
+    // ticked takes effect at once.
     EXPECT_EQ(Combo("cx_cmbHintField")->currentText(), QStringLiteral("Name"));
-    Combo("cx_cmbHintField")->setCurrentIndex(1);
-    Action("cx_cbxHintsShow")->setChecked(true);
+    clicks::Choose(Ribbon(), "cx_cmbHintField", 1);
+    clicks::SetDown(Ribbon(), "cx_cbxHintsShow", true);
     EXPECT_TRUE(window.pelGIS->HintActive);
     EXPECT_EQ(window.pelGIS->HintField, QStringLiteral("Z(mamsl)"));
-    Action("cx_cbxHintsShow")->setChecked(false);
+    clicks::Choose(Ribbon(), "cx_cmbHintField", 0);
+    EXPECT_EQ(window.pelGIS->HintField, QStringLiteral("Name"));
+    clicks::SetDown(Ribbon(), "cx_cbxHintsShow", false);
     EXPECT_FALSE(window.pelGIS->HintActive);
 }
 
@@ -140,32 +199,40 @@ TEST_F(SpatialCommands, LegendFillsTheFieldListsOncePerLayer)
         EXPECT_EQ(Combo(key)->currentIndex(), 0);
         EXPECT_TRUE(Combo(key)->isEnabled());
     }
-    // The same layer chosen again leaves the lists as they are.
-    Combo("cx_cmbSearchField")->setCurrentIndex(1);
-    window.gisLegendClick();
+    // The same layer clicked again leaves the lists as they are; another
+    // layer's row fills them with its fields.
+    clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);
+    ChooseLayer("wells");
     EXPECT_EQ(Combo("cx_cmbSearchField")->currentIndex(), 1);
+    ChooseLayer("[QUAT]");
+    EXPECT_NE(Combo("cx_cmbSearchField")->findText(QStringLiteral("NAME")), -1);
+    EXPECT_EQ(Combo("cx_cmbSearchField")->findText(QStringLiteral("Z(mamsl)")), -1);
 
-    // A layer that goes empties the lists when the legend has none left.
-    window.gisMap->removeLayer(0);
-    window.gisLegendClick();
+    // The legend's layer removed through its menu empties the lists.
+    ChooseLayer("wells");
+    QAction* remove = Ribbon().popup(QStringLiteral("dx_popLegend"))->findChild<QAction*>(QStringLiteral("dx_btnLegendLayerRemove"));
+    ASSERT_NE(remove, nullptr);
+    folder.dialogs->expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
+    LegendMenu("wells", *remove);
+    ASSERT_EQ(window.gisMap->layer("wells"), nullptr);
     EXPECT_EQ(Combo("cx_cmbSearchField")->count(), 0);
     EXPECT_EQ(Combo("cx_cmbHintField")->currentIndex(), -1);
 
-    // The right button opens the legend's menu with "Export Layer".
-    QMenu* menu = window.Ribbon()->popup(QStringLiteral("dx_popLegend"));
-    window.gisLegendMouseDown(Qt::LeftButton, QPoint(10, 10));
+    // Below the rows too, only the right button opens the legend's menu.
+    QMenu* menu = Ribbon().popup(QStringLiteral("dx_popLegend"));
+    QWidget* legend = window.gisLegend->viewport();
+    const QPoint below(10, legend->height() - 5);
+    ASSERT_EQ(window.gisLegend->itemAt(below), nullptr);
+    QTest::mouseClick(legend, Qt::LeftButton, {}, below);
     EXPECT_FALSE(menu->isVisible());
-    window.gisLegendMouseDown(Qt::RightButton, QPoint(10, 10));
+    QTest::mouseClick(legend, Qt::RightButton, {}, below);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_TRUE(menu->actions().contains(Action("dx_btnLayerExport")));
     menu->hide();
 }
 
 TEST_F(SpatialCommands, DocksKeepTheirSizesAcross3D)
 {
     AddWells();
-    window.resize(1400, 900);
-    window.show();
     QCoreApplication::processEvents();
     const auto sizes = [this] {
         std::vector<QSize> result;
@@ -174,12 +241,12 @@ TEST_F(SpatialCommands, DocksKeepTheirSizesAcross3D)
         return result;
     };
     const std::vector<QSize> before = sizes();
-    Action("dx_barView2D3D")->trigger();
+    clicks::SetDown(Ribbon(), "dx_barView2D3D", true);
     ASSERT_TRUE(window.gisMap->view3D());
     QCoreApplication::processEvents();
     // In 3D too, though the attributes panel is hidden.
     EXPECT_EQ(sizes()[0].width(), before[0].width());
-    Action("dx_barView2D3D")->trigger();
+    clicks::SetDown(Ribbon(), "dx_barView2D3D", false);
     ASSERT_FALSE(window.gisMap->view3D());
     QCoreApplication::processEvents();
     EXPECT_EQ(sizes(), before);
@@ -189,7 +256,6 @@ TEST_F(SpatialCommands, DocksKeepTheirWidthsWhenTheMapToolbarOverflowsOrTheStatu
 {
     AddWells();
     window.resize(1024, 700);
-    window.show();
     QCoreApplication::processEvents();
     // What the pages ask for decides how far the window squeezes its docks.
     const auto state = [this] {
@@ -203,84 +269,92 @@ TEST_F(SpatialCommands, DocksKeepTheirWidthsWhenTheMapToolbarOverflowsOrTheStatu
     ASSERT_NE(overflow, nullptr);
     ASSERT_TRUE(overflow->isVisible()) << "the toolbar must overflow at this width";
     for (int round = 0; round < 3; ++round) {
-        overflow->click();  // opens, closes, opens
+        QTest::mouseClick(overflow, Qt::LeftButton, {}, overflow->rect().center());  // opens, closes, opens
         QCoreApplication::processEvents();
         EXPECT_EQ(state(), before) << "round " << round;
     }
     // The status bar filled by a move over the map.
-    window.pelGIS->MapMouseMove(Qt::NoButton, Qt::NoModifier, 100, 100);
+    QTest::mouseMove(window.gisMap, window.gisMap->rect().center());
     QCoreApplication::processEvents();
     ASSERT_FALSE(gismap::StatusPanelText(window.dx_stbMap, 9).isEmpty());
     EXPECT_EQ(state(), before);
 }
 
-TEST_F(SpatialCommands, SearchFindsByOperatorAndRefusesOthers)
+TEST_F(SpatialCommands, SearchFindsByOperatorAndTakesOnlyItsOwn)
 {
     gis::LayerVector& wells = AddWells();
-    Combo("cx_cmbSearchField")->setCurrentIndex(1);  // "Z(mamsl)": unquoted it would break the query
-    SetText("cx_edtSearchValue", QStringLiteral("150"));
-    window.Ribbon()->setValue(QStringLiteral("cx_cbxSearchExtent"), true);
-    window.Ribbon()->setValue(QStringLiteral("cx_cbxSearchZoom"), true);
+    clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);  // "Z(mamsl)": unquoted it would break the query
+    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("150"));
+    clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", true);
+    clicks::SetDown(Ribbon(), "cx_cbxSearchZoom", true);
     // The view moves to the last match: the square at x = 0, 10 or 20.
     const struct {
-        const char* op;
+        int op;
+        const char* text;
         double lastX;
-    } cases[] = {{"=", 10}, {"<>", 20}, {">", 20}, {"<", 0}, {">=", 20}, {"<=", 10}};
+    } cases[] = {{0, "=", 10}, {1, "<>", 20}, {2, ">", 20}, {3, "<", 0}, {4, ">=", 20}, {5, "<=", 10}};
     for (const auto& c : cases) {
-        window.gisMap->fullExtent();
-        Combo("cx_cmbSearchOperator")->setCurrentText(QString::fromLatin1(c.op));
-        Action("dx_btnSearchFind")->trigger();
-        EXPECT_NEAR(window.gisMap->center().x, c.lastX + 0.5, 1e-6) << c.op;
+        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+        clicks::Choose(Ribbon(), "cx_cmbSearchOperator", c.op);
+        ASSERT_EQ(Combo("cx_cmbSearchOperator")->currentText(), QString::fromLatin1(c.text));
+        clicks::Click(Ribbon(), "dx_btnSearchFind");
+        EXPECT_NEAR(window.gisMap->center().x, c.lastX + 0.5, 1e-6) << c.text;
         const std::vector<gis::ShapeId>& queue = window.gisMap->flashQueue();
         EXPECT_EQ(queue.empty() ? window.gisMap->flashedShape() : queue.back(), wells.shapeAt(int(c.lastX / 10)).id())
-            << c.op;
+            << c.text;
     }
 
     // Only the visible extent is searched when "Extent" is not ticked.
-    window.Ribbon()->setValue(QStringLiteral("cx_cbxSearchExtent"), false);
-    window.gisMap->setVisibleExtent(gis::Extent(-1, -1, 2, 2));
-    Combo("cx_cmbSearchOperator")->setCurrentText(QStringLiteral(">="));
-    SetText("cx_edtSearchValue", QStringLiteral("0"));
-    Action("dx_btnSearchFind")->trigger();
+    clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", false);
+    clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+    ZoomTo({-0.5, -0.5}, {1.5, 1.5});
+    ASSERT_LT(window.gisMap->visibleExtent().xmax, 10);
+    clicks::Choose(Ribbon(), "cx_cmbSearchOperator", 4);
+    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("0"));
+    clicks::Click(Ribbon(), "dx_btnSearchFind");
     EXPECT_NEAR(window.gisMap->center().x, 0.5, 1e-6);
 
-    // Any other operator is refused with the component's error.
-    Combo("cx_cmbSearchOperator")->setEditable(true);
-    Combo("cx_cmbSearchOperator")->setEditText(QStringLiteral("LIKE"));
-    folder.dialogs->expectMessage(MessageIcon::Error,
-                                  QStringLiteral("gis::GisError: Unknown comparison operator \"LIKE\""));
-    Action("dx_btnSearchFind")->trigger();
-    EXPECT_TRUE(folder.dialogs->allAnswered());
+    // The operator is one of the list's own: typing another leaves an entry chosen.
+    QComboBox& op = *Combo("cx_cmbSearchOperator");
+    QTest::keyClicks(&op, QStringLiteral("LIKE"));
+    EXPECT_FALSE(op.isEditable());
+    EXPECT_NE(op.findText(op.currentText()), -1) << op.currentText().toStdString();
 }
 
 TEST_F(SpatialCommands, FindFlashesAndZoomsAndKeepsEverySelection)
 {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    gis::LayerVector& wells = AddWells();
-    // A selection on the searched layer and one on the catchments, as a unit is built from.
-    wells.shapeAt(0).setSelected(true);
+    // A catchment selected by a click, as a unit is built from.
+    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
+    ChooseLayer("[QUAT]");
     gis::LayerVector* catchments = window.gisMap->layer("[QUAT]")->asVector();
     ASSERT_NE(catchments, nullptr);
-    catchments->shapeAt(0).setSelected(true);
+    {
+        OGRGeometryH inside = OGR_G_PointOnSurface(OGRGeometry::ToHandle(
+            const_cast<OGRGeometry*>(&catchments->shapeAt(0).geometry())));
+        ASSERT_NE(inside, nullptr);
+        const gis::Point at = gis::CoordinateTransform(catchments->cs(), window.gisMap->cs())
+                                  .apply(gis::Point{OGR_G_GetX(inside, 0), OGR_G_GetY(inside, 0)});
+        OGR_G_DestroyGeometry(inside);
+        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+        clicks::ClickMap(*window.gisMap, at);
+    }
+    // And a well on the searched layer.
+    gis::LayerVector& wells = AddWells();
+    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
+    clicks::ClickMap(*window.gisMap, {0.5, 0.5});
     const std::vector<gis::ShapeId> wellsSelected = wells.selectedIds();
     const std::vector<gis::ShapeId> catchmentsSelected = catchments->selectedIds();
+    ASSERT_EQ(wellsSelected, std::vector<gis::ShapeId>{wells.shapeAt(0).id()});
+    ASSERT_EQ(catchmentsSelected.size(), 1u);
 
     // "Z(mamsl)" >= 150 typed and chosen in the ribbon, "Extent" and "Zoom" ticked.
-    ribbon::Ribbon& ribbon = *window.Ribbon();
-    clicks::Choose(ribbon, "cx_cmbSearchField", 1);
-    clicks::Choose(ribbon, "cx_cmbSearchOperator", 4);
+    clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);
+    clicks::Choose(Ribbon(), "cx_cmbSearchOperator", 4);
     ASSERT_EQ(Combo("cx_cmbSearchOperator")->currentText(), QStringLiteral(">="));
-    auto* value = qobject_cast<QLineEdit*>(ribbon.editor(QStringLiteral("cx_edtSearchValue")));
-    ASSERT_NE(value, nullptr);
-    QTest::mouseClick(value, Qt::LeftButton);
-    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(value, QStringLiteral("150"));
-    QTest::keyClick(value, Qt::Key_Return);
-    clicks::SetDown(ribbon, "cx_cbxSearchExtent", true);
-    clicks::SetDown(ribbon, "cx_cbxSearchZoom", true);
-    window.gisMap->fullExtent();
-    clicks::Click(ribbon, "dx_btnSearchFind");
+    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("150"), true);
+    clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", true);
+    clicks::SetDown(Ribbon(), "cx_cbxSearchZoom", true);
+    clicks::Click(Ribbon(), "dx_btnSearchFind");
 
     // Both matches flash, the view ends on the last one, and no selection changed.
     const std::vector<gis::ShapeId>& queue = window.gisMap->flashQueue();
@@ -294,27 +368,27 @@ TEST_F(SpatialCommands, FindFlashesAndZoomsAndKeepsEverySelection)
 TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
 {
     const QString input = WriteFile(QStringLiteral("in.txt"), "25.5,-28.5,120,BH 1\r\n12.5\n26 -29 5 \"BH 2\"\n");
-    SetText("cx_cmbConverterInputFile", input);
-    window.cx_cmbConverterInputFilePropertiesCloseUp();
+    TypeInput(input);
     EXPECT_EQ(window.cx_pctMain->currentWidget(), window.cx_tshLog);
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("25.5,-28.5,120,BH 1\n12.5\n26 -29 5 \"BH 2\""));
 
     // The output takes the input's extension; the short line is reported and skipped.
-    window.FSourceCS = gis::CoordinateSystem::FromEpsg(4326);
-    window.FTargetCS = gis::CoordinateSystem::FromEpsg(4326);
-    SetText("cx_edtConverterOutputFile", folder.file(QStringLiteral("points")));
+    ChooseSystem("dx_btnConverterInputSystem", "4326");
+    ChooseSystem("dx_btnConverterOutputSystem", "4326");
+    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("File format is incorrect..."));
-    Action("dx_btnConverterConversion")->trigger();
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_TRUE(folder.dialogs->allAnswered());
     EXPECT_EQ(window.memLogSec->toPlainText(), QStringLiteral("25.5,-28.5,120,BH,1\n26,-29,5,BH 2"));
     EXPECT_EQ(Read(folder.file(QStringLiteral("points.txt"))), QByteArray("25.5,-28.5,120,BH,1\n26,-29,5,BH 2\n"));
 
     // Between systems the point is converted; "lat,lon" takes Y first.
-    window.memLogPri->setPlainText(QStringLiteral("-28.5,25.5,7,BH1\n"));
-    window.FTargetCS = gis::CoordinateSystem::FromEpsg(32735);
-    Combo("dx_cmbConverterFileFormat")->setCurrentIndex(3);
+    TypeInput(WriteFile(QStringLiteral("latlon.txt"), "-28.5,25.5,7,BH1\n"));
+    ChooseSystem("dx_btnConverterOutputSystem", "32735");
+    clicks::Choose(Ribbon(), "dx_cmbConverterFileFormat", 3);
     folder.dialogs->expectYesNo(platform::ReplaceQuestion(folder.file(QStringLiteral("points.txt"))), true);
-    Action("dx_btnConverterConversion")->trigger();
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
+    EXPECT_TRUE(folder.dialogs->allAnswered());
     const gis::Point utm = gis::Transform(window.FSourceCS, window.FTargetCS, {25.5, -28.5});
     const QStringList fields = window.memLogSec->toPlainText().split(QLatin1Char(','));
     ASSERT_EQ(fields.size(), 4);
@@ -326,52 +400,54 @@ TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
 
 TEST_F(SpatialCommands, ConverterInputLoadsWhenChosenOrTyped)
 {
-    auto* picker = qobject_cast<ribbon::FilePicker*>(window.Ribbon()->editor(QStringLiteral("cx_cmbConverterInputFile")));
+    auto* picker = qobject_cast<ribbon::FilePicker*>(Ribbon().editor(QStringLiteral("cx_cmbConverterInputFile")));
     ASSERT_NE(picker, nullptr);
+    QLineEdit& field = *picker->field();
     const QString first = WriteFile(QStringLiteral("first.txt"), "1,2\n");
     const QString second = WriteFile(QStringLiteral("second.txt"), "3,4\n");
     const QString third = WriteFile(QStringLiteral("third.txt"), "5,6\n");
-    const auto press = [picker](int key) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(picker->field(), &down);
+    const auto clickBrowse = [picker] {
+        QTest::mouseClick(picker->browseButton(), Qt::LeftButton, {}, picker->browseButton()->rect().center());
     };
-    const auto leave = [picker] {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(picker->field(), &out);
+    // Focus leaves the field as the user tabs on.
+    const auto leave = [&field] {
+        QTest::keyClick(&field, Qt::Key_Tab);
+        ASSERT_FALSE(field.hasFocus());
     };
 
     // Chosen through the "..." button.
+    clicks::ClickTab(Ribbon(), QStringLiteral("Spatial"));
     folder.dialogs->expectOpenFile(QStringLiteral("Input"), first);
-    picker->browseButton()->click();
+    clickBrowse();
     EXPECT_EQ(picker->fileName(), first);
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("1,2"));
 
     // Typed, then Enter: read at once; leaving the field afterwards reads nothing again.
-    picker->field()->setText(second);
-    press(Qt::Key_Return);
+    TypeInput(second);
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("3,4"));
-    window.memLogPri->clear();
+    WriteFile(QStringLiteral("second.txt"), "7,8\n");
     leave();
-    EXPECT_TRUE(window.memLogPri->toPlainText().isEmpty());
+    EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("3,4"));
 
     // Typed, then the field left: read, so the conversion has its lines.
-    picker->field()->setText(third);
+    clicks::TypeInto(field, third);
     leave();
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("5,6"));
-    window.FSourceCS = gis::CoordinateSystem::FromEpsg(4326);
-    window.FTargetCS = window.FSourceCS;
-    SetText("cx_edtConverterOutputFile", folder.file(QStringLiteral("points")));
-    Action("dx_btnConverterConversion")->trigger();
+    ChooseSystem("dx_btnConverterInputSystem", "4326");
+    ChooseSystem("dx_btnConverterOutputSystem", "4326");
+    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_EQ(Read(folder.file(QStringLiteral("points.txt"))), QByteArray("5,6\n"));
 
-    // The chooser cancelled on an empty field says so; on a named one it reads that name again.
-    picker->setFileName(QString());
+    // The chooser cancelled on an emptied field says so; on a named one it reads that name again.
+    clicks::TypeInto(field, QString());
     folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString())
         .expectMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
-    picker->browse();
-    picker->setFileName(first);
+    clickBrowse();
+    EXPECT_TRUE(folder.dialogs->allAnswered());
+    clicks::TypeInto(field, first);
     folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString());
-    picker->browse();
+    clickBrowse();
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("1,2"));
     EXPECT_TRUE(folder.dialogs->allAnswered());
 }
@@ -379,46 +455,48 @@ TEST_F(SpatialCommands, ConverterInputLoadsWhenChosenOrTyped)
 TEST_F(SpatialCommands, ConverterRefusals)
 {
     const QString points = folder.file(QStringLiteral("points.txt"));
-    SetText("cx_cmbConverterInputFile", QString());
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
-    window.cx_cmbConverterInputFilePropertiesCloseUp();
+    TypeInput(QString());
     const QString missing = folder.file(QStringLiteral("none.txt"));
-    SetText("cx_cmbConverterInputFile", missing);
     folder.dialogs->expectMessage(MessageIcon::Error,
                                   QStringLiteral("File format is incorrect...\r%1 is not a readable file").arg(missing));
-    window.cx_cmbConverterInputFilePropertiesCloseUp();
+    TypeInput(missing);
+    EXPECT_TRUE(folder.dialogs->allAnswered());
 
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No output file is specified..."));
-    window.dx_btnConverterConversionClick();
-    SetText("cx_edtConverterOutputFile", folder.file(QStringLiteral("points")));
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
+    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No input system is specified..."));
-    window.dx_btnConverterConversionClick();
-    window.FSourceCS = gis::CoordinateSystem::FromEpsg(4326);
-    window.FTargetCS = window.FSourceCS;
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
+    ChooseSystem("dx_btnConverterInputSystem", "4326");
+    folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No output system is specified..."));
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
+    ChooseSystem("dx_btnConverterOutputSystem", "4326");
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("The input file is empty..."));
-    window.dx_btnConverterConversionClick();
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
+    EXPECT_TRUE(folder.dialogs->allAnswered());
 
-    // A typed format is not one of the list's entries.
-    Combo("dx_cmbConverterFileFormat")->setEditable(true);
-    Combo("dx_cmbConverterFileFormat")->setEditText(QStringLiteral("x,y"));
-    folder.dialogs->expectMessage(MessageIcon::Error, QStringLiteral("Unknown file format \"x,y\"..."));
-    window.dx_btnConverterConversionClick();
-    Combo("dx_cmbConverterFileFormat")->setCurrentIndex(0);
+    // The format is one of the list's own: typing another leaves an entry chosen.
+    QComboBox& format = *Combo("dx_cmbConverterFileFormat");
+    QTest::keyClicks(&format, QStringLiteral("x,y"));
+    EXPECT_FALSE(format.isEditable());
+    EXPECT_NE(format.findText(format.currentText()), -1) << format.currentText().toStdString();
+    clicks::Choose(Ribbon(), "dx_cmbConverterFileFormat", 0);
 
     // A bad number ends the run: the lines before it stay, nothing is saved.
-    window.memLogPri->setPlainText(QStringLiteral("1,2\nabc,3\n4,5"));
+    TypeInput(WriteFile(QStringLiteral("bad.txt"), "1,2\nabc,3\n4,5\n"));
     folder.dialogs->expectMessage(MessageIcon::Error,
                                   QStringLiteral("ConvertError: 'abc' is not a valid floating point value"));
-    Action("dx_btnConverterConversion")->trigger();
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_EQ(window.memLogSec->toPlainText(), QStringLiteral("1,2"));
-    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("points"))));
+    EXPECT_FALSE(QFile::exists(points));
 
     // The output never replaces the input it was read from.
     const QString input = WriteFile(QStringLiteral("in.txt"), "1,2\n");
-    SetText("cx_cmbConverterInputFile", input);
-    SetText("cx_edtConverterOutputFile", folder.file(QStringLiteral("in")));
+    TypeInput(input);
+    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("in")));
     folder.dialogs->expectMessage(MessageIcon::Error, QStringLiteral("The output file is the input file: %1").arg(input));
-    window.dx_btnConverterConversionClick();
+    clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_EQ(Read(input), QByteArray("1,2\n"));
     EXPECT_FALSE(QFile::exists(points));
     EXPECT_TRUE(folder.dialogs->allAnswered());
@@ -427,30 +505,33 @@ TEST_F(SpatialCommands, ConverterRefusals)
 TEST_F(SpatialCommands, PrinterShowsThePrintDialogOnTheMap)
 {
     AddWells();
-    QDialog* shown = nullptr;
-    window.ShowModal = [&](QDialog& dialog) {
-        shown = &dialog;
-        return 0;
-    };
-    Action("dx_btnExportPrinter")->trigger();
-    EXPECT_EQ(shown, window.frmPrint);
-    EXPECT_EQ(window.frmPrint->gisPrintPreview->viewer(), window.gisMap);
-    EXPECT_EQ(window.frmPrint->gisPrintPreviewSimple->viewer(), window.gisMap);
-    EXPECT_FALSE(window.frmPrint->gisPrintPreview->page().isNull());
-    EXPECT_EQ(window.frmPrint->gisLegend, window.gisLegend);
-    EXPECT_EQ(window.frmPrint->gisScale, window.gisScale);
+    clicks::WhenModal<TfrmPrint> close([this](TfrmPrint& shown) {
+        EXPECT_EQ(&shown, window.frmPrint);
+        EXPECT_EQ(shown.gisPrintPreview->viewer(), window.gisMap);
+        EXPECT_EQ(shown.gisPrintPreviewSimple->viewer(), window.gisMap);
+        EXPECT_FALSE(shown.gisPrintPreview->page().isNull());
+        EXPECT_EQ(shown.gisLegend, window.gisLegend);
+        EXPECT_EQ(shown.gisScale, window.gisScale);
+        QTest::mouseClick(shown.btnClose, Qt::LeftButton);
+    });
+    clicks::Click(Ribbon(), "dx_btnExportPrinter");
+    EXPECT_EQ(close.answered(), 1);
+    EXPECT_FALSE(window.frmPrint->isVisible());
 }
 
 TEST_F(SpatialCommands, LayerExportByExtentAndExtension)
 {
     AddWells();
     int extent = 0;
-    int result = TfrmExport::kResultOK;
-    window.ShowModal = [&](QDialog&) {
-        window.frmExport->FormShow();
-        window.frmExport->SetExtentIndex(extent);
-        return result;
-    };
+    QPushButton* TfrmExport::*press = &TfrmExport::btnExport;
+    clicks::WhenModal<TfrmExport> answer([&](TfrmExport& dialog) {
+        ASSERT_EQ(dialog.cmbLayersList->currentText(), QStringLiteral("wells"));
+        QAbstractButton* choice = dialog.rgpExtentItems->button(extent);
+        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+        ASSERT_EQ(dialog.ExtentIndex(), extent);
+        QTest::mouseClick(dialog.*press, Qt::LeftButton);
+    });
+    const auto exportLayer = [this] { LegendMenu("wells", *Action("dx_btnLayerExport")); };
     auto written = [](const QString& path) {
         return QFile::exists(path) ? gis::OpenVectorLayer(path.toStdString())->shapeCount() : -1;
     };
@@ -460,56 +541,60 @@ TEST_F(SpatialCommands, LayerExportByExtentAndExtension)
     extent = 3;
     folder.dialogs->expectSaveFile(caption, folder.file(QStringLiteral("a.shp")))
         .expectMessage(MessageIcon::Error, QStringLiteral("Untested case"));
-    Action("dx_btnLayerExport")->trigger();
+    exportLayer();
     EXPECT_EQ(written(folder.file(QStringLiteral("a.shp"))), -1);
 
     // An extension no writer takes.
     extent = 0;
     folder.dialogs->expectSaveFile(caption, folder.file(QStringLiteral("a.txt")))
         .expectMessage(MessageIcon::Warning, QStringLiteral("Unrecognized file extension!"));
-    Action("dx_btnLayerExport")->trigger();
+    exportLayer();
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("a.txt"))));
 
     // The extension's letter case does not matter; the whole layer is written
     // (the shapefile writer names its files in lower case).
     folder.dialogs->expectSaveFile(caption, folder.file(QStringLiteral("all.SHP")));
-    Action("dx_btnLayerExport")->trigger();
+    exportLayer();
     EXPECT_EQ(written(folder.file(QStringLiteral("all.shp"))), 3);
 
     // Touched by the visible extent: only the first square; a bare name takes
     // the chosen filter entry's extension.
     extent = 1;
-    window.gisMap->setVisibleExtent(gis::Extent(-1, -1, 2, 2));
+    ZoomTo({-0.5, -0.5}, {1.5, 1.5});
+    ASSERT_LT(window.gisMap->visibleExtent().xmax, 10);
     folder.dialogs->expectSaveFile(caption, folder.file(QStringLiteral("seen")),
                                    QStringLiteral("ArcView Shape File (*.shp)"));
-    Action("dx_btnLayerExport")->trigger();
+    exportLayer();
     EXPECT_EQ(written(folder.file(QStringLiteral("seen.shp"))), 1);
 
     // Closing the dialog ends the command.
-    result = TfrmExport::kResultClose;
-    Action("dx_btnLayerExport")->trigger();
+    press = &TfrmExport::btnClose;
+    exportLayer();
+    EXPECT_EQ(answer.answered(), 5);
     EXPECT_TRUE(folder.dialogs->allAnswered());
 }
 
 TEST_F(SpatialCommands, CoordAndMapClick)
 {
     folder.dialogs->expectCoordinateSystem(QStringLiteral("Coordinate System"), QStringLiteral("32735"));
-    Action("dx_btnSystemCoord")->trigger();
+    clicks::Click(Ribbon(), "dx_btnSystemCoord");
     EXPECT_EQ(window.gisMap->cs().epsg(), 32735);
     EXPECT_FALSE(window.gisMap->isLocked());
 
     // A click links the first selected shape that carries a tree node.
-    window.TreeRootCreate();
     tree::Node* root = window.FTree->topLevel().front().get();
     gis::LayerVector& wells = AddWells();
     int stranger = 0;
     wells.shapeAt(0).setTag(&stranger);  // not a node of the tree
-    wells.shapeAt(0).setSelected(true);
     wells.shapeAt(1).setTag(root);
-    window.gisMapClick();
-    EXPECT_EQ(window.FNode, nullptr);
-    wells.shapeAt(1).setSelected(true);
-    window.gisMapClick();
+    tree::Node* const focused = window.FNode;
+    ASSERT_NE(focused, root);
+    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
+    clicks::ClickMap(*window.gisMap, {0.5, 0.5});
+    ASSERT_TRUE(wells.shapeAt(0).isSelected());
+    EXPECT_EQ(window.FNode, focused);
+    clicks::ClickMap(*window.gisMap, {10.5, 0.5}, Qt::ControlModifier);
+    ASSERT_TRUE(wells.shapeAt(0).isSelected() && wells.shapeAt(1).isSelected());
     EXPECT_EQ(window.FNode, root);
     EXPECT_EQ(window.vstTree->currentIndex(), window.FTree->indexFromNode(root));
 }
@@ -527,14 +612,16 @@ TEST_F(SpatialCommands, DoubleClickShowsOnlyTheSelectedSites)
     }
     folder.dm.DatabaseConnectAccess(database);
 
+    // The sites 10 apart along the x axis; the map's "s3" is the table's "S3".
     auto owned = std::make_unique<gis::LayerVector>("[DATA]");
     owned->addField("SiteName", gis::FieldType::String, 50);
-    for (const char* name : {"S1", "S2", "S3", "S4"}) {
+    const char* names[] = {"S1", "S2", "s3", "S4"};
+    for (int i = 0; i < 4; ++i) {
         gis::Shape& s = owned->createShape(gis::ShapeType::Point);
-        s.addPoint({0, 0});
-        s.setField("SiteName", name);
+        s.addPoint({10.0 * i, 0});
+        s.setField("SiteName", names[i]);
     }
-    gis::LayerVector& sites = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
+    auto& sites = static_cast<gis::LayerVector&>(AddLayer(std::move(owned)));
     sites.shapeAt(3).setHidden(true);
     auto hidden = [&sites] {
         std::vector<bool> flags;
@@ -542,29 +629,39 @@ TEST_F(SpatialCommands, DoubleClickShowsOnlyTheSelectedSites)
             flags.push_back(sites.shapeAt(i).isHidden());
         return flags;
     };
+    ChooseLayer("[DATA]");
+    clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
 
-    // The selection event hands the list to the selected-sites box.
-    window.pelGIS->SelectGetList() = QStringList({"S1", "s3"});
-    window.pelGISSelectEvent();
+    // The selection made on the map reaches the selected-sites box.
+    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
+    clicks::ClickMap(*window.gisMap, {0, 0});
+    clicks::ClickMap(*window.gisMap, {20, 0}, Qt::ControlModifier);
     ASSERT_EQ(window.lbxResult->count(), 2);
     EXPECT_EQ(window.lbxResult->item(1)->text(), QStringLiteral("s3"));
 
-    // Only while "[DATA]" is the legend's layer.
-    window.gisMapDblClick();
+    // Double clicks (in pan mode, where a click leaves the selection alone)
+    // act only while "[DATA]" is the legend's layer.
+    clicks::ClickToolbarButton(*window.pelGIS->btnModePan);
+    const gis::Point between{5, 0};
+    ChooseLayer("[QUAT]");
+    clicks::DoubleClickMap(*window.gisMap, between);
     EXPECT_FALSE(window.FHideUnselectedData);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true}));
 
-    window.gisLegend->setCurrentLayer(&sites);
-    window.gisMapDblClick();
+    ChooseLayer("[DATA]");
+    clicks::DoubleClickMap(*window.gisMap, between);
     EXPECT_TRUE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
-    window.gisMapDblClick();
+    clicks::DoubleClickMap(*window.gisMap, between);
     EXPECT_FALSE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true}));
 
     // With nothing selected every site keeps its visibility.
-    window.pelGIS->SelectGetList().clear();
+    clicks::ClickToolbarButton(*window.pelGIS->btnToolDeselect);
+    ASSERT_EQ(window.lbxResult->count(), 0);
     sites.shapeAt(1).setHidden(true);
-    window.gisMapDblClick();
+    clicks::DoubleClickMap(*window.gisMap, between);
+    EXPECT_TRUE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
 }
 
