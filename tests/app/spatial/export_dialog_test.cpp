@@ -6,11 +6,13 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +55,28 @@ protected:
         return items;
     }
 
-    void Choose(int index)
+    // The dialog shown as its caller shows it (it fills itself when it shows).
+    void Show()
     {
-        form.cmbLayersList->setCurrentIndex(index);
-        form.cmbLayersListChange();
+        form.hide();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    // A list entry chosen with the arrow keys, as a user does with the list focused.
+    static void Choose(QComboBox& box, int index)
+    {
+        while (box.currentIndex() != index) {
+            const int before = box.currentIndex();
+            QTest::keyClick(&box, before < index ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(box.currentIndex(), before);
+        }
+    }
+    static void Click(QAbstractButton& button)
+    {
+        // Radio buttons take the click on their mark.
+        const QPoint at = button.inherits("QRadioButton") ? QPoint(6, button.height() / 2) : button.rect().center();
+        QTest::mouseClick(&button, Qt::LeftButton, {}, at);
     }
 
     gis::Viewer map;
@@ -79,9 +99,12 @@ TEST_F(ExportDialogTest, OffersTheChoicesOfTheExport)
     EXPECT_EQ(form.btnCS->text(), QStringLiteral("..."));
 
     // "Export" answers OK (1), "Close" answers 11.
-    form.btnExport->click();
+    Show();
+    Click(*form.btnExport);
     EXPECT_EQ(form.result(), 1);
-    form.btnClose->click();
+    EXPECT_FALSE(form.isVisible());
+    Show();
+    Click(*form.btnClose);
     EXPECT_EQ(form.result(), 11);
 }
 
@@ -89,7 +112,7 @@ TEST_F(ExportDialogTest, ShowingListsVectorLayersTopmostFirstAndResetsAllButTheQ
 {
     AddVector("bottom", 4326);
     AddVector("top", 32734);
-    form.FormShow();
+    Show();
     EXPECT_EQ(Items(form.cmbLayersList), QStringList({"top", "bottom"}));
     EXPECT_EQ(form.cmbLayersList->currentText(), QStringLiteral("top"));
     EXPECT_EQ(form.cmbShapeType->currentIndex(), 0);
@@ -98,15 +121,16 @@ TEST_F(ExportDialogTest, ShowingListsVectorLayersTopmostFirstAndResetsAllButTheQ
     EXPECT_EQ(form.edtCS->text(), QString::fromStdString(form.FCS.name()));
 
     // The user's choices for one export; showing again resets them, except the query.
-    Choose(1);
-    form.cmbShapeType->setCurrentIndex(3);
-    form.SetExtentIndex(2);
-    form.edtQuery->setText(QStringLiteral("\"Depth\" > 10"));
+    Choose(*form.cmbLayersList, 1);
+    Choose(*form.cmbShapeType, 3);
+    Click(*form.rgpExtentItems->button(2));
+    QTest::mouseClick(form.edtQuery, Qt::LeftButton);
+    QTest::keyClicks(form.edtQuery, QStringLiteral("\"Depth\" > 10"));
     EXPECT_EQ(form.FCS.epsg(), 4326);
     EXPECT_EQ(form.ExtentIndex(), 2);
-    form.btnExport->click();
+    Click(*form.btnExport);
 
-    form.FormShow();
+    Show();
     EXPECT_EQ(form.cmbLayersList->currentText(), QStringLiteral("top"));
     EXPECT_EQ(form.cmbShapeType->currentIndex(), 0);
     EXPECT_EQ(form.ExtentIndex(), 0);
@@ -118,7 +142,7 @@ TEST_F(ExportDialogTest, PickedSystemHoldsUntilAnotherLayerIsChosen)
 {
     AddVector("bottom", 4326);
     AddVector("top", 32734);
-    form.FormShow();
+    Show();
     const QString chooser = QStringLiteral("Coordinate System");
 
     // Cancelled, or text that is no system (reported with the reason): nothing changes.
@@ -132,16 +156,16 @@ TEST_F(ExportDialogTest, PickedSystemHoldsUntilAnotherLayerIsChosen)
     dialogs.expectCoordinateSystem(chooser, std::nullopt)
         .expectCoordinateSystem(chooser, QStringLiteral("no such system"))
         .expectMessage(platform::MessageIcon::Error, QStringLiteral("Unknown coordinate system: ") + reason);
-    form.btnCSClick();
-    form.btnCSClick();
+    Click(*form.btnCS);
+    Click(*form.btnCS);
     EXPECT_EQ(form.FCS.epsg(), 32734);
 
     dialogs.expectCoordinateSystem(chooser, QStringLiteral("3857"));
-    form.btnCSClick();
+    Click(*form.btnCS);
     EXPECT_EQ(form.FCS.epsg(), 3857);
     EXPECT_EQ(form.edtCS->text(), QString::fromStdString(form.FCS.name()));
 
-    Choose(1);
+    Choose(*form.cmbLayersList, 1);
     EXPECT_EQ(form.FCS.epsg(), 4326);
     EXPECT_EQ(form.edtCS->text(), QStringLiteral("WGS_84"));
     EXPECT_TRUE(dialogs.allAnswered());
@@ -149,14 +173,21 @@ TEST_F(ExportDialogTest, PickedSystemHoldsUntilAnotherLayerIsChosen)
 
 TEST_F(ExportDialogTest, MapWithoutVectorLayersLeavesTheSystemAsItWas)
 {
-    form.FCS = gis::CoordinateSystem::FromEpsg(4326);
-    form.edtCS->setText(QStringLiteral("WGS_84"));
-    form.edtQuery->setText(QStringLiteral("kept"));
-    form.FormShow();
+    // A system picked and a query typed at an earlier showing.
+    Show();
+    dialogs.expectCoordinateSystem(QStringLiteral("Coordinate System"), QStringLiteral("4326"));
+    Click(*form.btnCS);
+    QTest::mouseClick(form.edtQuery, Qt::LeftButton);
+    QTest::keyClicks(form.edtQuery, QStringLiteral("kept"));
+    Click(*form.btnClose);
+
+    Show();
     EXPECT_EQ(form.cmbLayersList->count(), 0);
     EXPECT_EQ(form.cmbLayersList->currentText(), QString());
     EXPECT_EQ(form.FCS.epsg(), 4326);
     EXPECT_EQ(form.edtCS->text(), QStringLiteral("WGS_84"));
+    EXPECT_EQ(form.edtQuery->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 }  // namespace
