@@ -398,6 +398,12 @@ inline void DoubleClickMap(gis::Viewer& map, gis::Point at)
 // the keys typed; then Enter, or nothing (the field keeps the focus).
 inline void TypeInto(QLineEdit& field, const QString& text, bool enter = false)
 {
+    // The click makes its window the active one, as the window manager does
+    // (a dialog closed meanwhile may have left none active).
+    if (!field.window()->isActiveWindow()) {
+        field.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field.window()));
+    }
     QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
     QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())

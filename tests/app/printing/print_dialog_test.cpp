@@ -10,8 +10,10 @@
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
 #include "fixtures/file_size_limit.h"
+#include "app/ribbon_clicks.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +23,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QFontDialog>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +204,47 @@ protected:
         form.gisPrintPreview->preview();
     }
 
+    // The dialog shown as the main window shows it (it refreshes its page when shown).
+    void Show()
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    // A title typed into its edit, then the edit left as the user tabs on.
+    static void Type(QLineEdit& edit, const QString& text, bool leave = true)
+    {
+        clicks::TypeInto(edit, text);
+        if (leave)
+            QTest::keyClick(&edit, Qt::Key_Tab);
+    }
+    static void Click(QAbstractButton& button)
+    {
+        const QPoint at = button.inherits("QCheckBox") ? QPoint(6, button.height() / 2) : button.rect().center();
+        QTest::mouseClick(&button, Qt::LeftButton, {}, at);
+    }
+
+    // The font dialog's size typed in its size field.
+    static void TypeFontSize(QFontDialog& dialog, int points)
+    {
+        for (auto* edit : dialog.findChildren<QLineEdit*>())
+            if (!edit->isReadOnly() && edit->validator()) {
+                clicks::TypeInto(*edit, QString::number(points));
+                return;
+            }
+        ADD_FAILURE() << "the font dialog has no size field";
+    }
+    static void ClickDialogButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
+    {
+        auto* box = dialog.findChild<QDialogButtonBox*>();
+        QPushButton* button = box ? box->button(which) : nullptr;
+        if (!button) {
+            ADD_FAILURE() << "no such button";
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
     void WriteTemplate(const QString& text)
     {
         QFile file(dir.filePath(QStringLiteral("GISPrint.tpl")));
@@ -233,7 +278,7 @@ TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
     EXPECT_TRUE(form.cbxStandardPrint->isChecked());
     EXPECT_EQ(form.btnTitleFont->toolTip(), QStringLiteral("define title font"));
     EXPECT_EQ(form.btnSubTitleFont->toolTip(), QStringLiteral("define subtitle font"));
-    form.FormShow();
+    Show();
     EXPECT_EQ(form.TempFile(), QDir(dir.path()).filePath(QStringLiteral("GISPrint.tpl")));
 
     // The page shows the visible extent: inside the square blue, beside it white.
@@ -244,10 +289,8 @@ TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
     EXPECT_EQ(MapPixel(Page(), boxes.map, shown, {5, 5}), QColor(Qt::white));
 
     // Typing a title and leaving the edit shows it on the page at once.
-    form.edtPrintTitle->setText(QStringLiteral("Wellfield North"));
-    form.edtPrintTitleExit();
-    form.edtPrintSubTitle->setText(QStringLiteral("Boreholes"));
-    form.edtPrintSubTitleExit();
+    Type(*form.edtPrintTitle, QStringLiteral("Wellfield North"));
+    Type(*form.edtPrintSubTitle, QStringLiteral("Boreholes"));
     EXPECT_EQ(map.printSettings().title, QStringLiteral("Wellfield North"));
     EXPECT_EQ(map.printSettings().subtitle, QStringLiteral("Boreholes"));
     const StandardPageBoxes titled = Boxes();
@@ -256,7 +299,7 @@ TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
     EXPECT_EQ(MapPixel(Page(), titled.map, shown, {50, 37}), kBlue);
 
     // "Preview" opens the preview window on the same page.
-    form.btnPrintPreviewClick();
+    Click(*form.btnPreview);
     ASSERT_FALSE(opened.isNull());
     const StandardPageBoxes printed =
         StandardPageLayout(map, QRectF(DefaultPageLayout().paintRectPixels(60)), 60);
@@ -266,55 +309,60 @@ TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
 
 TEST_F(PrintDialogTest, FontsReachThePageOnApplyOrAtTheNextRefresh)
 {
-    form.edtPrintTitle->setText(QStringLiteral("T"));
-    form.edtPrintTitleExit();
-    form.edtPrintSubTitle->setText(QStringLiteral("S"));
-    form.edtPrintSubTitleExit();
+    Show();
+    Type(*form.edtPrintTitle, QStringLiteral("T"));
+    Type(*form.edtPrintSubTitle, QStringLiteral("S"));
 
-    QFont big;
-    big.setPointSize(40);
-    bool offeredApply = true;
-    form.fontPicker = [&](const QFont& initial, const QString&, const std::function<void(const QFont&)>& apply) {
-        EXPECT_EQ(initial, map.printSettings().subtitleFont);
-        offeredApply = static_cast<bool>(apply);
-        return std::optional<QFont>(big);
-    };
+    // The subtitle's font dialog, on the subtitle's font, without Apply: OK takes 40 points.
+    const QFont subtitleFont = map.printSettings().subtitleFont;
     const double subtitleHeight = Boxes().subtitle.height();
     const QImage before = Page();
-    form.btnSubTitleFontClick();
-    EXPECT_FALSE(offeredApply);
-    EXPECT_EQ(map.printSettings().subtitleFont, big);
+    {
+        clicks::WhenModal<QFontDialog> answer([&](QFontDialog& dialog) {
+            EXPECT_EQ(dialog.currentFont().family(), subtitleFont.family());
+            EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply), nullptr);
+            TypeFontSize(dialog, 40);
+            ClickDialogButton(dialog, QDialogButtonBox::Ok);
+        });
+        Click(*form.btnSubTitleFont);
+        ASSERT_EQ(answer.answered(), 1);
+    }
+    EXPECT_EQ(map.printSettings().subtitleFont.pointSize(), 40);
     EXPECT_EQ(Page(), before);
-    form.cbxStandardPrintClick();
+    // The next refresh (the subtitle edited again) shows it.
+    Type(*form.edtPrintSubTitle, QStringLiteral("S2"));
     EXPECT_NE(Page(), before);
     EXPECT_GT(Boxes().subtitle.height(), subtitleHeight);
 
     // The title's Apply takes effect at once, even when the dialog is then cancelled.
-    form.fontPicker = [&](const QFont& initial, const QString&, const std::function<void(const QFont&)>& apply) {
-        EXPECT_EQ(initial, map.printSettings().titleFont);
-        EXPECT_TRUE(apply);
-        const QImage unchanged = Page();
-        apply(big);
-        EXPECT_NE(Page(), unchanged);
-        return std::optional<QFont>();
-    };
-    form.btnTitleFontClick();
-    EXPECT_EQ(map.printSettings().titleFont, big);
+    {
+        clicks::WhenModal<QFontDialog> answer([&](QFontDialog& dialog) {
+            TypeFontSize(dialog, 40);
+            const QImage unchanged = Page();
+            ClickDialogButton(dialog, QDialogButtonBox::Apply);
+            EXPECT_EQ(map.printSettings().titleFont.pointSize(), 40);
+            EXPECT_NE(Page(), unchanged);
+            ClickDialogButton(dialog, QDialogButtonBox::Cancel);
+        });
+        Click(*form.btnTitleFont);
+        ASSERT_EQ(answer.answered(), 1);
+    }
+    EXPECT_EQ(map.printSettings().titleFont.pointSize(), 40);
 }
 
 TEST_F(PrintDialogTest, MissingOrBadTemplateReturnsToTheStandardLayout)
 {
-    form.FormShow();
+    Show();
     const QImage standard = Page();
     dialogs.expectMessage(platform::MessageIcon::None, QStringLiteral("Template file not found!"));
-    form.cbxStandardPrint->click();
+    Click(*form.cbxStandardPrint);
     EXPECT_TRUE(form.cbxStandardPrint->isChecked());
     EXPECT_EQ(Page(), standard);
 
     WriteTemplate(QStringLiteral("KARVELIN PRINT TEMPLATE 1\nmap 1 0 0 100\n"));
     dialogs.expectMessage(platform::MessageIcon::None,
                           QStringLiteral("GISPrint.tpl, line 2: map takes a slot and four numbers"));
-    form.cbxStandardPrint->click();
+    Click(*form.cbxStandardPrint);
     EXPECT_TRUE(form.cbxStandardPrint->isChecked());
     EXPECT_TRUE(dialogs.allAnswered());
 }
@@ -322,12 +370,12 @@ TEST_F(PrintDialogTest, MissingOrBadTemplateReturnsToTheStandardLayout)
 TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
 {
     WriteTemplate(kTemplate);
-    form.FormShow();
-    form.edtPrintTitle->setText(QStringLiteral("Wellfield North"));
-    form.cbxStandardPrint->click();
+    Show();
+    Type(*form.edtPrintTitle, QStringLiteral("Wellfield North"), false);
+    Click(*form.cbxStandardPrint);
     ASSERT_FALSE(form.cbxStandardPrint->isChecked());
 
-    // The texts as they stand in the edits, even before leaving them.
+    // The texts as they stand in the edits.
     EXPECT_GT(Ink(Page(), TemplateBox(0)), 0);
     EXPECT_EQ(Ink(Page(), TemplateBox(1)), 0);
     // The map box shows the full extent of the layers (not the visible one):
@@ -340,7 +388,7 @@ TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
     EXPECT_GT(Ink(Page(), TemplateBox(3)), 0);
     EXPECT_GT(Ink(Page(), TemplateBox(4)), 0);
 
-    form.btnPrintPreviewClick();
+    Click(*form.btnPreview);
     ASSERT_FALSE(opened.isNull());
     const QRectF area(DefaultPageLayout().paintRectPixels(60));
     const PrintTemplate parsed = PrintTemplate::Parse(kTemplate);
@@ -349,7 +397,7 @@ TEST_F(PrintDialogTest, TemplateShowsTheFullExtentWithTheCurrentTexts)
     // With the template gone meanwhile, "Preview" does nothing.
     opened = QImage();
     QFile::remove(form.TempFile());
-    form.btnPrintPreviewClick();
+    Click(*form.btnPreview);
     EXPECT_TRUE(opened.isNull());
 }
 
@@ -357,8 +405,10 @@ TEST_F(PrintDialogTest, SwatchesDrawTheLayersOwnStyleTheArrowStandsWhereTheTempl
 {
     WriteTemplate(kTemplate + QStringLiteral("arrow 1 90 0 10 10\n"));
     map.layerAt(0)->setTransparency(50);
-    form.FormShow();
-    form.cbxStandardPrint->click();
+    // The page made before the dialog shows, at the preview's size then.
+    const double hiddenDpi = form.gisPrintPreview->pageDpi();
+    Show();
+    Click(*form.cbxStandardPrint);
     ASSERT_FALSE(form.cbxStandardPrint->isChecked());
     // The swatch is the square's own blue, half transparent over the paper.
     int swatch = 0;
@@ -375,14 +425,14 @@ TEST_F(PrintDialogTest, SwatchesDrawTheLayersOwnStyleTheArrowStandsWhereTheTempl
                                        form.gisPrintPreview->pageArea());
     EXPECT_GT(Ink(Page(), arrow), 10);
 
-    // The page preview is drawn again to fit a new size.
-    const double before = form.gisPrintPreview->pageDpi();
-    const QSize old = form.gisPrintPreview->size();
-    form.gisPrintPreview->resize(1000, 1400);
-    // A hidden widget gets its resize when shown; the shown dialog's is sent here.
-    QResizeEvent resized(QSize(1000, 1400), old);
-    QCoreApplication::sendEvent(form.gisPrintPreview, &resized);
-    EXPECT_NEAR(form.gisPrintPreview->pageDpi(), 2 * before, 1);
+    // The page is drawn again to fit the size the shown dialog gave the preview:
+    // as large as fits, whole.
+    const QSize shown = form.gisPrintPreview->size();
+    ASSERT_NE(shown, QSize(500, 700));
+    EXPECT_NE(form.gisPrintPreview->pageDpi(), hiddenDpi);
+    EXPECT_LE(Page().width(), shown.width());
+    EXPECT_LE(Page().height(), shown.height());
+    EXPECT_GT(std::max(double(Page().width()) / shown.width(), double(Page().height()) / shown.height()), 0.85);
     EXPECT_GT(Ink(Page(), PrintItemRect(PrintTemplate::Parse(kTemplate).items[0], form.gisPrintPreview->pageArea())), 0);
 }
 
