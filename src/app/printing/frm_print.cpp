@@ -18,10 +18,12 @@
 
 namespace {
 
-std::optional<QFont> AskFont(const QFont& initial, const QString& caption,
+// Over the print dialog, so the window manager keeps it in front of it and
+// gives the print dialog back its focus when it closes.
+std::optional<QFont> AskFont(QWidget* parent, const QFont& initial, const QString& caption,
                              const std::function<void(const QFont&)>& apply)
 {
-    QFontDialog dialog(initial);
+    QFontDialog dialog(initial, parent);
     dialog.setWindowTitle(caption);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (apply)
@@ -42,7 +44,9 @@ TfrmPrint::TfrmPrint(const QString& programFolder, platform::Dialogs& dialogs, Q
       FDialogs(dialogs)
 {
     setWindowTitle(QStringLiteral("Print Setup"));
-    fontPicker = AskFont;
+    fontPicker = [this](const QFont& initial, const QString& caption, const std::function<void(const QFont&)>& apply) {
+        return AskFont(this, initial, caption, apply);
+    };
 
     auto* grid = new QGridLayout;
     edtPrintTitle = new QLineEdit(this);

@@ -319,6 +319,7 @@ TEST_F(PrintDialogTest, FontsReachThePageOnApplyOrAtTheNextRefresh)
     const QImage before = Page();
     {
         clicks::WhenModal<QFontDialog> answer([&](QFontDialog& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), &form) << "the font dialog stands over the print dialog";
             EXPECT_EQ(dialog.currentFont().family(), subtitleFont.family());
             EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply), nullptr);
             TypeFontSize(dialog, 40);
