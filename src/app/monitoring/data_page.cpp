@@ -205,13 +205,17 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     info_ = new QLabel(cx_navData);
     info_->setMinimumWidth(80);
     cx_navData->addWidget(info_);
-    bar->addWidget(cx_navData, 1);
     filterInfo_ = new QLabel(this);
     filterInfo_->setObjectName(QStringLiteral("dataFilterInfo"));
     filterInfo_->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; padding: 2px 6px; }"));
     filterInfo_->hide();
     bar->addWidget(filterInfo_);
+    bar->addStretch(1);
     layout->addLayout(bar);
+    // The navigator has a row of its own: beside the chooser, at the window's
+    // least width, its last buttons (Refresh, Filter) went behind the bar's
+    // overflow arrow.
+    layout->addWidget(cx_navData);
 
     model = new DataTableModel(dialogs, this);
     grdData = new DataGrid(this);

@@ -436,6 +436,12 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
     ASSERT_EQ(page.model->columnCount(), 8);
     EXPECT_EQ(page.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Xcoord"));
     EXPECT_EQ(page.model->data(page.model->index(1, 0)).toString(), QStringLiteral("B"));
+    // Every button of the navigator is on the screen at the window's least size.
+    for (const char* hint : {"First", "Prior Page", "Prior", "Next", "Next Page", "Last", "Edit", "Post", "Cancel",
+                             "Refresh", "Filter"}) {
+        QWidget* button = page.cx_navData->widgetForAction(page.navigatorButton(QString::fromLatin1(hint)));
+        EXPECT_TRUE(button && button->isVisible()) << hint;
+    }
 
     // A table the data module does not know leaves the grid as it is.
     w.chooseTable(QStringLiteral("Notes"));
@@ -512,8 +518,9 @@ TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
     const auto chooseTable = [&w](const QString& name) { w.chooseTable(name); };
     const auto filterWith = [&](const QString& text) {
         w.dialogs().expectText(db::Table::FilterHint(), text);
-        QTest::mouseClick(page.cx_navData->widgetForAction(page.navigatorButton(QStringLiteral("Filter"))),
-                          Qt::LeftButton);
+        QWidget* button = page.cx_navData->widgetForAction(page.navigatorButton(QStringLiteral("Filter")));
+        ASSERT_TRUE(button && button->isVisible()) << "the Filter button is not on the screen";
+        QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(w.dialogs().allAnswered());
     };
     chooseTable(QStringLiteral("Site Info"));
