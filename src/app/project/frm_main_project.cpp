@@ -475,6 +475,14 @@ std::vector<archive::ZipEntry> TfrmMain::ProjectExportEntries(const QString& pro
 
 void TfrmMain::ProjectExport()
 {
+    // The archive packs the project's saved file: without one there is
+    // nothing to pack, which the user learns before choosing an archive.
+    if (StatusPanel(1) == kNone) {
+        FContext.dialogs->showMessage(platform::MessageIcon::Information,
+                                      QStringLiteral("The project has not been saved yet. Save it with \"Save As...\", "
+                                                     "then export it."));
+        return;
+    }
     BusyCursor busy(*this);
     const QString archiveName =
         platform::AskSaveFileName(*FContext.dialogs, QStringLiteral("Export Project File..."), kExportFilter);

@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,22 +44,52 @@ struct RealDialogsWindow {
     }
 };
 
-// Runs `user` on the modal dialog of type T that the next command opens,
-// once it is on screen; the test fails when none opens.
+// Answers the modal dialog of type T that the next command opens: once it is
+// on screen (looked for every few milliseconds while the watch lives, also
+// while menus and other windows open first), `user` types into it and clicks
+// its buttons. A dialog of another type is closed unanswered, so that the
+// test goes on and fails.
 template <class T>
-void OnNextDialog(bool& seen, std::function<void(T&)> user)
-{
-    QTimer::singleShot(0, [&seen, user] {
-        T* dialog = nullptr;
-        const bool open = QTest::qWaitFor([&dialog] {
-            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            return dialog && dialog->isVisible();
-        });
-        if (!open)
+class DialogWatch {
+public:
+    explicit DialogWatch(std::function<void(T&)> user) : user_(std::move(user))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
+    }
+    bool seen() const { return seen_; }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
             return;
-        seen = true;
-        user(*dialog);
-    });
+        timer_.stop();
+        T* dialog = qobject_cast<T*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "another dialog opened: " << modal->metaObject()->className();
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        seen_ = true;
+        user_(*dialog);
+    }
+
+    std::function<void(T&)> user_;
+    QTimer timer_;
+    bool seen_ = false;
+};
+
+// The application menu's entry of that caption.
+QAction* ApplicationMenuEntry(TfrmMain& window, const char* caption)
+{
+    for (QAction* action : window.Ribbon()->applicationMenu()->actions())
+        if (action->text() == QLatin1String(caption))
+            return action;
+    return nullptr;
 }
 
 QPushButton* OkButton(QDialog& dialog)
@@ -79,8 +112,7 @@ TEST(RealWindowCommands, CoordTakesTheSystemFoundByTheSearch)
                           Case{"4326", true, 4326}}) {
         SCOPED_TRACE(std::string(c.typed) + (c.enter ? " and Enter" : " and OK"));
         RealDialogsWindow shown;
-        bool seen = false;
-        OnNextDialog<platform::CoordinateSystemDialog>(seen, [&c](platform::CoordinateSystemDialog& dialog) {
+        DialogWatch<platform::CoordinateSystemDialog> watch([&c](platform::CoordinateSystemDialog& dialog) {
             QTest::keyClicks(dialog.search(), QString::fromLatin1(c.typed));
             if (c.enter) {
                 QTest::keyClick(dialog.search(), Qt::Key_Return);
@@ -95,9 +127,30 @@ TEST(RealWindowCommands, CoordTakesTheSystemFoundByTheSearch)
             shown.window.gisMap->setCs(gis::CoordinateSystem::FromWkt("EPSG:32735"));
         }
         clicks::Click(*shown.window.Ribbon(), "dx_btnSystemCoord");
-        ASSERT_TRUE(seen) << "no coordinate system dialog opened";
+        ASSERT_TRUE(watch.seen()) << "no coordinate system dialog opened";
         EXPECT_EQ(shown.window.gisMap->cs().epsg(), c.epsg);
     }
+}
+
+// "Export" before the project was ever saved: a message that says so, and no
+// archive name asked for (before, the file "None" could not be opened).
+TEST(RealWindowCommands, ProjectExportOfAProjectNeverSavedSaysToSaveItFirst)
+{
+    RealDialogsWindow shown;
+    ASSERT_EQ(shown.window.StatusPanel(1), QStringLiteral("None"));
+    QAction* exportEntry = ApplicationMenuEntry(shown.window, "Export");
+    ASSERT_NE(exportEntry, nullptr);
+    QString said;
+    DialogWatch<QMessageBox> watch([&said](QMessageBox& box) {
+        said = box.text();
+        if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    clicks::ClickMenuEntry(*shown.window.Ribbon()->applicationMenu(), *exportEntry);
+    ASSERT_TRUE(watch.seen()) << "no message";
+    EXPECT_TRUE(said.contains(QStringLiteral("not been saved"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("\"None\""))) << said.toStdString();
+    EXPECT_EQ(shown.window.StatusPanel(1), QStringLiteral("None"));
 }
 
 }  // namespace
