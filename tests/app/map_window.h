@@ -31,6 +31,54 @@
 
 #include <gtest/gtest.h>
 
+// The map's own widgets pressed as the user does.
+namespace clicks {
+
+// A click on a layer's row in the legend: that layer becomes the current one.
+inline void ClickLegend(TfrmMain& window, const char* layer)
+{
+    gismap::Legend& legend = *window.gisLegend;
+    for (int row = 0; row < legend.topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = legend.topLevelItem(row);
+        if (item->text(0) != QLatin1String(layer))
+            continue;
+        const QRect place = legend.visualItemRect(item);
+        QTest::mouseClick(legend.viewport(), Qt::LeftButton, {}, QPoint(place.right() - 10, place.center().y()));
+        ASSERT_TRUE(legend.currentLayer() && legend.currentLayer()->name() == layer) << layer;
+        return;
+    }
+    FAIL() << "no legend row " << layer;
+}
+
+// A click on a button of the map's toolbar (a mode, a layer command); one
+// the toolbar has no room for is reached through its extension arrow.
+inline void ClickMapToolbar(TfrmMain& window, QAction* action)
+{
+    ASSERT_NE(action, nullptr);
+    QToolBar& bar = *window.pelGIS->tlbMap;
+    QWidget* button = bar.widgetForAction(action);
+    ASSERT_NE(button, nullptr) << action->text().toStdString();
+    if (!button->isVisible()) {
+        auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_TRUE(more && more->isVisible()) << action->text().toStdString() << " is out of reach";
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); })) << action->text().toStdString();
+    }
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A click on the map at a point in the map's coordinates, which must be on
+// the map (Ctrl held: the feature there is added to the selection).
+inline void ClickMap(TfrmMain& window, gis::Point at, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint pixel = window.gisMap->mapToScreen(at).toPoint();
+    ASSERT_TRUE(window.gisMap->rect().contains(pixel)) << at.x << ", " << at.y << " is off the map";
+    QTest::mouseClick(window.gisMap, Qt::LeftButton, modifiers, pixel);
+}
+
+}  // namespace clicks
+
 struct MapWindow {
     ProgramFolder folder;
     TfrmMain window{folder.context()};
@@ -91,33 +139,14 @@ struct MapWindow {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    // A click on a map toolbar button (it must be shown and enabled to act).
-    void clickToolbar(QAction* button)
-    {
-        ASSERT_NE(button, nullptr);
-        QWidget* widget = window.pelGIS->tlbMap->widgetForAction(button);
-        ASSERT_NE(widget, nullptr) << button->text().toStdString();
-        if (!widget->isVisible()) {
-            // Beyond the toolbar's width: its "more" arrow shows the rest.
-            auto* more = window.pelGIS->tlbMap->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-            ASSERT_TRUE(more && more->isVisible()) << button->text().toStdString() << " is not shown";
-            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
-            ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 1000))
-                << button->text().toStdString() << " is not shown";
-        }
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
+    // A click on a map toolbar button.
+    void clickToolbar(QAction* button) { clicks::ClickMapToolbar(window, button); }
 
     // The viewer's pixel of a map point.
     QPoint screenOf(gis::Point at) const { return window.gisMap->mapToScreen(at).toPoint(); }
 
     // A press and release without moving, at a map point.
-    void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {})
-    {
-        const QPoint pixel = screenOf(at);
-        ASSERT_TRUE(window.gisMap->rect().contains(pixel)) << at.x << ", " << at.y << " is off the map";
-        QTest::mouseClick(window.gisMap, Qt::LeftButton, keys, pixel);
-    }
+    void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {}) { clicks::ClickMap(window, at, keys); }
 
     // A press at one map point, the mouse moved with the button held, and the
     // release at the other.
@@ -147,13 +176,7 @@ struct MapWindow {
     }
 
     // A click on the layer's legend row: the layer becomes current.
-    void clickLegend(const char* name)
-    {
-        const QPoint at = legendRow(name);
-        QTest::mouseClick(window.gisLegend->viewport(), Qt::LeftButton, {}, at);
-        const gis::Layer* current = window.gisLegend->currentLayer();
-        ASSERT_TRUE(current && current->name() == name) << "the click did not make " << name << " current";
-    }
+    void clickLegend(const char* name) { clicks::ClickLegend(window, name); }
 
     // A double click on the layer's legend row: a press and release, then
     // the second press that makes it a double click.
@@ -234,49 +257,3 @@ struct MapWindow {
         return p ? gis::Point{p->getX(), p->getY()} : gis::Point{};
     }
 };
-
-// The map's own widgets pressed as the user does.
-namespace clicks {
-
-// A click on a layer's row in the legend: that layer becomes the current one.
-inline void ClickLegend(TfrmMain& window, const char* layer)
-{
-    gismap::Legend& legend = *window.gisLegend;
-    for (int row = 0; row < legend.topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = legend.topLevelItem(row);
-        if (item->text(0) != QLatin1String(layer))
-            continue;
-        const QRect place = legend.visualItemRect(item);
-        QTest::mouseClick(legend.viewport(), Qt::LeftButton, {}, QPoint(place.right() - 10, place.center().y()));
-        ASSERT_TRUE(legend.currentLayer() && legend.currentLayer()->name() == layer) << layer;
-        return;
-    }
-    FAIL() << "no legend row " << layer;
-}
-
-// A click on a button of the map's toolbar (a mode, a layer command); one
-// the toolbar has no room for is reached through its extension arrow.
-inline void ClickMapToolbar(TfrmMain& window, QAction* action)
-{
-    ASSERT_NE(action, nullptr);
-    QToolBar& bar = *window.pelGIS->tlbMap;
-    QWidget* button = bar.widgetForAction(action);
-    ASSERT_NE(button, nullptr) << action->text().toStdString();
-    if (!button->isVisible()) {
-        auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-        ASSERT_TRUE(more && more->isVisible()) << action->text().toStdString() << " is out of reach";
-        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); })) << action->text().toStdString();
-    }
-    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
-// A click on the map at a point in the map's coordinates (Ctrl held: the
-// feature there is added to the selection).
-inline void ClickMap(TfrmMain& window, gis::Point at, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::mouseClick(window.gisMap, Qt::LeftButton, modifiers, window.gisMap->mapToScreen(at).toPoint());
-}
-
-}  // namespace clicks

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QImage>
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -73,15 +72,6 @@ void TypeInto(QSpinBox& spin, int value)
     ASSERT_EQ(spin.value(), value);
 }
 
-// A list entry chosen with the arrow keys.
-void ChooseIn(QComboBox& combo, const QString& entry)
-{
-    const int wanted = combo.findText(entry);
-    ASSERT_GE(wanted, 0) << entry.toStdString();
-    while (combo.currentIndex() != wanted)
-        QTest::keyClick(&combo, combo.currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-}
-
 // A colour button clicked, and the colour dialog it opens answered: the
 // colour typed into its "HTML" box, then "OK".
 void PickColour(QPushButton& button, const QColor& colour)
@@ -91,28 +81,17 @@ void PickColour(QPushButton& button, const QColor& colour)
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
             if (edit->text().startsWith(QLatin1Char('#')))
                 html = edit;
-        auto* buttons = dialog.findChild<QDialogButtonBox*>();
-        if (!html || !buttons) {
-            ADD_FAILURE() << "the colour dialog has no HTML box or no buttons";
+        if (!html) {
+            ADD_FAILURE() << "the colour dialog has no HTML box";
             dialog.reject();
             return;
         }
         QTest::keyClick(html, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(html, colour.name());
         QTest::keyClick(html, Qt::Key_Tab);
-        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        clicks::ClickButton(dialog, QStringLiteral("OK"));
     });
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
-}
-
-void ClickButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
-{
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QPushButton* button = buttons->button(which);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 class MapLayers : public ::testing::Test, public MapWindow {
@@ -742,16 +721,16 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     auto answer = std::make_unique<WhenShown<TfrmLayerProperties>>([&](TfrmLayerProperties& form) {
         EXPECT_EQ(form.look(), before);
         TypeInto(*form.spnTransparency, 30);
-        ChooseIn(*form.cmbMarkerStyle, QStringLiteral("Circle"));
+        clicks::PickFromList(*form.cmbMarkerStyle, QStringLiteral("Circle"));
         TypeInto(*form.spnMarkerSize, 14);
         PickColour(*form.btnMarkerColor, QColor(220, 0, 0));
-        ChooseIn(*form.cmbLabelField, QStringLiteral("Name"));
+        clicks::PickFromList(*form.cmbLabelField, QStringLiteral("Name"));
         TypeInto(*form.spnLabelSize, 10);
         PickColour(*form.btnLabelColor, QColor(0, 0, 200));
         if (!form.cbxLabelHalo->isChecked())
             QTest::mouseClick(form.cbxLabelHalo, Qt::LeftButton, {}, QPoint(6, form.cbxLabelHalo->height() / 2));
         PickColour(*form.btnLabelHaloColor, QColor(255, 255, 200));
-        ClickButton(form, QDialogButtonBox::Ok);
+        clicks::ClickButton(form, QStringLiteral("OK"));
     });
     gismap::SetStatusPanelText(window.dx_stbMap, 3, QString());
     legendMenu("wells", "dx_btnLayerProperties");
@@ -797,7 +776,7 @@ TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
     // Cancel changes nothing (the dialog opened by a double click on the row).
     answer = std::make_unique<WhenShown<TfrmLayerProperties>>([](TfrmLayerProperties& form) {
         TypeInto(*form.spnTransparency, 90);
-        ClickButton(form, QDialogButtonBox::Cancel);
+        clicks::ClickButton(form, QStringLiteral("Cancel"));
     });
     doubleClickLegend("wells");
     answer.reset();

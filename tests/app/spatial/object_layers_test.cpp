@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSpinBox>
-#include <QTabBar>
 
 namespace {
 
@@ -229,9 +228,7 @@ TEST(ObjectLayers, TicksHideShapesAndClicksClearTheLayersSelection)
     w.clickToolbar(w.window.pelGIS->btnToolSelect);
     ASSERT_TRUE(shape->isSelected());
     w.clickLegend("[QUAT]");
-    auto* pages = w.window.cx_pctMain->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(w.window.cx_pctMain->indexOf(w.window.cx_tshLog)).center());
-    ASSERT_EQ(w.window.cx_pctMain->currentWidget(), w.window.cx_tshLog);
+    clicks::ClickPage(*w.window.cx_pctMain, w.window.cx_tshLog);
     w.clickTree(unitNode);
     EXPECT_FALSE(shape->isSelected());
     EXPECT_EQ(w.window.gisLegend->currentLayer(), w.layer("[QUAT]"));

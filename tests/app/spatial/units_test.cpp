@@ -6,7 +6,6 @@
 #include "platform/ribbon/ribbon.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace {
@@ -269,16 +268,10 @@ TEST(Units, EmptySelectionsMissingLayersAndUnreadableAttributes)
     // A node that is no scenario, right-clicked: its menu offers neither command.
     w.selectOnMap({MapWindow::inside(w.quat->shapeAt(0))});
     ASSERT_TRUE(w.quat->shapeAt(0).isSelected());
-    QWidget* viewport = w.window.vstTree->viewport();
-    const QPoint at = w.window.vstTree->visualRect(w.window.FTree->indexFromNode(w.root())).center();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    QMenu* menu = w.window.Ribbon()->popup(QStringLiteral("dx_popTree"));
-    ASSERT_TRUE(menu && menu->isVisible());
+    QMenu* menu = clicks::OpenTreeMenu(w.window, w.root());
+    ASSERT_NE(menu, nullptr);
     for (const char* key : {"dx_btnTreeDelineateQuat", "dx_btnTreeDelineateUnit"})
-        EXPECT_FALSE(w.window.Ribbon()->action(QString::fromLatin1(key))->isEnabled()) << key;
+        EXPECT_FALSE(clicks::TreeMenuEntryEnabled(w.window, key)) << key;
     menu->hide();
     EXPECT_TRUE(w.scenario->children.empty());
 
