@@ -451,3 +451,84 @@ private:
 };
 
 }  // namespace clicks
+
+// ---- Dialog buttons, lists, the tree and the inspector, as a user works them.
+#include "platform/inspector/inspector_widget.h"
+
+#include <QListWidget>
+
+namespace clicks {
+
+// A button of a dialog (push, tool, radio or check button, a picture button
+// without a text among them) clicked where a user clicks it; a hidden or
+// disabled one fails the test.
+inline void ClickButton(QAbstractButton& button)
+{
+    ASSERT_TRUE(button.isVisible()) << button.text().toStdString() << " is not shown";
+    ASSERT_TRUE(button.isEnabled()) << button.text().toStdString() << " is disabled";
+    const bool box = qobject_cast<QRadioButton*>(&button) || qobject_cast<QCheckBox*>(&button);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, box ? QPoint(6, button.height() / 2) : button.rect().center());
+}
+
+// The item of this caption clicked in a list (scrolled into view): it
+// becomes the one marked item.
+inline void ClickListItem(QListWidget& list, const QString& caption)
+{
+    const QList<QListWidgetItem*> found = list.findItems(caption, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << "no item " << caption.toStdString();
+    list.scrollToItem(found.front());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.front()).center());
+    ASSERT_TRUE(found.front()->isSelected()) << caption.toStdString() << " did not answer the click";
+}
+
+// Once a modal dialog of this type is up, act answers it (with clicks and
+// keys on its widgets, ending in the button that closes it). Call before
+// the command that opens the dialog; the wait ends with the context (the
+// window). A dialog of another type, or none, fails the test, and a dialog
+// left up is closed so that the test goes on.
+template <class Dialog>
+void WhenShown(QObject& context, std::function<void(Dialog&)> act, int attempts = 200)
+{
+    QTimer::singleShot(10, &context, [&context, act = std::move(act), attempts] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (dialog && dialog->isVisible()) {
+            act(*dialog);
+        } else if (attempts > 0) {
+            WhenShown<Dialog>(context, act, attempts - 1);
+        } else {
+            ADD_FAILURE() << "the dialog did not come up";
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+        }
+    });
+}
+
+// A left click on a node of the tree, in the tree's viewport; the node's
+// parents are opened first.
+inline void ClickTreeNode(TfrmMain& window, tree::Node* node)
+{
+    window.vstTree->expandAll();
+    const QRect place = window.vstTree->visualRect(window.FTree->indexFromNode(node));
+    ASSERT_TRUE(place.isValid()) << "the node is not in the tree";
+    QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, place.center());
+    ASSERT_EQ(window.FNode, node) << "the click did not reach the node";
+}
+
+// A value typed over a row of the inspector and confirmed with Enter.
+inline void TypeIntoInspector(TfrmMain& window, const QString& caption, const QString& text)
+{
+    platform::InspectorWidget& inspector = *window.nxtInspector;
+    const int row = inspector.findRow(caption);
+    ASSERT_GE(row, 0) << caption.toStdString();
+    QWidget* editor = inspector.editor(row);
+    ASSERT_NE(editor, nullptr) << caption.toStdString();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr) << caption.toStdString();
+    TypeInto(*line, text, true);
+    ASSERT_EQ(inspector.valueText(row), text) << caption.toStdString();
+}
+
+}  // namespace clicks

@@ -6,6 +6,7 @@
 #include "app/shell/frm_main.h"
 #include "app/monitoring/frm_multi.h"
 #include "app/monitoring/frm_param.h"
+#include "app/monitoring/radio_group.h"
 #include "database/schema.h"
 #include "map/map_component.h"
 #include "base/day_count.h"
@@ -22,9 +23,18 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
+#include "app/map_window.h"
+#include "app/ribbon_clicks.h"
+#include "platform/chart/chart_editor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
@@ -35,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -45,18 +56,21 @@ struct Thresholds {
     double AbsLo, RecLo, RecHi, AbsHi;
 };
 
+// A site's own standard for one parameter.
+struct Standard {
+    const char* parameter;
+    Thresholds thresholds;
+};
+
 struct ChartWindow {
     ProgramFolder folder;
     TfrmMain window{folder.context()};
     QString path = folder.file("monitoring.sqlite");
     db::Connection writer;
-    int dataLayer = -1;
-    std::vector<std::pair<QString, Thresholds>> standards;
-    QStringList listed;
+    std::map<QString, QPointF> places;
 
     explicit ChartWindow(const QStringList& ions = kIons)
     {
-        window.FormShow();
         db::CreateDatabaseFile(path);
         writer.open(path);
         std::vector<std::string> chem;
@@ -64,45 +78,135 @@ struct ChartWindow {
             chem.push_back(ion.toStdString());
         for (const schema::MonitoringTable& table : schema::MonitoringTables())
             writer.exec(QString::fromStdString(schema::CreateStatement(table, chem)));
-        window.resize(1000, 700);
+        window.FormShow();
+        window.resize(1400, 900);
         window.show();
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    // A site of "Site Info", listed in the selection list once connected (a
-    // connect empties the list); its thresholds go into "[DATA]" then too.
-    void site(const char* name, std::optional<Thresholds> t = std::nullopt)
+    ribbon::Ribbon& ribbon() { return *window.Ribbon(); }
+    int dataLayer() const { return window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]")); }
+
+    // A site of "Site Info", east of the one before; with a standard of its
+    // own, named after the site in "Site Standard", which a chosen parameter
+    // reads into "[DATA]".
+    void site(const char* name, std::optional<Standard> standard = std::nullopt)
     {
         db::Query insert(&writer);
-        insert.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) "
-                                      "VALUES (:s, :x, 0, 0, 'B')"));
+        insert.addLine(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType],"
+                                      "[Standard]) VALUES (:s, :x, :y, 0, 'B', :standard)"));
         insert.setParameter("s", QString::fromLatin1(name));
-        insert.setParameter("x", double(listed.size()));
+        const QPointF place(26.1 + 0.25 * double(places.size()), -28.5);
+        insert.setParameter("x", place.x());
+        insert.setParameter("y", place.y());
+        insert.setParameter("standard", standard ? QString::fromLatin1(name) : QString());
         insert.execSql();
-        if (t)
-            standards.emplace_back(QString::fromLatin1(name), *t);
-        listed << QString::fromLatin1(name);
+        places[QString::fromLatin1(name)] = place;
+        if (!standard)
+            return;
+        const Thresholds& t = standard->thresholds;
+        db::Query row(&writer);
+        row.addLine(QStringLiteral("INSERT INTO [Site Standard] ([Standard],[Parameter],[AbsHigh],[RecHigh],"
+                                   "[RecLow],[AbsLow]) VALUES (:s, :p, :ah, :rh, :rl, :al)"));
+        row.setParameter("s", QString::fromLatin1(name));
+        row.setParameter("p", QString::fromLatin1(standard->parameter));
+        row.setParameter("ah", t.AbsHi);
+        row.setParameter("rh", t.RecHi);
+        row.setParameter("rl", t.RecLo);
+        row.setParameter("al", t.AbsLo);
+        row.execSql();
     }
 
-    // Connects through the command, which builds "[DATA]".
+    // "Connect..." in the application menu, which builds "[DATA]".
     void connect()
     {
         folder.dialogs->expectOpenFile("Connect to database...", path, "Karvelin Database (*.xlsx *.xls *.mdb *.accdb *.sqlite)");
-        window.dx_btnDatabaseConnectClick();
-        dataLayer = window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]"));
-        ASSERT_GE(dataLayer, 0);
-        window.lbxResult->addItems(listed);
-        for (const auto& [name, t] : standards) {
-            const auto set = [&](const char* field, double v) {
-                window.pelGIS->QueryUpdateFieldValue(dataLayer, "SiteName", name, field, QString::number(v));
-            };
-            set("Abs(Low)", t.AbsLo);
-            set("Rec(Low)", t.RecLo);
-            set("Rec(High)", t.RecHi);
-            set("Abs(High)", t.AbsHi);
+        clicks::Click(ribbon(), "dx_btnDatabaseConnect");
+        ASSERT_GE(dataLayer(), 0);
+    }
+
+    // Sites selected on the map as a user selects them, in select mode on
+    // "[DATA]": a click on the first, a Ctrl+click on each other one. The
+    // selection list then holds them in the layer's order.
+    void selectSites(const QStringList& names)
+    {
+        showPage(window.cx_tshSpatial);
+        clicks::ClickMapToolbar(window, window.pelGIS->btnModeSelect);
+        ASSERT_EQ(window.gisMap->mode(), gis::Viewer::Mode::Select);
+        clicks::ClickLegend(window, "[DATA]");
+        for (const QString& name : names) {
+            const QPointF place = places.at(name);
+            clicks::ClickMap(window, {place.x(), place.y()}, name == names.front() ? Qt::NoModifier : Qt::ControlModifier);
         }
-        window.cx_pctMain->setCurrentWidget(window.cx_tshChart);
-        QApplication::processEvents();
+        QStringList listed;
+        for (int i = 0; i < window.lbxResult->count(); ++i)
+            listed << window.lbxResult->item(i)->text();
+        ASSERT_EQ(listed, names);
+    }
+
+    // The parameter dialog, once up, answered with clicks: the table, the
+    // parameter, OK.
+    void answerParam(const QString& table, const QString& field)
+    {
+        clicks::WhenShown<TfrmParam>(window, [table, field](TfrmParam& dialog) {
+            clicks::ClickButton(*dialog.cx_rgpTables, table);
+            clicks::ClickButton(*dialog.cx_rgpFields, field);
+            clicks::ClickButton(*dialog.cx_btnOK);
+        });
+    }
+
+    // "Select" on the Monitoring tab: the primary parameter, which loads each
+    // site's statistics and thresholds into "[DATA]".
+    void select(const QString& table, const QString& field)
+    {
+        answerParam(table, field);
+        clicks::Click(ribbon(), "dx_btnParamSelect");
+        ASSERT_EQ(window.FPriTable, table);
+        ASSERT_EQ(window.FPriField, field);
+    }
+
+    // The multi-parameter dialog, once up: "Remove all", then each parameter
+    // clicked in the available list and added in turn, then OK.
+    void choose(const QStringList& params)
+    {
+        clicks::WhenShown<TfrmMulti>(window, [params](TfrmMulti& multi) {
+            clicks::ClickButton(*multi.cx_btnRemoveAll);
+            for (const QString& p : params) {
+                clicks::ClickListItem(*multi.cx_lbxParams, p);
+                clicks::ClickButton(*multi.cx_btnAddParams);
+            }
+            EXPECT_EQ(multi.chosenParams(), params);
+            clicks::ClickButton(*multi.cx_btnOK);
+        });
+    }
+
+    // A page of the window brought to the front by a click on its tab.
+    void showPage(QWidget* page)
+    {
+        QTabBar* bar = window.cx_pctMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window.cx_pctMain->indexOf(page)).center());
+        ASSERT_EQ(window.cx_pctMain->currentWidget(), page);
+    }
+
+    // A double click on the chart opens its editor; the texts are typed over
+    // the named fields, then OK.
+    void editChart(std::vector<std::pair<const char*, QString>> texts)
+    {
+        showPage(window.cx_tshChart);
+        clicks::WhenShown<chart::ChartEditor>(window, [texts](chart::ChartEditor& editor) {
+            for (const auto& [name, text] : texts) {
+                auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(name));
+                ASSERT_NE(edit, nullptr) << name;
+                QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, text);
+            }
+            auto* buttons = editor.findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            clicks::ClickButton(*buttons->button(QDialogButtonBox::Ok));
+        });
+        QWidget* viewport = window.Chart->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
     }
 
     void rows(const char* table, const char* field, const char* site, std::vector<std::pair<double, double>> values)
@@ -135,19 +239,10 @@ struct ChartWindow {
         insert.execSql();
     }
 
-    // The multi-parameter dialog answers OK with these parameters chosen in this order.
-    void choose(const QStringList& params)
+    // An object put in the tree (at the top without a parent), ticked as its creator puts it.
+    tree::Node* put(std::unique_ptr<TObjectBase> object, tree::Node* parent = nullptr)
     {
-        window.ModalExec = [params](QDialog& dialog) {
-            auto& multi = dynamic_cast<TfrmMulti&>(dialog);
-            multi.FormShow();
-            multi.cx_btnRemoveAllClick();
-            for (const QString& p : params) {
-                multi.markAvailable({p});
-                multi.cx_btnAddParamsClick();
-            }
-            return int(QDialog::Accepted);
-        };
+        return window.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
     }
 
     QImage render()
@@ -167,6 +262,14 @@ struct ChartWindow {
         return found;
     }
 };
+
+// An object of a kind as its creator makes it.
+std::unique_ptr<TObjectBase> Made(std::int32_t kind)
+{
+    std::unique_ptr<TObjectBase> object = CreateObject(kind);
+    object->ObjType = kind;
+    return object;
+}
 
 QColor At(const QImage& image, QPointF p)
 {
@@ -201,17 +304,21 @@ QColor HalfOverWhite(const QColor& c)
 TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
 {
     ChartWindow t;
-    t.site("BH1", Thresholds{2, 5, 10, 20});
+    t.site("BH0");
+    t.site("BH1", Standard{"WaterLevel mbgl", {2, 5, 10, 20}});
     t.site("BH2");
+    t.rows("Time Waterlevel", "WaterLevel mbgl", "BH0", {{5, 3}});
     t.rows("Time Waterlevel", "WaterLevel mbgl", "BH1", {{0, 4}, {10, 12}, {20, 30}});
     t.rows("Time Waterlevel", "WaterLevel mbgl", "BH2", {{10, 5}, {20, 6}});
     t.connect();
-    t.window.FPriTable = "Time Waterlevel";
-    t.window.FPriField = "WaterLevel mbgl";
-    // The chart before (the well field's) named its bottom axis in hours.
+    t.select("Time Waterlevel", "WaterLevel mbgl");
+    t.selectSites({"BH1", "BH2"});
+    // A bottom axis named in hours, as the well field's chart names it.
     chart::ChartView& chart = *t.window.Chart;
-    chart.look.bottom.title = "Time (hrs)";
-    t.window.dx_btnChartLineClick();
+    t.editChart({{"bottomTitle", "Time (hrs)"}});
+    ASSERT_EQ(chart.look.bottom.title, "Time (hrs)");
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
+    EXPECT_EQ(t.window.cx_pctMain->currentWidget(), t.window.cx_tshChart);
 
     EXPECT_EQ(chart.look.title, "Time Series WaterLevel mbgl");
     EXPECT_TRUE(chart.look.bottom.title.isEmpty()) << "a date axis is no time in hours";
@@ -259,16 +366,9 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     // "Add" down with a flow parameter: each site's secondary series, dotted
     // with squares on the right axis, comes before its primary one.
     t.rows("Time Flow", "Flow m3", "BH1", {{0, 100}, {20, 300}});
-    t.window.ModalExec = [](QDialog& dialog) {
-        auto& param = dynamic_cast<TfrmParam&>(dialog);
-        param.FormShow();
-        EXPECT_TRUE(param.chooseTable("Time Flow"));
-        EXPECT_TRUE(param.chooseField("Flow m3"));
-        return int(QDialog::Accepted);
-    };
+    t.answerParam("Time Flow", "Flow m3");
     QAction* add = t.window.Ribbon()->action("dx_btnChartParam");
-    add->setChecked(true);
-    t.window.dx_btnChartParamClick();
+    clicks::SetDown(t.ribbon(), "dx_btnChartParam", true);
     EXPECT_EQ(add->text(), "Flow m3");
     EXPECT_EQ(chart.look.right.title, "Flow m3");
     const auto withSecondary = t.series<chart::LineSeries>();
@@ -283,38 +383,38 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     EXPECT_EQ(withSecondary[1]->title, "BH1 (WaterLevel mbgl)");
     EXPECT_TRUE(t.window.FTopExceed->active);
     // Released: the secondary parameter is gone.
-    add->setChecked(false);
-    t.window.dx_btnChartParamClick();
+    clicks::SetDown(t.ribbon(), "dx_btnChartParam", false);
     EXPECT_EQ(add->text(), "Add");
     EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
 
-    // A first site without a standard: the bands stay off, even after one with a standard.
-    t.window.lbxResult->clear();
-    t.window.lbxResult->addItems({"BH2", "BH1"});
-    t.window.dx_btnChartLineClick();
+    // A first site without a standard: the bands stay off, even with one with a standard after it.
+    t.selectSites({"BH0", "BH1", "BH2"});
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
     EXPECT_FALSE(t.window.FTopExceed->active);
-    EXPECT_EQ(t.series<chart::LineSeries>()[0]->title, "BH2");
+    ASSERT_EQ(t.series<chart::LineSeries>().size(), 3u);
+    EXPECT_EQ(t.series<chart::LineSeries>()[0]->title, "BH0");
     // The title and the status bar say why there are no bands.
     EXPECT_EQ(chart.look.title, "Time Series WaterLevel mbgl (no standard)");
-    EXPECT_EQ(t.window.StatusMessage(), "\"WaterLevel mbgl\" has no standard at BH2: the chart shows no bands.");
+    EXPECT_EQ(t.window.StatusMessage(), "\"WaterLevel mbgl\" has no standard at BH0: the chart shows no bands.");
 
     // "Show Standard" unticked: no bands on the chart at all.
-    t.window.Ribbon()->setValue("cx_cbxChartLineStd", false);
-    t.window.dx_btnChartLineClick();
+    clicks::Click(t.ribbon(), "cx_cbxChartLineStd");
+    ASSERT_FALSE(t.ribbon().value("cx_cbxChartLineStd").toBool());
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
     EXPECT_TRUE(chart.bands().empty());
 }
 
 TEST(MonitoringCharts, BarsOnADateAxisSplitAtTheStandard)
 {
     ChartWindow t;
-    t.site("R1", Thresholds{2, 5, 10, 20});
-    t.site("R2", Thresholds{-1, 5, 10, 20});
+    t.site("R1", Standard{"Rainfall mm", {2, 5, 10, 20}});
+    t.site("R2", Standard{"Rainfall mm", {-1, 5, 10, 20}});
     t.rows("Time Rainfall", "Rainfall mm", "R1", {{0, 4}, {31, 10}, {60, 15}, {91, 20}, {121, 25}});
     t.rows("Time Rainfall", "Rainfall mm", "R2", {{0, 7}});
     t.connect();
-    t.window.FPriTable = "Time Rainfall";
-    t.window.FPriField = "Rainfall mm";
-    t.window.dx_btnChartLineClick();
+    t.select("Time Rainfall", "Rainfall mm");
+    t.selectSites({"R1", "R2"});
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
 
     // R1 splits into normal, warning and exceed stacked in one group; R2 (one threshold -1) stays plain.
     const auto bars = t.series<chart::BarSeries>();
@@ -344,8 +444,8 @@ TEST(MonitoringCharts, BarsOnADateAxisSplitAtTheStandard)
     EXPECT_TRUE(NearAlongRow(image, chart, kDay0 + 91, 15, warning));
 
     // Unticked "Show Standard": plain bars only.
-    t.window.Ribbon()->setValue("cx_cbxChartLineStd", false);
-    t.window.dx_btnChartLineClick();
+    clicks::Click(t.ribbon(), "cx_cbxChartLineStd");
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
     EXPECT_EQ(t.series<chart::BarSeries>().size(), 2u);
 }
 
@@ -358,16 +458,18 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
     t.chemistry("C2", 0, {{"Ca mg/l", 12.5}, {"Mg mg/l", 7.8}});
 
     t.connect();
+    t.selectSites({"C1", "C2"});
     // Too few parameters: the message, and the chart keeps what it had.
     t.choose({"Ca mg/l"});
     t.folder.dialogs->expectMessage(platform::MessageIcon::Information,
                                     "Al least 2 parameters are required for a pie graph!");
-    t.window.dx_btnChartPieClick();
+    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    EXPECT_TRUE(t.folder.dialogs->allAnswered());
     EXPECT_TRUE(t.window.Chart->series().empty());
 
     t.choose({"Ca mg/l", "Mg mg/l", "Na mg/l"});
-    t.window.Ribbon()->action("dx_btnChartPieSpatial")->setChecked(true);
-    t.window.dx_btnChartPieClick();
+    clicks::SetDown(t.ribbon(), "dx_btnChartPieSpatial", true);
+    clicks::Click(t.ribbon(), "dx_btnChartPie");
     const auto pies = t.series<chart::PieSeries>();
     ASSERT_EQ(pies.size(), 2u);
     EXPECT_EQ(pies[0]->title, "C1");
@@ -385,18 +487,22 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
 
     // The map pies: whole numbers after "0:0", halves away from zero.
     const auto pieText = [&](int feature) {
-        const auto* layer = dynamic_cast<gis::LayerVector*>(t.window.gisMap->layerAt(t.dataLayer));
+        const auto* layer = dynamic_cast<gis::LayerVector*>(t.window.gisMap->layerAt(t.dataLayer()));
         return layer->shapeAt(feature).params().chart.values;
     };
     EXPECT_EQ(pieText(0), "0:0:3:120:9");
     EXPECT_EQ(pieText(1), "0:0:13:8:0");
     // Releasing "Spatial View" clears every site's pie.
-    t.window.Ribbon()->action("dx_btnChartPieSpatial")->setChecked(false);
-    t.window.dx_btnChartPieSpatialClick();
+    clicks::SetDown(t.ribbon(), "dx_btnChartPieSpatial", false);
     EXPECT_EQ(pieText(0), "");
     EXPECT_EQ(pieText(1), "");
 
-    t.window.dx_btnChartRadarClick();
+    // The dialog opens with the choice of the pie: OK keeps it.
+    clicks::WhenShown<TfrmMulti>(t.window, [](TfrmMulti& multi) {
+        EXPECT_EQ(multi.chosenParams(), QStringList({"Ca mg/l", "Mg mg/l", "Na mg/l"}));
+        clicks::ClickButton(*multi.cx_btnOK);
+    });
+    clicks::Click(t.ribbon(), "dx_btnChartRadar");
     const auto radars = t.series<chart::RadarSeries>();
     ASSERT_EQ(radars.size(), 2u);
     EXPECT_TRUE(t.series<chart::PieSeries>().empty());
@@ -410,7 +516,7 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
 TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
 {
     ChartWindow t;
-    t.site("P1");
+    t.site("P1", Standard{"MAlk mg/L", {2, 5, 50, 100}});
     t.site("P2"); // no chemistry in the window
     t.site("P3");
     const std::vector<std::pair<QString, double>> anions = {{"MAlk mg/l", 61.018}, {"Cl mg/l", 35.45}};
@@ -421,10 +527,12 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     t.chemistry("P1", 0, p1);
     t.chemistry("P3", 0, p3);
     t.connect();
+    t.selectSites({"P1", "P2", "P3"});
     t.folder.dialogs->expectMessage(
         platform::MessageIcon::Information,
         "Site P2 has a cation or anion sum of 0 in the date window and is not plotted.");
-    t.window.dx_btnChartPiperClick();
+    clicks::Click(t.ribbon(), "dx_btnChartPiper");
+    EXPECT_TRUE(t.folder.dialogs->allAnswered());
 
     chart::PiperView& piper = *t.window.Piper;
     EXPECT_EQ(t.window.FChartStack->currentWidget(), &piper);
@@ -444,33 +552,27 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     EXPECT_FALSE(piper.legendTexts);
 
     // "Standard" down: bubbles take the point colour of the site's status by
-    // the layer's statistic; a site without thresholds gets "No Data".
-    const int layer = t.window.pelGIS->LayerGetIndex("[DATA]");
-    const std::pair<const char*, const char*> record[] = {
-        {"Abs(Low)", "2"}, {"Rec(Low)", "5"}, {"Rec(High)", "10"}, {"Abs(High)", "20"}, {"Last", "15"}};
-    for (const auto& [field, value] : record)
-        t.window.pelGIS->QueryUpdateFieldValue(layer, "SiteName", "P1", field, value);
-    t.window.Ribbon()->action("dx_btnEvaluateStandard")->setChecked(true);
-    t.window.lbxResult->clear();
-    t.window.lbxResult->addItems({"P1", "P3"});
-    t.window.dx_btnChartPiperClick();
+    // the layer's statistic of the primary parameter (P1's last alkalinity,
+    // 61, is past its recommended 50); a site without thresholds gets "No Data".
+    t.select("Time Chemistry", "MAlk mg/L");
+    clicks::SetDown(t.ribbon(), "dx_btnEvaluateStandard", true);
+    t.selectSites({"P1", "P3"});
+    clicks::Click(t.ribbon(), "dx_btnChartPiper");
     ASSERT_EQ(piper.groups()[2].points.size(), 2u);
     EXPECT_EQ(piper.groups()[2].points[0].colour, t.window.Ribbon()->value("dx_cmbStatusPointWarning").value<QColor>());
     EXPECT_EQ(piper.groups()[2].points[1].colour, t.window.Ribbon()->value("dx_cmbStatusUndefined").value<QColor>());
-    EXPECT_EQ(piper.legendTitle, QStringList{"Evaluate: "});
+    EXPECT_EQ(piper.legendTitle, QStringList{"Evaluate: MAlk mg/L"});
 
     // The toolbar's export saves the diagram on show.
     const QString picture = t.folder.file("piper.png");
     t.folder.dialogs->expectSaveFile("Export Chart", picture);
-    t.window.dx_btnChartOfficeClick();
+    clicks::Click(t.ribbon(), "dx_btnChartOffice");
     QImage saved(picture);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), piper.size());
 
     // A later chart brings the series chart back on the page.
-    t.window.FPriTable = "Time Waterlevel";
-    t.window.FPriField = "WaterLevel mbgl";
-    t.window.dx_btnChartLineClick();
+    clicks::Click(t.ribbon(), "dx_btnChartLine");
     EXPECT_EQ(t.window.FChartStack->currentWidget(), t.window.Chart);
 }
 
@@ -483,7 +585,8 @@ TEST(MonitoringCharts, PiperNitrateJoinsTheChlorideCorner)
     t.chemistry("N1", 0, {{"Ca mg/l", 20.04}, {"MAlk mg/l", 61.018}, {"Cl mg/l", 35.45}, {"no3 MG/L", 62.0},
                           {"SO4 mg/l", 48.03}});
     t.connect();
-    t.window.dx_btnChartPiperClick();
+    t.selectSites({"N1"});
+    clicks::Click(t.ribbon(), "dx_btnChartPiper");
 
     const chart::PiperView& piper = *t.window.Piper;
     ASSERT_EQ(piper.groups().size(), 3u);
@@ -503,23 +606,29 @@ TEST(MonitoringCharts, PiperNitrateJoinsTheChlorideCorner)
 TEST(MethodGraphs, EarthRainfallObservedAndFitted)
 {
     ChartWindow t;
+    t.site("C1");
+    t.chemistry("C1", 0, {{"Ca mg/l", 3}, {"Mg mg/l", 4}});
     t.connect();
+    t.selectSites({"C1"});
     auto object = std::make_unique<TObjectEarth>();
     object->ObjType = okEarth;
     TObjectEarth& earth = *object;
+    earth.RechERH = 10;
+    earth.SYield = 0.1;
     for (int i = 0; i < 3; ++i) {
         earth.GetRainArray().push_back({kDay0 + 31 * i, 50.0 + i});
         earth.GetFitArray().push_back({0, 10.0 + i}); // fits carry no dates
     }
     earth.GetLevelArray().push_back({kDay0 + 15, 9.5});
-    tree::Node* node = t.window.FTree->addChild(nullptr, std::move(object), tree::CheckType::CheckBox,
-                                                tree::CheckState::Ticked);
-    t.window.FNode = node;
-    // Something left on the chart by an earlier command goes.
-    t.window.Chart->create<chart::PieSeries>();
-    t.window.GraphEarth(true);
+    tree::Node* node = t.put(std::move(object));
+    // A pie left on the chart by the command before goes.
+    t.choose({"Ca mg/l", "Mg mg/l"});
+    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    ASSERT_EQ(t.series<chart::PieSeries>().size(), 1u);
+    clicks::ClickTreeNode(t.window, node);
 
     chart::ChartView& chart = *t.window.Chart;
+    EXPECT_EQ(t.window.cx_pctMain->currentWidget(), t.window.cx_tshChart);
     ASSERT_EQ(chart.series().size(), 3u);
     EXPECT_EQ(chart.series()[0], t.window.FBarSeries.get());
     EXPECT_EQ(chart.look.title, "EARTH Method");
@@ -533,16 +642,24 @@ TEST(MethodGraphs, EarthRainfallObservedAndFitted)
     EXPECT_EQ(t.window.FLineSeries->points().front(), QPointF(kDay0 + 15, 9.5));
     EXPECT_EQ(t.window.FBarSeries->points()[1], QPointF(kDay0 + 31, 51));
 
-    // Without set-up only the points change.
-    chart.look.title = "edited";
-    earth.GetFitArray()[0].f = 99;
-    t.window.GraphEarth(false);
+    // An edit of the object redraws only the points: the title the user gave
+    // in the chart editor stays, the fit follows the new figures (from the
+    // first water level).
+    t.editChart({{"title", "edited"}});
+    ASSERT_EQ(chart.look.title, "edited");
+    clicks::TypeIntoInspector(t.window, "Resistance", "4");
     EXPECT_EQ(chart.look.title, "edited");
-    EXPECT_EQ(t.window.FFitSeries->points()[0].y(), 99);
+    ASSERT_EQ(earth.GetFitArray().size(), 3u);
+    EXPECT_EQ(earth.GetFitArray()[0].f, 9.5);
+    ASSERT_EQ(t.window.FFitSeries->points().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.window.FFitSeries->points()[i], QPointF(kDay0 + 31 * i, earth.GetFitArray()[i].f)) << i;
 
-    // The reset detaches the reusable series without freeing them.
-    t.window.ChartReset();
-    EXPECT_TRUE(chart.series().empty());
+    // The next chart command's reset detaches the reusable series without freeing them.
+    clicks::WhenShown<TfrmMulti>(t.window, [](TfrmMulti& multi) { clicks::ClickButton(*multi.cx_btnOK); });
+    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    EXPECT_EQ(chart.series().size(), 1u);
+    EXPECT_EQ(t.series<chart::PieSeries>().size(), 1u);
     EXPECT_EQ(t.window.FBarSeries->parentChart(), nullptr);
     EXPECT_EQ(t.window.FBarSeries->points().size(), 3u);
 }
@@ -552,51 +669,47 @@ TEST(MethodGraphs, EachMethodHasItsTitleAndSeries)
     ChartWindow t;
     const struct {
         std::int32_t kind;
-        void (TfrmMain::*graph)(bool);
         const char* title;
         std::size_t series;
+        std::size_t fits;
     } cases[] = {
-        {okEarth, &TfrmMain::GraphEarth, "EARTH Method", 3},
-        {okSVF, &TfrmMain::GraphSVF, "Saturated Volume Fluctuation Method", 3},
-        {okCRD, &TfrmMain::GraphCRD, "Cumulative Rainfall Departure Method", 3},
-        {okHerold, &TfrmMain::GraphHerold, "Herold Baseflow Seperation", 2},
+        // Without a resistance the fit is not worked out again: shorter than
+        // the rainfall, it is drawn as far as it goes.
+        {okEarth, "EARTH Method", 3, 1},
+        {okSVF, "Saturated Volume Fluctuation Method", 3, 0},
+        {okCRD, "Cumulative Rainfall Departure Method", 3, 0},
+        // The baseflow is worked out on the click, a month for each month of flow.
+        {okHerold, "Herold Baseflow Seperation", 2, 2},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<TObjectBase> object = CreateObject(c.kind);
-        object->ObjType = c.kind;
-        if (auto* herold = dynamic_cast<TObjectHerold*>(object.get())) {
+        std::unique_ptr<TObjectBase> object = Made(c.kind);
+        if (auto* herold = dynamic_cast<TObjectHerold*>(object.get()))
             herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
-            herold->GetFitArray() = {{0, 4}}; // shorter than the flow: only what there is
+        if (auto* earth = dynamic_cast<TObjectEarth*>(object.get())) {
+            earth->GetRainArray() = {{kDay0, 50}, {kDay0 + 31, 60}};
+            earth->GetFitArray() = {{0, 4}};
         }
-        t.window.FNode = t.window.FTree->addChild(nullptr, std::move(object), tree::CheckType::CheckBox,
-                                                  tree::CheckState::Ticked);
-        (t.window.*c.graph)(true);
+        clicks::ClickTreeNode(t.window, t.put(std::move(object)));
         EXPECT_EQ(t.window.Chart->look.title, c.title);
         EXPECT_EQ(t.window.Chart->series().size(), c.series) << c.title;
+        EXPECT_EQ(t.window.FFitSeries->points().size(), c.fits) << c.title;
     }
     EXPECT_EQ(t.window.FLineSeries->title, "Flow");
     EXPECT_EQ(t.window.FLineSeries->points().size(), 2u);
-    EXPECT_EQ(t.window.FFitSeries->points().size(), 1u);
 }
 
 TEST(MethodGraphs, AMethodWithoutAGraphClearsTheChartPage)
 {
     ChartWindow t;
     TfrmMain& m = t.window;
-    tree::Node* unit = m.FTree->addChild(m.FTree->topLevel().front().get(), CreateObject(okUnit),
-                                         tree::CheckType::CheckBox, tree::CheckState::Ticked);
-    unit->object->ObjType = okUnit;
+    tree::Node* unit = t.put(Made(okUnit), m.FTree->topLevel().front().get());
     const auto method = [&](std::int32_t kind) {
-        std::unique_ptr<TObjectBase> object = CreateObject(kind);
-        object->ObjType = kind;
+        std::unique_ptr<TObjectBase> object = Made(kind);
         if (auto* herold = dynamic_cast<TObjectHerold*>(object.get()))
             herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
-        return m.FTree->addChild(unit, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+        return t.put(std::move(object), unit);
     };
-    const auto click = [&](tree::Node* node) {
-        m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
-        m.vstTreeNodeClick();
-    };
+    const auto click = [&](tree::Node* node) { clicks::ClickTreeNode(m, node); };
     tree::Node* herold = method(okHerold);
     for (std::int32_t kind : {okChloride, okIsotope, okBalance}) {
         click(herold);
@@ -617,19 +730,13 @@ TEST(MethodGraphs, AGraphLeavesTheChartPageWithItsObject)
     ChartWindow t;
     TfrmMain& m = t.window;
     platform::ScriptedDialogs& dialogs = *t.folder.dialogs;
-    const auto trigger = [&](const char* key) { m.Ribbon()->action(QString::fromLatin1(key))->trigger(); };
-    const auto click = [&](tree::Node* node) {
-        m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
-        m.vstTreeNodeClick();
-    };
     const auto add = [&](tree::Node* parent, std::int32_t kind) {
-        std::unique_ptr<TObjectBase> object = CreateObject(kind);
-        object->ObjType = kind;
+        std::unique_ptr<TObjectBase> object = Made(kind);
         if (auto* herold = dynamic_cast<TObjectHerold*>(object.get()))
             herold->GetFlowArray() = {{kDay0, 5}, {kDay0 + 31, 6}};
         if (kind == okUnit)
             SetProperty(*object, "WKT", std::string("POLYGON ((0 0,1 0,1 1,0 1,0 0))"));
-        return m.FTree->addChild(parent, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+        return t.put(std::move(object), parent);
     };
     const auto blank = [&] {
         return m.Chart->series().empty() && m.Chart->look.title.isEmpty() && m.Chart->look.right.title.isEmpty();
@@ -637,42 +744,44 @@ TEST(MethodGraphs, AGraphLeavesTheChartPageWithItsObject)
     tree::Node* scenario = add(m.FTree->topLevel().front().get(), okScenario);
     tree::Node* unit = add(scenario, okUnit);
     tree::Node* herold = add(unit, okHerold);
-    tree::Node* chloride = add(unit, okChloride);
+    add(unit, okChloride);
+    tree::Node* otherUnit = add(scenario, okUnit);
+    add(otherUnit, okChloride);
     const QString deleteOne = QStringLiteral("Are you sure you want to delete the node?");
 
-    // Another object going leaves the graph where it is.
-    click(herold);
+    // Another object going, with its method, leaves the graph where it is.
+    clicks::ClickTreeNode(m, herold);
     ASSERT_EQ(m.Chart->series().size(), 2u);
-    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(chloride));
     dialogs.expectYesNo(deleteOne, true);
-    trigger("dx_btnTreeDeleteSelected");
+    clicks::TreeMenuCommand(m, otherUnit, "dx_btnTreeDeleteSelected");
+    ASSERT_EQ(scenario->children.size(), 1u);
     EXPECT_EQ(m.Chart->look.title, QStringLiteral("Herold Baseflow Seperation"));
+    EXPECT_EQ(m.Chart->series().size(), 2u);
 
     // The graphed method deleted.
-    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(herold));
     dialogs.expectYesNo(deleteOne, true);
-    trigger("dx_btnTreeDeleteSelected");
+    clicks::TreeMenuCommand(m, herold, "dx_btnTreeDeleteSelected");
     EXPECT_TRUE(blank());
 
     // A unit's yield graph, then another project opened.
-    click(unit);
-    trigger("dx_btnGraphAmbient");
+    clicks::ClickTreeNode(m, unit);
+    clicks::Click(t.ribbon(), "dx_btnGraphAmbient");
     ASSERT_EQ(m.Chart->look.right.title, QStringLiteral("Water Level (mbgl)"));
     const QString project = t.folder.file("other.kvn");
     dialogs.expectSaveFile(QStringLiteral("Save Project File As..."), project);
-    m.ProjectSaveAs();
+    clicks::Click(t.ribbon(), "Project|Save As...");
     dialogs.expectOpenFile(QStringLiteral("Open Project File..."), project);
     dialogs.expectYesNo(QStringLiteral("Connect data source?"), false);
-    m.ProjectOpen();
+    clicks::Click(t.ribbon(), "Project|Open");
     ASSERT_EQ(m.StatusPanel(1), QFileInfo(project).absoluteFilePath());
     EXPECT_TRUE(blank());
 
     // The opened project's unit graphed, then Delete All.
-    click(m.FTree->topLevel().front()->children.front()->children.front().get());
-    trigger("dx_btnGraphAmbient");
+    clicks::ClickTreeNode(m, m.FTree->topLevel().front()->children.front()->children.front().get());
+    clicks::Click(t.ribbon(), "dx_btnGraphAmbient");
     ASSERT_FALSE(m.Chart->series().empty());
     dialogs.expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
-    trigger("dx_btnTreeDeleteAll");
+    clicks::TreeMenuCommand(m, m.FTree->topLevel().front().get(), "dx_btnTreeDeleteAll");
     EXPECT_TRUE(blank());
     EXPECT_TRUE(dialogs.allAnswered());
 }
