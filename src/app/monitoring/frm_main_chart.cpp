@@ -491,6 +491,12 @@ void TfrmMain::ChartRadarDraw()
 
 void TfrmMain::ChartDblClick()
 {
+    // The editor of whichever the page shows, the chart or the Piper diagram.
+    if (FChartStack && FChartStack->currentWidget() == Piper) {
+        chart::ChartEditor editor(*Piper, this);
+        ModalExec(editor);
+        return;
+    }
     chart::ChartEditor editor(*Chart, this);
     ModalExec(editor);
 }

@@ -51,6 +51,7 @@ void TfrmMain::dx_btnChartPiperClick()
     Piper->title = QStringLiteral("Piper Plot");
     Piper->titleVisible = true;
     Piper->legendTexts = true;
+    Piper->legendVisible = true;
 
     const bool grid = FRibbon->value(QStringLiteral("cx_cbxChartGrid")).toBool();
     QFont labelFont;

@@ -253,6 +253,7 @@ void TfrmMain::BuildPages()
     FChartStack->addWidget(Piper);
     chart->addWidget(FChartStack, 1);
     connect(Chart, &chart::ChartView::doubleClicked, this, [this] { RunCommand([this] { ChartDblClick(); }); });
+    connect(Piper, &chart::PiperView::doubleClicked, this, [this] { RunCommand([this] { ChartDblClick(); }); });
 
     FDataPage = new DataPage(FContext.dialogs);
     cx_tshData = FDataPage;

@@ -1,6 +1,7 @@
 #include "platform/chart/chart_editor.h"
 
 #include "platform/chart/chart_view.h"
+#include "platform/chart/piper_view.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -32,23 +33,10 @@ QLineEdit* Edit(const QString& text, const QString& name, QWidget* parent)
 
 }  // namespace
 
-ChartEditor::ChartEditor(ChartView& view, QWidget* parent) : QDialog(parent), view_(view)
+ChartEditor::ChartEditor(ChartView& view, QWidget* parent) : QDialog(parent), view_(&view)
 {
-    setWindowTitle(QStringLiteral("Edit Chart"));
     const ChartLook& look = view.look;
-    auto* layout = new QVBoxLayout(this);
-
-    auto* chartBox = new QGroupBox(QStringLiteral("Chart"), this);
-    auto* form = new QFormLayout(chartBox);
-    title_ = Edit(look.title, QStringLiteral("title"), chartBox);
-    titleVisible_ = Check(QStringLiteral("Visible"), look.titleVisible, QStringLiteral("titleVisible"), chartBox);
-    legend_ = Check(QStringLiteral("Legend"), look.legendVisible, QStringLiteral("legend"), chartBox);
-    walls_ = Check(QStringLiteral("Walls"), look.wallsVisible, QStringLiteral("walls"), chartBox);
-    form->addRow(QStringLiteral("Title"), title_);
-    form->addRow(QString(), titleVisible_);
-    form->addRow(QString(), legend_);
-    form->addRow(QString(), walls_);
-    layout->addWidget(chartBox);
+    addChartGroup(look.title, look.titleVisible, look.legendVisible, &look.wallsVisible);
 
     auto* axesBox = new QGroupBox(QStringLiteral("Axes"), this);
     auto* grid = new QGridLayout(axesBox);
@@ -72,17 +60,54 @@ ChartEditor::ChartEditor(ChartView& view, QWidget* parent) : QDialog(parent), vi
         grid->addWidget(row.grid, i, 3);
         grid->addWidget(row.inverted, i, 4);
     }
-    layout->addWidget(axesBox);
+    layout()->addWidget(axesBox);
+    addButtons();
+}
 
+ChartEditor::ChartEditor(PiperView& view, QWidget* parent) : QDialog(parent), piper_(&view)
+{
+    addChartGroup(view.title, view.titleVisible, view.legendVisible, nullptr);
+    addButtons();
+}
+
+void ChartEditor::addChartGroup(const QString& title, bool titleVisible, bool legend, const bool* walls)
+{
+    setWindowTitle(QStringLiteral("Edit Chart"));
+    auto* layout = new QVBoxLayout(this);
+    auto* chartBox = new QGroupBox(QStringLiteral("Chart"), this);
+    auto* form = new QFormLayout(chartBox);
+    title_ = Edit(title, QStringLiteral("title"), chartBox);
+    titleVisible_ = Check(QStringLiteral("Visible"), titleVisible, QStringLiteral("titleVisible"), chartBox);
+    legend_ = Check(QStringLiteral("Legend"), legend, QStringLiteral("legend"), chartBox);
+    form->addRow(QStringLiteral("Title"), title_);
+    form->addRow(QString(), titleVisible_);
+    form->addRow(QString(), legend_);
+    if (walls) {
+        walls_ = Check(QStringLiteral("Walls"), *walls, QStringLiteral("walls"), chartBox);
+        form->addRow(QString(), walls_);
+    }
+    layout->addWidget(chartBox);
+}
+
+void ChartEditor::addButtons()
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout()->addWidget(buttons);
 }
 
 void ChartEditor::accept()
 {
-    ChartLook& look = view_.look;
+    if (piper_) {
+        piper_->title = title_->text();
+        piper_->titleVisible = titleVisible_->isChecked();
+        piper_->legendVisible = legend_->isChecked();
+        piper_->update();
+        QDialog::accept();
+        return;
+    }
+    ChartLook& look = view_->look;
     look.title = title_->text();
     look.titleVisible = titleVisible_->isChecked();
     look.legendVisible = legend_->isChecked();
@@ -94,7 +119,7 @@ void ChartEditor::accept()
         axes[i]->gridVisible = axes_[i].grid->isChecked();
         axes[i]->inverted = axes_[i].inverted->isChecked();
     }
-    view_.refresh();
+    view_->refresh();
     QDialog::accept();
 }
 

@@ -34,6 +34,12 @@ void PiperView::clear()
     update();
 }
 
+void PiperView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
 void PiperView::addLine(QPointF from, QPointF to, const QPen& pen)
 {
     lines_.push_back({from, to, pen});
@@ -93,6 +99,8 @@ int PiperView::titleHeight() const
 
 int PiperView::legendWidth() const
 {
+    if (!legendVisible)
+        return 0;
     const QFontMetrics metrics(font());
     int width = 0;
     for (const QString& line : legendTitle)

@@ -53,6 +53,7 @@ public:
     QFont titleFont;
     QStringList legendTitle;   // lines above the legend's items
     bool legendTexts = true;   // false: the items show their colour only
+    bool legendVisible = true;
 
     // Removes everything drawn and the legend title.
     void clear();
@@ -77,8 +78,12 @@ public:
     // The area the diagram is fitted into: the widget less title and legend.
     QRectF diagramArea() const;
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QRectF extent() const;

@@ -2,7 +2,6 @@
 // bars on a date axis, pie and radar of chosen chemistry with the map pies,
 // the Piper diagram and a method graph, over a monitoring database and a
 // "[DATA]" layer the tests make.
-#include "app/monitoring/calc/site_evaluation.h"
 #include "app/shell/frm_main.h"
 #include "app/monitoring/frm_multi.h"
 #include "app/monitoring/frm_param.h"
@@ -28,6 +27,7 @@
 #include "platform/chart/chart_editor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -39,7 +39,6 @@
 #include <QImage>
 #include <QListWidget>
 #include <QStackedWidget>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -145,13 +144,13 @@ struct ChartWindow {
     }
 
     // The parameter dialog, once up, answered with clicks: the table, the
-    // parameter, OK.
-    void answerParam(const QString& table, const QString& field)
+    // parameter, then OK or Cancel.
+    void answerParam(const QString& table, const QString& field, bool ok = true)
     {
-        clicks::WhenShown<TfrmParam>(window, [table, field](TfrmParam& dialog) {
+        clicks::WhenShown<TfrmParam>(window, [table, field, ok](TfrmParam& dialog) {
             clicks::ClickButton(*dialog.cx_rgpTables, table);
             clicks::ClickButton(*dialog.cx_rgpFields, field);
-            clicks::ClickButton(*dialog.cx_btnOK);
+            clicks::ClickButton(ok ? *dialog.cx_btnOK : *dialog.cx_btnCancel);
         });
     }
 
@@ -188,12 +187,13 @@ struct ChartWindow {
         ASSERT_EQ(window.cx_pctMain->currentWidget(), page);
     }
 
-    // A double click on the chart opens its editor; the texts are typed over
-    // the named fields, then OK.
-    void editChart(std::vector<std::pair<const char*, QString>> texts)
+    // A double click on what the chart page shows (the chart or the Piper
+    // diagram) opens its editor; the texts are typed over the named fields,
+    // the named boxes clicked, then OK.
+    void editChart(std::vector<std::pair<const char*, QString>> texts, std::vector<const char*> boxes = {})
     {
         showPage(window.cx_tshChart);
-        clicks::WhenShown<chart::ChartEditor>(window, [texts](chart::ChartEditor& editor) {
+        clicks::WhenShown<chart::ChartEditor>(window, [texts, boxes](chart::ChartEditor& editor) {
             for (const auto& [name, text] : texts) {
                 auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(name));
                 ASSERT_NE(edit, nullptr) << name;
@@ -201,12 +201,18 @@ struct ChartWindow {
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, text);
             }
+            for (const char* name : boxes) {
+                auto* box = editor.findChild<QCheckBox*>(QString::fromLatin1(name));
+                ASSERT_NE(box, nullptr) << name;
+                clicks::ClickButton(*box);
+            }
             auto* buttons = editor.findChild<QDialogButtonBox*>();
             ASSERT_NE(buttons, nullptr);
             clicks::ClickButton(*buttons->button(QDialogButtonBox::Ok));
         });
-        QWidget* viewport = window.Chart->viewport();
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        QWidget* shown = window.FChartStack->currentWidget();
+        QWidget* target = shown == window.Chart ? window.Chart->viewport() : shown;
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
     void rows(const char* table, const char* field, const char* site, std::vector<std::pair<double, double>> values)
@@ -386,6 +392,13 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     clicks::SetDown(t.ribbon(), "dx_btnChartParam", false);
     EXPECT_EQ(add->text(), "Add");
     EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
+    // Pressed again and the choice cancelled: down, without a secondary parameter.
+    t.answerParam("Time Flow", "Flow m3", false);
+    clicks::SetDown(t.ribbon(), "dx_btnChartParam", true);
+    EXPECT_EQ(add->text(), "Add");
+    EXPECT_TRUE(t.window.FSecField.isEmpty());
+    EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
+    clicks::SetDown(t.ribbon(), "dx_btnChartParam", false);
 
     // A first site without a standard: the bands stay off, even with one with a standard after it.
     t.selectSites({"BH0", "BH1", "BH2"});
@@ -562,6 +575,14 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     EXPECT_EQ(piper.groups()[2].points[0].colour, t.window.Ribbon()->value("dx_cmbStatusPointWarning").value<QColor>());
     EXPECT_EQ(piper.groups()[2].points[1].colour, t.window.Ribbon()->value("dx_cmbStatusUndefined").value<QColor>());
     EXPECT_EQ(piper.legendTitle, QStringList{"Evaluate: MAlk mg/L"});
+
+    // A double click on the diagram opens its editor: a title of the user's,
+    // and the legend hidden, which leaves its width to the diagram.
+    const double widthWithLegend = piper.diagramArea().width();
+    t.editChart({{"title", "Alkaline waters"}}, {"legend"});
+    EXPECT_EQ(piper.title, "Alkaline waters");
+    EXPECT_FALSE(piper.legendVisible);
+    EXPECT_GT(piper.diagramArea().width(), widthWithLegend);
 
     // The toolbar's export saves the diagram on show.
     const QString picture = t.folder.file("piper.png");
