@@ -481,29 +481,6 @@ inline void ClickListItem(QListWidget& list, const QString& caption)
     ASSERT_TRUE(found.front()->isSelected()) << caption.toStdString() << " did not answer the click";
 }
 
-// Once a modal dialog of this type is up, act answers it (with clicks and
-// keys on its widgets, ending in the button that closes it). Call before
-// the command that opens the dialog; the wait ends with the context (the
-// window). A dialog of another type, or none, fails the test, and a dialog
-// left up is closed so that the test goes on.
-template <class Dialog>
-void WhenShown(QObject& context, std::function<void(Dialog&)> act, int attempts = 200)
-{
-    QTimer::singleShot(10, &context, [&context, act = std::move(act), attempts] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<Dialog*>(modal);
-        if (dialog && dialog->isVisible()) {
-            act(*dialog);
-        } else if (attempts > 0) {
-            WhenShown<Dialog>(context, act, attempts - 1);
-        } else {
-            ADD_FAILURE() << "the dialog did not come up";
-            if (auto* other = qobject_cast<QDialog*>(modal))
-                other->reject();
-        }
-    });
-}
-
 // A left click on a node of the tree, in the tree's viewport; the node's
 // parents are opened first.
 inline void ClickTreeNode(TfrmMain& window, tree::Node* node)

@@ -45,6 +45,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -143,40 +145,49 @@ struct ChartWindow {
         ASSERT_EQ(listed, names);
     }
 
-    // The parameter dialog, once up, answered with clicks: the table, the
-    // parameter, then OK or Cancel.
-    void answerParam(const QString& table, const QString& field, bool ok = true)
+    // A command that asks for a parameter, the dialog answered with clicks:
+    // the table, the parameter, then OK or Cancel.
+    void pressAskingParam(const char* key, const QString& table, const QString& field, bool ok = true)
     {
-        clicks::WhenShown<TfrmParam>(window, [table, field, ok](TfrmParam& dialog) {
+        clicks::WhenModal<TfrmParam> answer([table, field, ok](TfrmParam& dialog) {
             clicks::ClickButton(*dialog.cx_rgpTables, table);
             clicks::ClickButton(*dialog.cx_rgpFields, field);
             clicks::ClickButton(ok ? *dialog.cx_btnOK : *dialog.cx_btnCancel);
         });
+        if (std::string_view(key) == "dx_btnChartParam")
+            clicks::SetDown(ribbon(), key, true);
+        else
+            clicks::Click(ribbon(), key);
+        EXPECT_EQ(answer.answered(), 1);
     }
 
     // "Select" on the Monitoring tab: the primary parameter, which loads each
     // site's statistics and thresholds into "[DATA]".
     void select(const QString& table, const QString& field)
     {
-        answerParam(table, field);
-        clicks::Click(ribbon(), "dx_btnParamSelect");
+        pressAskingParam("dx_btnParamSelect", table, field);
         ASSERT_EQ(window.FPriTable, table);
         ASSERT_EQ(window.FPriField, field);
     }
 
-    // The multi-parameter dialog, once up: "Remove all", then each parameter
-    // clicked in the available list and added in turn, then OK.
-    void choose(const QStringList& params)
+    // A chart command that asks for chemistry parameters: in the dialog
+    // "Remove all", then each parameter clicked in the available list and
+    // added in turn, then OK. Without parameters the dialog's choice is kept.
+    void pressChoosing(const char* key, const std::optional<QStringList>& params)
     {
-        clicks::WhenShown<TfrmMulti>(window, [params](TfrmMulti& multi) {
-            clicks::ClickButton(*multi.cx_btnRemoveAll);
-            for (const QString& p : params) {
-                clicks::ClickListItem(*multi.cx_lbxParams, p);
-                clicks::ClickButton(*multi.cx_btnAddParams);
+        clicks::WhenModal<TfrmMulti> answer([params](TfrmMulti& multi) {
+            if (params) {
+                clicks::ClickButton(*multi.cx_btnRemoveAll);
+                for (const QString& p : *params) {
+                    clicks::ClickListItem(*multi.cx_lbxParams, p);
+                    clicks::ClickButton(*multi.cx_btnAddParams);
+                }
+                EXPECT_EQ(multi.chosenParams(), *params);
             }
-            EXPECT_EQ(multi.chosenParams(), params);
             clicks::ClickButton(*multi.cx_btnOK);
         });
+        clicks::Click(ribbon(), key);
+        EXPECT_EQ(answer.answered(), 1);
     }
 
     // A page of the window brought to the front by a click on its tab.
@@ -193,7 +204,7 @@ struct ChartWindow {
     void editChart(std::vector<std::pair<const char*, QString>> texts, std::vector<const char*> boxes = {})
     {
         showPage(window.cx_tshChart);
-        clicks::WhenShown<chart::ChartEditor>(window, [texts, boxes](chart::ChartEditor& editor) {
+        clicks::WhenModal<chart::ChartEditor> answer([texts, boxes](chart::ChartEditor& editor) {
             for (const auto& [name, text] : texts) {
                 auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(name));
                 ASSERT_NE(edit, nullptr) << name;
@@ -213,6 +224,7 @@ struct ChartWindow {
         QWidget* shown = window.FChartStack->currentWidget();
         QWidget* target = shown == window.Chart ? window.Chart->viewport() : shown;
         QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
+        EXPECT_EQ(answer.answered(), 1) << "no editor came up";
     }
 
     void rows(const char* table, const char* field, const char* site, std::vector<std::pair<double, double>> values)
@@ -372,9 +384,8 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     // "Add" down with a flow parameter: each site's secondary series, dotted
     // with squares on the right axis, comes before its primary one.
     t.rows("Time Flow", "Flow m3", "BH1", {{0, 100}, {20, 300}});
-    t.answerParam("Time Flow", "Flow m3");
     QAction* add = t.window.Ribbon()->action("dx_btnChartParam");
-    clicks::SetDown(t.ribbon(), "dx_btnChartParam", true);
+    t.pressAskingParam("dx_btnChartParam", "Time Flow", "Flow m3");
     EXPECT_EQ(add->text(), "Flow m3");
     EXPECT_EQ(chart.look.right.title, "Flow m3");
     const auto withSecondary = t.series<chart::LineSeries>();
@@ -393,8 +404,8 @@ TEST(MonitoringCharts, TimeSeriesLinesWithTheFirstSitesBands)
     EXPECT_EQ(add->text(), "Add");
     EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
     // Pressed again and the choice cancelled: down, without a secondary parameter.
-    t.answerParam("Time Flow", "Flow m3", false);
-    clicks::SetDown(t.ribbon(), "dx_btnChartParam", true);
+    t.pressAskingParam("dx_btnChartParam", "Time Flow", "Flow m3", false);
+    EXPECT_TRUE(add->isChecked());
     EXPECT_EQ(add->text(), "Add");
     EXPECT_TRUE(t.window.FSecField.isEmpty());
     EXPECT_EQ(t.series<chart::LineSeries>().size(), 2u);
@@ -473,16 +484,14 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
     t.connect();
     t.selectSites({"C1", "C2"});
     // Too few parameters: the message, and the chart keeps what it had.
-    t.choose({"Ca mg/l"});
     t.folder.dialogs->expectMessage(platform::MessageIcon::Information,
                                     "Al least 2 parameters are required for a pie graph!");
-    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    t.pressChoosing("dx_btnChartPie", QStringList{"Ca mg/l"});
     EXPECT_TRUE(t.folder.dialogs->allAnswered());
     EXPECT_TRUE(t.window.Chart->series().empty());
 
-    t.choose({"Ca mg/l", "Mg mg/l", "Na mg/l"});
     clicks::SetDown(t.ribbon(), "dx_btnChartPieSpatial", true);
-    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    t.pressChoosing("dx_btnChartPie", QStringList{"Ca mg/l", "Mg mg/l", "Na mg/l"});
     const auto pies = t.series<chart::PieSeries>();
     ASSERT_EQ(pies.size(), 2u);
     EXPECT_EQ(pies[0]->title, "C1");
@@ -511,11 +520,8 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
     EXPECT_EQ(pieText(1), "");
 
     // The dialog opens with the choice of the pie: OK keeps it.
-    clicks::WhenShown<TfrmMulti>(t.window, [](TfrmMulti& multi) {
-        EXPECT_EQ(multi.chosenParams(), QStringList({"Ca mg/l", "Mg mg/l", "Na mg/l"}));
-        clicks::ClickButton(*multi.cx_btnOK);
-    });
-    clicks::Click(t.ribbon(), "dx_btnChartRadar");
+    t.pressChoosing("dx_btnChartRadar", std::nullopt);
+    EXPECT_EQ(t.window.frmMulti->chosenParams(), QStringList({"Ca mg/l", "Mg mg/l", "Na mg/l"}));
     const auto radars = t.series<chart::RadarSeries>();
     ASSERT_EQ(radars.size(), 2u);
     EXPECT_TRUE(t.series<chart::PieSeries>().empty());
@@ -643,8 +649,7 @@ TEST(MethodGraphs, EarthRainfallObservedAndFitted)
     earth.GetLevelArray().push_back({kDay0 + 15, 9.5});
     tree::Node* node = t.put(std::move(object));
     // A pie left on the chart by the command before goes.
-    t.choose({"Ca mg/l", "Mg mg/l"});
-    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    t.pressChoosing("dx_btnChartPie", QStringList{"Ca mg/l", "Mg mg/l"});
     ASSERT_EQ(t.series<chart::PieSeries>().size(), 1u);
     clicks::ClickTreeNode(t.window, node);
 
@@ -677,8 +682,7 @@ TEST(MethodGraphs, EarthRainfallObservedAndFitted)
         EXPECT_EQ(t.window.FFitSeries->points()[i], QPointF(kDay0 + 31 * i, earth.GetFitArray()[i].f)) << i;
 
     // The next chart command's reset detaches the reusable series without freeing them.
-    clicks::WhenShown<TfrmMulti>(t.window, [](TfrmMulti& multi) { clicks::ClickButton(*multi.cx_btnOK); });
-    clicks::Click(t.ribbon(), "dx_btnChartPie");
+    t.pressChoosing("dx_btnChartPie", std::nullopt);
     EXPECT_EQ(chart.series().size(), 1u);
     EXPECT_EQ(t.series<chart::PieSeries>().size(), 1u);
     EXPECT_EQ(t.window.FBarSeries->parentChart(), nullptr);
