@@ -491,11 +491,13 @@ TEST(MonitoringCharts, PieAndRadarOfChosenChemistry)
     EXPECT_TRUE(t.window.Chart->series().empty());
 
     clicks::SetDown(t.ribbon(), "dx_btnChartPieSpatial", true);
+    clicks::Click(t.ribbon(), "cx_cbxChartPiePercentage");
     t.pressChoosing("dx_btnChartPie", QStringList{"Ca mg/l", "Mg mg/l", "Na mg/l"});
     const auto pies = t.series<chart::PieSeries>();
     ASSERT_EQ(pies.size(), 2u);
     EXPECT_EQ(pies[0]->title, "C1");
     EXPECT_EQ(t.window.Chart->look.title, "Pie Graphs");
+    EXPECT_EQ(pies[0]->marks, chart::PieSeries::Marks::LabelPercent); // "Percentage" ticked
     // Slices from the last parameter to the first, each in its position's colour.
     const auto& slices = pies[0]->slices();
     ASSERT_EQ(slices.size(), 3u);
@@ -540,9 +542,9 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     t.site("P3");
     const std::vector<std::pair<QString, double>> anions = {{"MAlk mg/l", 61.018}, {"Cl mg/l", 35.45}};
     auto p1 = anions;
-    p1.insert(p1.end(), {{"Ca mg/l", 40.08}, {"Mg mg/l", 24.31}});
+    p1.insert(p1.end(), {{"Ca mg/l", 40.08}, {"Mg mg/l", 24.31}, {"EC mS/m", 100}});
     auto p3 = anions;
-    p3.insert(p3.end(), {{"Na mg/l", 22.99}});
+    p3.insert(p3.end(), {{"Na mg/l", 22.99}, {"EC mS/m", 300}});
     t.chemistry("P1", 0, p1);
     t.chemistry("P3", 0, p3);
     t.connect();
@@ -569,6 +571,28 @@ TEST(MonitoringCharts, PiperDiagramSkipsASiteWithoutCations)
     // The palette by list position: P3 keeps position 2.
     EXPECT_EQ(cations[1].colour, chart::PaletteColour(2));
     EXPECT_FALSE(piper.legendTexts);
+    const auto dotted = [&piper] {
+        return std::count_if(piper.lines().begin(), piper.lines().end(),
+                             [](const auto& line) { return line.pen.style() == Qt::DotLine; });
+    };
+    EXPECT_GT(dotted(), 0);
+
+    // "Show grid lines" unticked and "Proportional EC" ticked: the sides
+    // without the grid, bubbles growing with the conductivity, and its span
+    // over every listed site in the legend (P2, listed without a value,
+    // counts as 0).
+    clicks::Click(t.ribbon(), "cx_cbxChartGrid");
+    clicks::Click(t.ribbon(), "cx_cbxChartProportional");
+    t.folder.dialogs->expectMessage(
+        platform::MessageIcon::Information,
+        "Site P2 has a cation or anion sum of 0 in the date window and is not plotted.");
+    clicks::Click(t.ribbon(), "dx_btnChartPiper");
+    EXPECT_EQ(dotted(), 0);
+    EXPECT_FALSE(piper.lines().empty());
+    ASSERT_EQ(piper.groups()[0].points.size(), 2u);
+    EXPECT_LT(piper.groups()[0].points[0].radius, piper.groups()[0].points[1].radius);
+    EXPECT_EQ(piper.legendTitle, QStringList{"EC(mS/m): 0.0 - 300.0"});
+    clicks::Click(t.ribbon(), "cx_cbxChartProportional");
 
     // "Standard" down: bubbles take the point colour of the site's status by
     // the layer's statistic of the primary parameter (P1's last alkalinity,
