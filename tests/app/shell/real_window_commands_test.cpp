@@ -98,20 +98,46 @@ QPushButton* OkButton(QDialog& dialog)
     return box ? box->button(QDialogButtonBox::Ok) : nullptr;
 }
 
-// "Coord": the system a user finds by typing its code into the search is the
-// one the map takes, whether OK is clicked or Enter pressed in the search,
-// also when other systems hold the same digits.
-TEST(RealWindowCommands, CoordTakesTheSystemFoundByTheSearch)
+// The commands that choose a coordinate system ("Coord", and the
+// converter's "Input System" and "Output System"): the system a user finds by
+// typing its code into the search is the one taken, whether OK is clicked or
+// Enter pressed in the search, also when other systems hold the same digits.
+TEST(RealWindowCommands, ChoosingASystemTakesTheOneFoundByTheSearch)
 {
+    enum class Target { Map, Input, Output };
     struct Case {
+        const char* command;
+        Target target;
         const char* typed;
         bool enter;
         int epsg;
     };
-    for (const Case& c : {Case{"32735", false, 32735}, Case{"32735", true, 32735}, Case{"2048", false, 2048},
-                          Case{"4326", true, 4326}}) {
-        SCOPED_TRACE(std::string(c.typed) + (c.enter ? " and Enter" : " and OK"));
+    const Case cases[] = {
+        {"dx_btnSystemCoord", Target::Map, "32735", false, 32735},
+        {"dx_btnSystemCoord", Target::Map, "32735", true, 32735},
+        {"dx_btnSystemCoord", Target::Map, "2048", false, 2048},
+        {"dx_btnSystemCoord", Target::Map, "4326", true, 4326},
+        {"dx_btnConverterInputSystem", Target::Input, "4326", false, 4326},
+        {"dx_btnConverterOutputSystem", Target::Output, "32735", false, 32735},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.typed + (c.enter ? " and Enter" : " and OK"));
         RealDialogsWindow shown;
+        TfrmMain& w = shown.window;
+        const auto chosen = [&w, &c] {
+            switch (c.target) {
+            case Target::Map: return w.gisMap->cs().epsg();
+            case Target::Input: return w.FSourceCS.epsg();
+            default: return w.FTargetCS.epsg();
+            }
+        };
+        // Another system first, so that the answer is seen to change.
+        const gis::CoordinateSystem before = gis::CoordinateSystem::FromEpsg(c.epsg == 32735 ? 4326 : 32735);
+        switch (c.target) {
+        case Target::Map: w.gisMap->setCs(before); break;
+        case Target::Input: w.FSourceCS = before; break;
+        case Target::Output: w.FTargetCS = before; break;
+        }
         DialogWatch<platform::CoordinateSystemDialog> watch([&c](platform::CoordinateSystemDialog& dialog) {
             QTest::keyClicks(dialog.search(), QString::fromLatin1(c.typed));
             if (c.enter) {
@@ -122,13 +148,9 @@ TEST(RealWindowCommands, CoordTakesTheSystemFoundByTheSearch)
             if (dialog.isVisible())
                 dialog.reject();  // the test fails below: nothing was taken
         });
-        if (c.epsg == 4326) {
-            // From another system first, so that the answer is seen to change.
-            shown.window.gisMap->setCs(gis::CoordinateSystem::FromWkt("EPSG:32735"));
-        }
-        clicks::Click(*shown.window.Ribbon(), "dx_btnSystemCoord");
+        clicks::Click(*w.Ribbon(), c.command);
         ASSERT_TRUE(watch.seen()) << "no coordinate system dialog opened";
-        EXPECT_EQ(shown.window.gisMap->cs().epsg(), c.epsg);
+        EXPECT_EQ(chosen(), c.epsg);
     }
 }
 
