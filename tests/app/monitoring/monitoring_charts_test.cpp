@@ -1,18 +1,20 @@
 // The main window's charts: time series with the standard's bands, stacked
 // bars on a date axis, pie and radar of chosen chemistry with the map pies,
-// the Piper diagram and a method graph, over a monitoring database and a
-// "[DATA]" layer the tests make.
-#include "app/shell/frm_main.h"
+// the Piper diagram and the method graphs, over a monitoring database the
+// tests write; the window shown, the database connected, the sites picked
+// on the map and every command pressed as a user does.
 #include "app/monitoring/frm_multi.h"
 #include "app/monitoring/frm_param.h"
 #include "app/monitoring/radio_group.h"
+#include "app/shell/frm_main.h"
+#include "base/day_count.h"
 #include "database/schema.h"
 #include "map/map_component.h"
-#include "base/day_count.h"
 #include "model/baseflow_methods.h"
 #include "model/kinds.h"
 #include "model/object_kinds.h"
 #include "model/recharge_methods.h"
+#include "platform/chart/chart_editor.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
@@ -21,24 +23,23 @@
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
-#include "app/program_folder.h"
 #include "app/map_window.h"
+#include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
-#include "platform/chart/chart_editor.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QFileInfo>
-#include <QImage>
-#include <QListWidget>
-#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <string_view>
 
 namespace {
 
@@ -145,8 +145,8 @@ struct ChartWindow {
         ASSERT_EQ(listed, names);
     }
 
-    // A command that asks for a parameter, the dialog answered with clicks:
-    // the table, the parameter, then OK or Cancel.
+    // A command that asks for a parameter (a toggle is put down), the dialog
+    // answered with clicks: the table, the parameter, then OK or Cancel.
     void pressAskingParam(const char* key, const QString& table, const QString& field, bool ok = true)
     {
         clicks::WhenModal<TfrmParam> answer([table, field, ok](TfrmParam& dialog) {
@@ -154,7 +154,7 @@ struct ChartWindow {
             clicks::ClickButton(*dialog.cx_rgpFields, field);
             clicks::ClickButton(ok ? *dialog.cx_btnOK : *dialog.cx_btnCancel);
         });
-        if (std::string_view(key) == "dx_btnChartParam")
+        if (ribbon().action(QString::fromLatin1(key))->isCheckable())
             clicks::SetDown(ribbon(), key, true);
         else
             clicks::Click(ribbon(), key);
@@ -208,9 +208,7 @@ struct ChartWindow {
             for (const auto& [name, text] : texts) {
                 auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(name));
                 ASSERT_NE(edit, nullptr) << name;
-                QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, text);
+                clicks::TypeInto(*edit, text);
             }
             for (const char* name : boxes) {
                 auto* box = editor.findChild<QCheckBox*>(QString::fromLatin1(name));
