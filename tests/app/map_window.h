@@ -68,11 +68,11 @@ inline void ClickMapToolbar(TfrmMain& window, QAction* action)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-// A click on the map at a point in the map's coordinates (Ctrl held: the
-// feature there is added to the selection).
+// A click on the window's map at a point in the map's coordinates, which
+// must be on the map (Ctrl held: the feature there is added to the selection).
 inline void ClickMap(TfrmMain& window, gis::Point at, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::mouseClick(window.gisMap, Qt::LeftButton, modifiers, window.gisMap->mapToScreen(at).toPoint());
+    ClickMap(*window.gisMap, at, modifiers);
 }
 
 }  // namespace clicks
@@ -144,11 +144,7 @@ struct MapWindow {
     QPoint screenOf(gis::Point at) const { return window.gisMap->mapToScreen(at).toPoint(); }
 
     // A press and release without moving, at a map point.
-    void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {})
-    {
-        ASSERT_TRUE(window.gisMap->rect().contains(screenOf(at))) << at.x << ", " << at.y << " is off the map";
-        clicks::ClickMap(window, at, keys);
-    }
+    void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {}) { clicks::ClickMap(window, at, keys); }
 
     // A press at one map point, the mouse moved with the button held, and the
     // release at the other.

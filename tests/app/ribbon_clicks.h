@@ -237,17 +237,6 @@ inline void ClickButton(QWidget& parent, const QString& text)
     QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
-// Types a text over the whole content of an editor (a click into it, all
-// selected, the keys, Enter), as a user replaces a value.
-inline void TypeOver(QWidget& editor, const QString& text)
-{
-    ASSERT_TRUE(editor.isVisible() && editor.isEnabled()) << editor.objectName().toStdString();
-    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(8, editor.height() / 2));
-    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&editor, text);
-    QTest::keyClick(&editor, Qt::Key_Return);
-}
-
 // Typing and choosing where the keys go as they do for a user: to the widget
 // with the keyboard focus, which must be the widget meant or a part of it (a
 // grid's cell editor). A widget that takes no focus or drops a key fails.
@@ -324,6 +313,21 @@ inline void PickFromList(QComboBox& combo, const QString& entry)
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_FALSE(list->isVisible()) << "the list stayed open";
     ASSERT_EQ(combo.currentIndex(), target);
+}
+
+// Types a text over the whole content of an editor (a click into it, all
+// selected, the keys, Enter), as a user replaces a value; the keys go where
+// the click put the keyboard focus, which must be the editor.
+inline void TypeOver(QWidget& editor, const QString& text)
+{
+    ASSERT_TRUE(editor.isVisible() && editor.isEnabled()) << editor.objectName().toStdString();
+    ActivateWindowOf(editor);
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(8, editor.height() / 2));
+    QWidget* focus = FocusWithin(editor);
+    ASSERT_NE(focus, nullptr) << "the click gave " << editor.objectName().toStdString() << " no keyboard focus";
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, text);
+    QTest::keyClick(focus, Qt::Key_Return);
 }
 
 }  // namespace clicks

@@ -35,7 +35,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -303,9 +302,7 @@ TEST(MonitoringTab, SelectChoosesThePrimaryParameterAndRefreshesTheSites)
 
     Window w(FillChemistry);
     TfrmMain& m = *w.window;
-    QTabBar* pages = m.cx_pctMain->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(m.cx_pctMain->indexOf(m.cx_tshLog)).center());
-    ASSERT_EQ(m.cx_pctMain->currentWidget(), m.cx_tshLog);
+    clicks::ClickPage(*m.cx_pctMain, m.cx_tshLog);
     w.select("Time Chemistry", "EC mS/m");
     EXPECT_EQ(m.FPriTable, QStringLiteral("Time Chemistry"));
     EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
@@ -549,15 +546,18 @@ TEST(MonitoringTab, EveryChangeReachesLayerLabelsChartAndListInOneStep)
          [&] {
              QDateEdit* start = w.combo("dx_cmbDateStart");
              // A click into the box, to its start, Tab to the month section.
+             clicks::ActivateWindowOf(*start);
              QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(8, start->height() / 2));
-             QTest::keyClick(start, Qt::Key_Home);
-             QTest::keyClick(start, Qt::Key_Tab);
-             QTest::keyClicks(start, QStringLiteral("03"));
+             QWidget* keys = clicks::FocusWithin(*start);
+             ASSERT_NE(keys, nullptr) << "the click gave the box no keyboard focus";
+             QTest::keyClick(keys, Qt::Key_Home);
+             QTest::keyClick(keys, Qt::Key_Tab);
+             QTest::keyClicks(keys, QStringLiteral("03"));
              // On over the separator, the day selected to the end and typed over.
-             QTest::keyClick(start, Qt::Key_Right);
-             QTest::keyClick(start, Qt::Key_End, Qt::ShiftModifier);
-             QTest::keyClicks(start, QStringLiteral("01"));
-             QTest::keyClick(start, Qt::Key_Return);
+             QTest::keyClick(keys, Qt::Key_Right);
+             QTest::keyClick(keys, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClicks(keys, QStringLiteral("01"));
+             QTest::keyClick(keys, Qt::Key_Return);
          },
          "A", "10.0", {2015, 3, 1}, {2015, 3, 31}, {"A"}, 2, 1},
         // The whole text typed over, day first: the day is kept.
@@ -1095,10 +1095,13 @@ TEST(BoreholeLayer, RebuildPutsBackTheLabelsWhoseTogglesAreDown)
     auto* data = dynamic_cast<gis::LayerVector*>(m.gisMap->layerAt(w.dataLayer()));
     ASSERT_NE(data, nullptr);
     // A site picked on the map: select mode, the sites layer made current
-    // (the boreholes' layer may be after a borehole command), a click on the site.
+    // (the boreholes' layer may be after a borehole command) and brought
+    // into view (a borehole command zooms to its well field), a click on the site.
     clicks::ClickMapToolbar(m, m.pelGIS->btnModeSelect);
     const auto select = [&](const char* site) {
         clicks::ClickLegend(m, "[DATA]");
+        clicks::ClickMapToolbar(m, m.pelGIS->btnZoomLayer);
+        clicks::ClickMapToolbar(m, m.pelGIS->btnZoomOut);  // the outer sites sit on the edge
         for (int i = 0; i < data->shapeCount(); ++i)
             if (data->shapeAt(i).fieldText("SiteName") == site) {
                 clicks::ClickMap(m, data->shapeAt(i).centroid());
