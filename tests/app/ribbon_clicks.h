@@ -273,8 +273,9 @@ inline void ClickPage(QTabWidget& pages, QWidget* page)
 
 // Types into a cell of a grid: a click on the cell, the text typed (the keys
 // go where the focus is: the grid, or the cell editor the click or the first
-// key opens), Enter, which hands the value over once the events run.
-inline void TypeIntoCell(QAbstractItemView& grid, const QModelIndex& cell, const QString& text)
+// key opens), then Enter, which hands the value over once the events run;
+// with confirm false the editor stays open for the next gesture.
+inline void TypeIntoCell(QAbstractItemView& grid, const QModelIndex& cell, const QString& text, bool confirm = true)
 {
     grid.scrollTo(cell);
     const QPoint at = grid.visualRect(cell).center();
@@ -289,6 +290,8 @@ inline void TypeIntoCell(QAbstractItemView& grid, const QModelIndex& cell, const
     }
     QWidget* editor = grid.indexWidget(cell);
     ASSERT_TRUE(editor && FocusWithin(*editor)) << "the typed keys opened no editor in the cell";
+    if (!confirm)
+        return;
     QTest::keyClick(FocusWithin(*editor), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&grid, cell] { return grid.indexWidget(cell) == nullptr; }))
         << "Enter did not close the cell editor";

@@ -477,6 +477,31 @@ TEST(MonitoringDatabase, DataPageEditsGoThroughTheColumnTypes)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("Spring"));
     q.next();
     EXPECT_EQ(q.asFloat(0), 26.5);
+    q.close();
+
+    // Typed without Enter, the navigator decides: "Post" hands the value
+    // over, "Cancel" drops it and the cell shows what it held.
+    const QModelIndex altName = page.model->index(0, 1);
+    const struct {
+        const char* button;
+        const char* typed;
+        const char* stored;
+    } navigator[] = {{"Cancel", "Pond", "Spring"}, {"Post", "Well", "Well"}};
+    for (const auto& k : navigator) {
+        SCOPED_TRACE(k.button);
+        clicks::TypeIntoCell(*page.grdData, altName, QString::fromLatin1(k.typed), false);
+        QWidget* button = page.cx_navData->widgetForAction(page.navigatorButton(QString::fromLatin1(k.button)));
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.grdData->indexWidget(altName) == nullptr; }))
+            << "the cell editor stayed open";
+        EXPECT_EQ(page.model->data(altName).toString(), QString::fromLatin1(k.stored));
+        db::Query stored(&c);
+        stored.addLine(QStringLiteral("SELECT [AltName] FROM [Site Info] WHERE [SiteName]='A'"));
+        stored.open();
+        EXPECT_EQ(stored.value(0).toString(), QString::fromLatin1(k.stored));
+    }
+    EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
 TEST(MonitoringDatabase, TheDataPageFilterBelongsToTheGridAlone)
