@@ -35,7 +35,7 @@ using platform::MessageIcon;
 using platform::SaveChoice;
 
 // Answers the next modal dialog of that kind once it shows. The watch ends
-// when the answer is given or the returned guard goes (the test then fails
+// when the answer is given or the watch itself goes (the test then fails
 // when no dialog came).
 template <class Dialog> class WhenShown {
 public:
