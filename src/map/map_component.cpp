@@ -52,6 +52,13 @@ TpelTatukGISPlugin::TpelTatukGISPlugin(QObject* owner) : QObject(owner)
         for (gis::LayerVector** ref : {&FRectLayer, &FOutlLayer, &FInfoLayer})
             if (*ref == &layer)
                 *ref = nullptr;
+        if (FSelectionDue == &layer)
+            FSelectionDue = nullptr;
+        // The selection reported goes with its layer.
+        if (FReportedLayer == &layer) {
+            FReportedLayer = nullptr;
+            gismap::SetSelectionReport(stbMap, QString());
+        }
     });
     FShapeGone = gis::OnShapeRemoved([this](const gis::Shape& shape) {
         for (gis::ShapeId* ref : {&FRectShape, &FOutlShape, &FDistShape, &FAreaShape, &FEditShape})
@@ -611,6 +618,7 @@ void TpelTatukGISPlugin::LayerSearch(const QString& layerName, const QString& fi
     std::optional<gis::Extent> last;
     for (gis::ShapeId id : matches)
         last = toMap.apply(layer->shape(id)->extent());
+    FReportedLayer = nullptr;  // the panel tells the search now
     gismap::SetSelectionReport(stbMap, QStringLiteral("%1 found").arg(matches.size()));
     gisMap->flashInTurn(matches);
     if (zoom && last)
@@ -954,6 +962,7 @@ void TpelTatukGISPlugin::ReportSelection(const gis::LayerVector* layer)
         else
             gisAttrib->clearAll();
     }
+    FReportedLayer = selected.empty() ? nullptr : layer;
     gismap::SetSelectionReport(stbMap, selected.empty() ? QString()
                                                         : QStringLiteral("%1 selected").arg(selected.size()));
 }

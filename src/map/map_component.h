@@ -388,6 +388,8 @@ private:
     gis::Subscription FSelectionChanged;
     // The map layer whose selection changed since the last report, if one is due.
     const gis::Layer* FSelectionDue = nullptr;
+    // The layer whose selection the status bar reports (null: none reported).
+    const gis::Layer* FReportedLayer = nullptr;
 
     std::function<void(QObject*)> FOnSelectEvent;
     gismap::OpenDialog FOwnOpenDialog;

@@ -703,6 +703,41 @@ TEST_F(MapLayers, TheSelectionReportFollowsSelectAllAndTheProgramsClearing)
     EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
 }
 
+TEST_F(MapLayers, ASelectionReportGoesWithItsLayer)
+{
+    const QString path = WritePoints(QStringLiteral("wells.gpkg"));
+    const QString project = folder.userFolder() + QStringLiteral("/survey.kvn");
+    const struct {
+        const char* way;
+        std::function<void()> takeAway;  // the selected layer leaves the map
+    } ways[] = {
+        {"Remove layer",
+         [&] {
+             dialogs().expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
+             clickToolbar(window.pelGIS->btnLayerRemove);
+         }},
+        {"Clear all layers", [&] { ClearLayers(); }},
+        {"Open a project: the map's layers read again", [&] { OpenProject(project); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        OpenUserLayer(path);
+        if (!QFile::exists(project))
+            SaveProjectAs(project);
+        clickLegend("wells");
+        clickToolbar(window.pelGIS->btnToolSelect);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(gismap::SelectionReport(window.dx_stbMap), QStringLiteral("2 selected"));
+        w.takeAway();
+        EXPECT_TRUE(dialogs().allAnswered());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.gisAttributes->rowCount(), 0);
+        EXPECT_EQ(gismap::SelectionReport(window.dx_stbMap), QString());
+        if (window.gisMap->layer("wells"))
+            ClearLayers();
+    }
+}
+
 TEST_F(MapLayers, LayerPropertiesAreKeptBesideTheLayerAndInTheProject)
 {
     const QString path = WritePoints(QStringLiteral("wells.gpkg"));
