@@ -33,11 +33,11 @@
 #include <QDateEdit>
 #include <QTest>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -190,17 +190,15 @@ struct Window {
     // none), then OK or Cancel.
     void pressAnswering(const char* key, const QString& table, const QString& field, bool ok)
     {
-        bool shown = false;
-        QTimer answer;
-        answer.setSingleShot(true);
-        QObject::connect(&answer, &QTimer::timeout, window.get(), [&] {
-            shown = true;
-            answerParam(table, field, ok);
+        clicks::WhenModal<TfrmParam> answer([table, field, ok](TfrmParam& dialog) {
+            if (!table.isEmpty())
+                clicks::ClickButton(*dialog.cx_rgpTables, table);
+            if (!field.isEmpty())
+                clicks::ClickButton(*dialog.cx_rgpFields, field);
+            clicks::ClickButton(ok ? *dialog.cx_btnOK : *dialog.cx_btnCancel);
         });
-        answer.start(0);
         clicks::Click(ribbon(), key);
-        answer.stop();
-        EXPECT_TRUE(shown) << key << " showed no parameter dialog";
+        EXPECT_EQ(answer.answered(), 1) << key << " showed no parameter dialog";
     }
     // "Select" answered with a table and parameter and OK.
     void select(const QString& table, const QString& field) { pressAnswering("dx_btnParamSelect", table, field, true); }
@@ -231,28 +229,6 @@ struct Window {
     ProgramFolder folder;
     CaptionRecorder recorder{*folder.dialogs};
     std::unique_ptr<TfrmMain> window;
-
-private:
-    void answerParam(const QString& table, const QString& field, bool ok)
-    {
-        TfrmParam* dialog = window->frmParam;
-        if (!dialog || !dialog->isVisible()) {
-            ADD_FAILURE() << "the parameter dialog is not up";
-            return;
-        }
-        [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            if (!table.isEmpty())
-                clicks::ClickButton(*dialog->cx_rgpTables, table);
-            if (!field.isEmpty())
-                clicks::ClickButton(*dialog->cx_rgpFields, field);
-            clicks::ClickButton(*dialog->pnlParams, ok ? QStringLiteral("OK") : QStringLiteral("Cancel"));
-        }();
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the parameter dialog stayed up";
-            dialog->reject();  // never left waiting for an answer
-        }
-    }
 };
 
 void AddSite(db::Connection& c, const char* site, double x)
