@@ -146,6 +146,14 @@ struct MapWindow {
     // A press and release without moving, at a map point.
     void clickMap(gis::Point at, Qt::KeyboardModifiers keys = {}) { clicks::ClickMap(window, at, keys); }
 
+    // A double click at a map point.
+    void doubleClickMap(gis::Point at)
+    {
+        const QPoint pixel = screenOf(at);
+        ASSERT_TRUE(window.gisMap->rect().contains(pixel)) << at.x << ", " << at.y << " is off the map";
+        QTest::mouseDClick(window.gisMap, Qt::LeftButton, {}, pixel);
+    }
+
     // A press at one map point, the mouse moved with the button held, and the
     // release at the other.
     void dragMap(gis::Point from, gis::Point to)

@@ -319,9 +319,10 @@ inline void PickFromList(QComboBox& combo, const QString& entry)
 }
 
 // Types a text over the whole content of an editor (a click into it, all
-// selected, the keys, Enter), as a user replaces a value; the keys go where
-// the click put the keyboard focus, which must be the editor.
-inline void TypeOver(QWidget& editor, const QString& text)
+// selected, the keys or Delete for no text, Enter unless `enter` is false:
+// then the editor keeps the focus), as a user replaces a value; the keys go
+// where the click put the keyboard focus, which must be the editor.
+inline void TypeOver(QWidget& editor, const QString& text, bool enter = true)
 {
     ASSERT_TRUE(editor.isVisible() && editor.isEnabled()) << editor.objectName().toStdString();
     ActivateWindowOf(editor);
@@ -329,97 +330,22 @@ inline void TypeOver(QWidget& editor, const QString& text)
     QWidget* focus = FocusWithin(editor);
     ASSERT_NE(focus, nullptr) << "the click gave " << editor.objectName().toStdString() << " no keyboard focus";
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focus, text);
-    QTest::keyClick(focus, Qt::Key_Return);
+    if (text.isEmpty())
+        QTest::keyClick(focus, Qt::Key_Delete);
+    else
+        QTest::keyClicks(focus, text);
+    if (enter)
+        QTest::keyClick(focus, Qt::Key_Return);
 }
 
 }  // namespace clicks
 
-// ---- the map page: its toolbar, legend rows, map points, fields and dialogs
-#include "map/map_controls.h"
-#include "platform/gis/viewer.h"
-
-#include <QLineEdit>
+// ---- dialogs a command opens, answered through their own widgets
 #include <QTimer>
 
 #include <functional>
 
 namespace clicks {
-
-// Clicks the toolbar button of an action (a map mode, a zoom command...); on
-// a toolbar too narrow to show it, its overflow button ">>" first.
-inline void ClickToolbarButton(QAction& action)
-{
-    const auto visibleButton = [&action]() -> QToolButton* {
-        for (QObject* object : action.associatedObjects())
-            if (auto* button = qobject_cast<QToolButton*>(object); button && button->isVisible())
-                return button;
-        return nullptr;
-    };
-    if (!visibleButton())
-        for (QObject* object : action.associatedObjects())
-            if (auto* bar = qobject_cast<QToolBar*>(object)) {
-                auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                if (more && more->isVisible()) {
-                    QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
-                    // The toolbar grows to its full size in an animation.
-                    QTest::qWaitFor([&] { return visibleButton() != nullptr; }, 2000);
-                }
-            }
-    QToolButton* button = visibleButton();
-    ASSERT_NE(button, nullptr) << action.text().toStdString() << " has no visible toolbar button";
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
-// Clicks the legend's row of a layer (on its name, clear of the tick box).
-inline void ClickLegendRow(gismap::Legend& legend, const QString& layer, Qt::MouseButton button = Qt::LeftButton)
-{
-    const QList<QTreeWidgetItem*> rows = legend.findItems(layer, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1) << "no legend row " << layer.toStdString();
-    const QRect place = legend.visualItemRect(rows.front());
-    ASSERT_TRUE(place.isValid() && legend.viewport()->rect().contains(place.center()));
-    QTest::mouseClick(legend.viewport(), button, {}, place.center());
-}
-
-// The map's screen point (in the viewer's own pixels) of a map coordinate.
-inline QPoint MapScreenPoint(const gis::Viewer& map, gis::Point at)
-{
-    return map.mapToScreen(at).toPoint();
-}
-
-// A click (or double click) on the map at a map coordinate.
-inline void ClickMap(gis::Viewer& map, gis::Point at, Qt::KeyboardModifiers keys = {})
-{
-    const QPoint screen = MapScreenPoint(map, at);
-    ASSERT_TRUE(map.rect().contains(screen)) << "the point is off the map";
-    QTest::mouseClick(&map, Qt::LeftButton, keys, screen);
-}
-inline void DoubleClickMap(gis::Viewer& map, gis::Point at)
-{
-    const QPoint screen = MapScreenPoint(map, at);
-    ASSERT_TRUE(map.rect().contains(screen)) << "the point is off the map";
-    QTest::mouseDClick(&map, Qt::LeftButton, {}, screen);
-}
-
-// Replaces a text field's text as the user does: a click into it, Ctrl+A,
-// the keys typed; then Enter, or nothing (the field keeps the focus).
-inline void TypeInto(QLineEdit& field, const QString& text, bool enter = false)
-{
-    // The click makes its window the active one, as the window manager does
-    // (a dialog closed meanwhile may have left none active).
-    if (!field.window()->isActiveWindow()) {
-        field.window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(field.window()));
-    }
-    QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
-    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(&field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(&field, text);
-    if (enter)
-        QTest::keyClick(&field, Qt::Key_Return);
-}
 
 // Answers the modal dialogs of type D that the commands pressed meanwhile
 // show: `answer` clicks and types in each one once it is up, and must close

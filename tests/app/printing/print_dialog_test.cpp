@@ -214,7 +214,7 @@ protected:
     // A title typed into its edit, then the edit left as the user tabs on.
     static void Type(QLineEdit& edit, const QString& text, bool leave = true)
     {
-        clicks::TypeInto(edit, text);
+        clicks::TypeOver(edit, text, false);
         if (leave)
             QTest::keyClick(&edit, Qt::Key_Tab);
     }
@@ -229,7 +229,7 @@ protected:
     {
         for (auto* edit : dialog.findChildren<QLineEdit*>())
             if (!edit->isReadOnly() && edit->validator()) {
-                clicks::TypeInto(*edit, QString::number(points));
+                clicks::TypeOver(*edit, QString::number(points), false);
                 return;
             }
         ADD_FAILURE() << "the font dialog has no size field";

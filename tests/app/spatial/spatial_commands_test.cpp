@@ -16,11 +16,9 @@
 #include "platform/ribbon/file_picker.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
+#include "app/map_window.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
-
-#include <ogr_api.h>
-#include <ogr_geometry.h>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -44,14 +42,12 @@ namespace {
 
 using platform::MessageIcon;
 
-class SpatialCommands : public ::testing::Test {
+class SpatialCommands : public ::testing::Test, protected MapWindow {
 protected:
-    SpatialCommands() : window(folder.context())
+    void SetUp() override
     {
-        window.FormShow();
         window.resize(1400, 900);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        showWindow();
     }
 
     ribbon::Ribbon& Ribbon() const { return *window.Ribbon(); }
@@ -92,37 +88,16 @@ protected:
             s.setFieldNumber("Z(mamsl)", 50 + 100 * i);
         }
         auto& layer = static_cast<gis::LayerVector&>(AddLayer(std::move(owned)));
-        ChooseLayer("wells");
-        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+        clickLegend("wells");
+        clickToolbar(window.pelGIS->btnZoomLayer);
         return layer;
-    }
-
-    void ChooseLayer(const char* name)
-    {
-        clicks::ClickLegendRow(*window.gisLegend, QString::fromLatin1(name));
-        ASSERT_EQ(window.gisLegend->currentLayer(), window.gisMap->layer(name)) << name;
     }
 
     // A rectangle dragged over the map in zoom mode.
     void ZoomTo(gis::Point from, gis::Point to)
     {
-        clicks::ClickToolbarButton(*window.pelGIS->btnModeZoom);
-        const QPoint a = clicks::MapScreenPoint(*window.gisMap, from);
-        const QPoint b = clicks::MapScreenPoint(*window.gisMap, to);
-        QTest::mousePress(window.gisMap, Qt::LeftButton, {}, a);
-        QTest::mouseMove(window.gisMap, (a + b) / 2);
-        QTest::mouseMove(window.gisMap, b);
-        QTest::mouseRelease(window.gisMap, Qt::LeftButton, {}, b);
-    }
-
-    // The legend's menu opened by a right click on a layer's row, and one of
-    // its entries clicked.
-    void LegendMenu(const char* layer, QAction& entry)
-    {
-        clicks::ClickLegendRow(*window.gisLegend, QString::fromLatin1(layer), Qt::RightButton);
-        QMenu* menu = Ribbon().popup(QStringLiteral("dx_popLegend"));
-        ASSERT_TRUE(menu && menu->isVisible()) << "the legend's menu did not open";
-        clicks::ClickMenuEntry(*menu, entry);
+        clickToolbar(window.pelGIS->btnModeZoom);
+        dragMap(from, to);
     }
 
     // A coordinate system chosen through a converter's system button.
@@ -133,7 +108,7 @@ protected:
     }
 
     // A file name typed into the converter's input field, then Enter.
-    void TypeInput(const QString& path) { clicks::TypeInto(*Field("cx_cmbConverterInputFile"), path, true); }
+    void TypeInput(const QString& path) { clicks::TypeOver(*Field("cx_cmbConverterInputFile"), path); }
 
     QString WriteFile(const QString& name, const QByteArray& content)
     {
@@ -145,9 +120,6 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    ProgramFolder folder;
-    TfrmMain window;
 };
 
 TEST_F(SpatialCommands, ViewSwitchesAndHintsDriveTheMapComponent)
@@ -202,18 +174,18 @@ TEST_F(SpatialCommands, LegendFillsTheFieldListsOncePerLayer)
     // The same layer clicked again leaves the lists as they are; another
     // layer's row fills them with its fields.
     clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);
-    ChooseLayer("wells");
+    clickLegend("wells");
     EXPECT_EQ(Combo("cx_cmbSearchField")->currentIndex(), 1);
-    ChooseLayer("[QUAT]");
+    clickLegend("[QUAT]");
     EXPECT_NE(Combo("cx_cmbSearchField")->findText(QStringLiteral("NAME")), -1);
     EXPECT_EQ(Combo("cx_cmbSearchField")->findText(QStringLiteral("Z(mamsl)")), -1);
 
     // The legend's layer removed through its menu empties the lists.
-    ChooseLayer("wells");
+    clickLegend("wells");
     QAction* remove = Ribbon().popup(QStringLiteral("dx_popLegend"))->findChild<QAction*>(QStringLiteral("dx_btnLegendLayerRemove"));
     ASSERT_NE(remove, nullptr);
     folder.dialogs->expectYesNo(QStringLiteral("Are you sure you want to remove the selected layer?"), true);
-    LegendMenu("wells", *remove);
+    legendMenu("wells", remove);
     ASSERT_EQ(window.gisMap->layer("wells"), nullptr);
     EXPECT_EQ(Combo("cx_cmbSearchField")->count(), 0);
     EXPECT_EQ(Combo("cx_cmbHintField")->currentIndex(), -1);
@@ -284,7 +256,7 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndTakesOnlyItsOwn)
 {
     gis::LayerVector& wells = AddWells();
     clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);  // "Z(mamsl)": unquoted it would break the query
-    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("150"));
+    clicks::TypeOver(*Field("cx_edtSearchValue"), QStringLiteral("150"), false);
     clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", true);
     clicks::SetDown(Ribbon(), "cx_cbxSearchZoom", true);
     // The view moves to the last match: the square at x = 0, 10 or 20.
@@ -294,7 +266,7 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndTakesOnlyItsOwn)
         double lastX;
     } cases[] = {{0, "=", 10}, {1, "<>", 20}, {2, ">", 20}, {3, "<", 0}, {4, ">=", 20}, {5, "<=", 10}};
     for (const auto& c : cases) {
-        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+        clickToolbar(window.pelGIS->btnZoomLayer);
         clicks::Choose(Ribbon(), "cx_cmbSearchOperator", c.op);
         ASSERT_EQ(Combo("cx_cmbSearchOperator")->currentText(), QString::fromLatin1(c.text));
         clicks::Click(Ribbon(), "dx_btnSearchFind");
@@ -306,11 +278,11 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndTakesOnlyItsOwn)
 
     // Only the visible extent is searched when "Extent" is not ticked.
     clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", false);
-    clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+    clickToolbar(window.pelGIS->btnZoomLayer);
     ZoomTo({-0.5, -0.5}, {1.5, 1.5});
     ASSERT_LT(window.gisMap->visibleExtent().xmax, 10);
     clicks::Choose(Ribbon(), "cx_cmbSearchOperator", 4);
-    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("0"));
+    clicks::TypeOver(*Field("cx_edtSearchValue"), QStringLiteral("0"), false);
     clicks::Click(Ribbon(), "dx_btnSearchFind");
     EXPECT_NEAR(window.gisMap->center().x, 0.5, 1e-6);
 
@@ -324,24 +296,16 @@ TEST_F(SpatialCommands, SearchFindsByOperatorAndTakesOnlyItsOwn)
 TEST_F(SpatialCommands, FindFlashesAndZoomsAndKeepsEverySelection)
 {
     // A catchment selected by a click, as a unit is built from.
-    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
-    ChooseLayer("[QUAT]");
+    clickToolbar(window.pelGIS->btnModeSelect);
+    clickLegend("[QUAT]");
     gis::LayerVector* catchments = window.gisMap->layer("[QUAT]")->asVector();
     ASSERT_NE(catchments, nullptr);
-    {
-        OGRGeometryH inside = OGR_G_PointOnSurface(OGRGeometry::ToHandle(
-            const_cast<OGRGeometry*>(&catchments->shapeAt(0).geometry())));
-        ASSERT_NE(inside, nullptr);
-        const gis::Point at = gis::CoordinateTransform(catchments->cs(), window.gisMap->cs())
-                                  .apply(gis::Point{OGR_G_GetX(inside, 0), OGR_G_GetY(inside, 0)});
-        OGR_G_DestroyGeometry(inside);
-        clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
-        clicks::ClickMap(*window.gisMap, at);
-    }
+    clickToolbar(window.pelGIS->btnZoomLayer);
+    clickMap(gis::CoordinateTransform(catchments->cs(), window.gisMap->cs()).apply(inside(catchments->shapeAt(0))));
     // And a well on the searched layer.
     gis::LayerVector& wells = AddWells();
-    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
-    clicks::ClickMap(*window.gisMap, {0.5, 0.5});
+    clickToolbar(window.pelGIS->btnModeSelect);
+    clickMap({0.5, 0.5});
     const std::vector<gis::ShapeId> wellsSelected = wells.selectedIds();
     const std::vector<gis::ShapeId> catchmentsSelected = catchments->selectedIds();
     ASSERT_EQ(wellsSelected, std::vector<gis::ShapeId>{wells.shapeAt(0).id()});
@@ -351,7 +315,7 @@ TEST_F(SpatialCommands, FindFlashesAndZoomsAndKeepsEverySelection)
     clicks::Choose(Ribbon(), "cx_cmbSearchField", 1);
     clicks::Choose(Ribbon(), "cx_cmbSearchOperator", 4);
     ASSERT_EQ(Combo("cx_cmbSearchOperator")->currentText(), QStringLiteral(">="));
-    clicks::TypeInto(*Field("cx_edtSearchValue"), QStringLiteral("150"), true);
+    clicks::TypeOver(*Field("cx_edtSearchValue"), QStringLiteral("150"));
     clicks::SetDown(Ribbon(), "cx_cbxSearchExtent", true);
     clicks::SetDown(Ribbon(), "cx_cbxSearchZoom", true);
     clicks::Click(Ribbon(), "dx_btnSearchFind");
@@ -375,7 +339,7 @@ TEST_F(SpatialCommands, ConverterLoadsConvertsAndSaves)
     // The output takes the input's extension; the short line is reported and skipped.
     ChooseSystem("dx_btnConverterInputSystem", "4326");
     ChooseSystem("dx_btnConverterOutputSystem", "4326");
-    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
+    clicks::TypeOver(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")), false);
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("File format is incorrect..."));
     clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_TRUE(folder.dialogs->allAnswered());
@@ -430,22 +394,22 @@ TEST_F(SpatialCommands, ConverterInputLoadsWhenChosenOrTyped)
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("3,4"));
 
     // Typed, then the field left: read, so the conversion has its lines.
-    clicks::TypeInto(field, third);
+    clicks::TypeOver(field, third, false);
     leave();
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("5,6"));
     ChooseSystem("dx_btnConverterInputSystem", "4326");
     ChooseSystem("dx_btnConverterOutputSystem", "4326");
-    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
+    clicks::TypeOver(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")), false);
     clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_EQ(Read(folder.file(QStringLiteral("points.txt"))), QByteArray("5,6\n"));
 
     // The chooser cancelled on an emptied field says so; on a named one it reads that name again.
-    clicks::TypeInto(field, QString());
+    clicks::TypeOver(field, QString(), false);
     folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString())
         .expectMessage(MessageIcon::Information, QStringLiteral("No input file is specified..."));
     clickBrowse();
     EXPECT_TRUE(folder.dialogs->allAnswered());
-    clicks::TypeInto(field, first);
+    clicks::TypeOver(field, first, false);
     folder.dialogs->expectOpenFile(QStringLiteral("Input"), QString());
     clickBrowse();
     EXPECT_EQ(window.memLogPri->toPlainText(), QStringLiteral("1,2"));
@@ -465,7 +429,7 @@ TEST_F(SpatialCommands, ConverterRefusals)
 
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No output file is specified..."));
     clicks::Click(Ribbon(), "dx_btnConverterConversion");
-    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")));
+    clicks::TypeOver(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("points")), false);
     folder.dialogs->expectMessage(MessageIcon::Information, QStringLiteral("No input system is specified..."));
     clicks::Click(Ribbon(), "dx_btnConverterConversion");
     ChooseSystem("dx_btnConverterInputSystem", "4326");
@@ -494,7 +458,7 @@ TEST_F(SpatialCommands, ConverterRefusals)
     // The output never replaces the input it was read from.
     const QString input = WriteFile(QStringLiteral("in.txt"), "1,2\n");
     TypeInput(input);
-    clicks::TypeInto(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("in")));
+    clicks::TypeOver(*Field("cx_edtConverterOutputFile"), folder.file(QStringLiteral("in")), false);
     folder.dialogs->expectMessage(MessageIcon::Error, QStringLiteral("The output file is the input file: %1").arg(input));
     clicks::Click(Ribbon(), "dx_btnConverterConversion");
     EXPECT_EQ(Read(input), QByteArray("1,2\n"));
@@ -531,7 +495,7 @@ TEST_F(SpatialCommands, LayerExportByExtentAndExtension)
         ASSERT_EQ(dialog.ExtentIndex(), extent);
         QTest::mouseClick(dialog.*press, Qt::LeftButton);
     });
-    const auto exportLayer = [this] { LegendMenu("wells", *Action("dx_btnLayerExport")); };
+    const auto exportLayer = [this] { legendMenu("wells", Action("dx_btnLayerExport")); };
     auto written = [](const QString& path) {
         return QFile::exists(path) ? gis::OpenVectorLayer(path.toStdString())->shapeCount() : -1;
     };
@@ -589,11 +553,11 @@ TEST_F(SpatialCommands, CoordAndMapClick)
     wells.shapeAt(1).setTag(root);
     tree::Node* const focused = window.FNode;
     ASSERT_NE(focused, root);
-    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
-    clicks::ClickMap(*window.gisMap, {0.5, 0.5});
+    clickToolbar(window.pelGIS->btnModeSelect);
+    clickMap({0.5, 0.5});
     ASSERT_TRUE(wells.shapeAt(0).isSelected());
     EXPECT_EQ(window.FNode, focused);
-    clicks::ClickMap(*window.gisMap, {10.5, 0.5}, Qt::ControlModifier);
+    clickMap({10.5, 0.5}, Qt::ControlModifier);
     ASSERT_TRUE(wells.shapeAt(0).isSelected() && wells.shapeAt(1).isSelected());
     EXPECT_EQ(window.FNode, root);
     EXPECT_EQ(window.vstTree->currentIndex(), window.FTree->indexFromNode(root));
@@ -629,38 +593,38 @@ TEST_F(SpatialCommands, DoubleClickShowsOnlyTheSelectedSites)
             flags.push_back(sites.shapeAt(i).isHidden());
         return flags;
     };
-    ChooseLayer("[DATA]");
-    clicks::ClickToolbarButton(*window.pelGIS->btnZoomLayer);
+    clickLegend("[DATA]");
+    clickToolbar(window.pelGIS->btnZoomLayer);
 
     // The selection made on the map reaches the selected-sites box.
-    clicks::ClickToolbarButton(*window.pelGIS->btnModeSelect);
-    clicks::ClickMap(*window.gisMap, {0, 0});
-    clicks::ClickMap(*window.gisMap, {20, 0}, Qt::ControlModifier);
+    clickToolbar(window.pelGIS->btnModeSelect);
+    clickMap({0, 0});
+    clickMap({20, 0}, Qt::ControlModifier);
     ASSERT_EQ(window.lbxResult->count(), 2);
     EXPECT_EQ(window.lbxResult->item(1)->text(), QStringLiteral("s3"));
 
     // Double clicks (in pan mode, where a click leaves the selection alone)
     // act only while "[DATA]" is the legend's layer.
-    clicks::ClickToolbarButton(*window.pelGIS->btnModePan);
+    clickToolbar(window.pelGIS->btnModePan);
     const gis::Point between{5, 0};
-    ChooseLayer("[QUAT]");
-    clicks::DoubleClickMap(*window.gisMap, between);
+    clickLegend("[QUAT]");
+    doubleClickMap(between);
     EXPECT_FALSE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true}));
 
-    ChooseLayer("[DATA]");
-    clicks::DoubleClickMap(*window.gisMap, between);
+    clickLegend("[DATA]");
+    doubleClickMap(between);
     EXPECT_TRUE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
-    clicks::DoubleClickMap(*window.gisMap, between);
+    doubleClickMap(between);
     EXPECT_FALSE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true}));
 
     // With nothing selected every site keeps its visibility.
-    clicks::ClickToolbarButton(*window.pelGIS->btnToolDeselect);
+    clickToolbar(window.pelGIS->btnToolDeselect);
     ASSERT_EQ(window.lbxResult->count(), 0);
     sites.shapeAt(1).setHidden(true);
-    clicks::DoubleClickMap(*window.gisMap, between);
+    doubleClickMap(between);
     EXPECT_TRUE(window.FHideUnselectedData);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, false, true}));
 }
