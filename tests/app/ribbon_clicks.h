@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -437,7 +438,7 @@ inline void TypeIntoInspector(TfrmMain& window, const QString& caption, const QS
     if (!line)
         line = editor->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr) << caption.toStdString();
-    TypeInto(*line, text, true);
+    TypeOver(*line, text);
     ASSERT_EQ(inspector.valueText(row), text) << caption.toStdString();
 }
 
