@@ -68,8 +68,16 @@ inline void ClickMapToolbar(TfrmMain& window, QAction* action)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-// A click on the window's map at a point in the map's coordinates, which
-// must be on the map (Ctrl held: the feature there is added to the selection).
+// A click on a map viewer at a point in the map's coordinates, which must be
+// on the map (Ctrl held: the feature there is added to the selection).
+inline void ClickMap(gis::Viewer& map, gis::Point at, Qt::KeyboardModifiers keys = {})
+{
+    const QPoint screen = map.mapToScreen(at).toPoint();
+    ASSERT_TRUE(map.rect().contains(screen)) << at.x << ", " << at.y << " is off the map";
+    QTest::mouseClick(&map, Qt::LeftButton, keys, screen);
+}
+
+// The same on the window's map.
 inline void ClickMap(TfrmMain& window, gis::Point at, Qt::KeyboardModifiers modifiers = {})
 {
     ClickMap(*window.gisMap, at, modifiers);

@@ -434,11 +434,8 @@ inline void TypeIntoInspector(TfrmMain& window, const QString& caption, const QS
     ASSERT_GE(row, 0) << caption.toStdString();
     QWidget* editor = inspector.editor(row);
     ASSERT_NE(editor, nullptr) << caption.toStdString();
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (!line)
-        line = editor->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr) << caption.toStdString();
-    TypeOver(*line, text);
+    // The editor itself (a spin box's own line edit is not where its focus goes).
+    TypeOver(*editor, text);
     ASSERT_EQ(inspector.valueText(row), text) << caption.toStdString();
 }
 

@@ -208,7 +208,7 @@ struct ChartWindow {
             for (const auto& [name, text] : texts) {
                 auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(name));
                 ASSERT_NE(edit, nullptr) << name;
-                clicks::TypeInto(*edit, text);
+                clicks::TypeOver(*edit, text, false);
             }
             for (const char* name : boxes) {
                 auto* box = editor.findChild<QCheckBox*>(QString::fromLatin1(name));
