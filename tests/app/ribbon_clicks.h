@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -416,10 +417,11 @@ inline void ClickListItem(QListWidget& list, const QString& caption)
 }
 
 // A left click on a node of the tree, in the tree's viewport; the node's
-// parents are opened first.
+// parents are opened first and the node scrolled into view.
 inline void ClickTreeNode(TfrmMain& window, tree::Node* node)
 {
     window.vstTree->expandAll();
+    window.vstTree->scrollTo(window.FTree->indexFromNode(node));
     const QRect place = window.vstTree->visualRect(window.FTree->indexFromNode(node));
     ASSERT_TRUE(place.isValid()) << "the node is not in the tree";
     QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, place.center());
@@ -437,6 +439,93 @@ inline void TypeIntoInspector(TfrmMain& window, const QString& caption, const QS
     // The editor itself (a spin box's own line edit is not where its focus goes).
     TypeOver(*editor, text);
     ASSERT_EQ(inspector.valueText(row), text) << caption.toStdString();
+}
+
+}  // namespace clicks
+
+// ------------------------------------------------- the shown window, tree nodes, menus and fields by name
+namespace clicks {
+
+// Shows the window as the program starts it and waits until it is on screen.
+inline void ShowWindow(QWidget& window)
+{
+    if (window.isVisible())
+        return;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
+// The place of a node in the tree's viewport, its parents opened and the
+// node scrolled into view as the user brings it there.
+inline QRect NodePlace(TfrmMain& window, tree::Node* node)
+{
+    const QModelIndex index = window.FTree->indexFromNode(node);
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        window.vstTree->expand(parent);
+    window.vstTree->scrollTo(index);
+    return window.vstTree->visualRect(index);
+}
+
+// Ticks or unticks a node as the user does with the keyboard: the node
+// clicked, then the space bar.
+inline void ToggleTick(TfrmMain& window, tree::Node* node)
+{
+    ShowWindow(window);
+    ClickTreeNode(window, node);
+    const tree::CheckState before = node->checkState;
+    QTest::keyClick(window.vstTree, Qt::Key_Space);
+    ASSERT_NE(node->checkState, before) << "the tick did not change";
+}
+
+// A point of the tree's viewport below its last node, where no node is.
+inline QPoint BelowTheNodes(TfrmMain& window)
+{
+    ShowWindow(window);
+    QWidget* viewport = window.vstTree->viewport();
+    const QPoint below(viewport->width() / 2, viewport->height() - 4);
+    EXPECT_FALSE(window.vstTree->indexAt(below).isValid()) << "the tree's nodes fill its whole height";
+    return below;
+}
+
+// An entry of the application menu clicked by its caption.
+inline void ClickApplicationMenu(ribbon::Ribbon& ribbon, const char* caption)
+{
+    QMenu* menu = ribbon.applicationMenu();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String(caption)) {
+            ASSERT_TRUE(action->isEnabled()) << caption;
+            ClickMenuEntry(*menu, *action);
+            return;
+        }
+    FAIL() << "no entry " << caption << " in the application menu";
+}
+
+// An entry of a ribbon list picked in its open list (its tab brought to the
+// front first); picking the entry already shown picks it again.
+inline void PickFromList(ribbon::Ribbon& ribbon, const char* key, int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(ribbon.editor(QString::fromLatin1(key)));
+    ASSERT_NE(combo, nullptr) << key;
+    const ribbon::ItemSpec* spec = ribbon.item(QString::fromLatin1(key));
+    if (spec && spec->place == ribbon::Place::Tab)
+        ClickTab(ribbon, spec->container);
+    PickFromList(*combo, combo->itemText(index));
+}
+
+// Types over a field of the ribbon (its tab brought to the front first; a
+// file picker's text field).
+inline void TypeOver(ribbon::Ribbon& ribbon, const char* key, const QString& text)
+{
+    QWidget* editor = ribbon.editor(QString::fromLatin1(key));
+    ASSERT_NE(editor, nullptr) << key;
+    const ribbon::ItemSpec* spec = ribbon.item(QString::fromLatin1(key));
+    if (spec && spec->place == ribbon::Place::Tab)
+        ClickTab(ribbon, spec->container);
+    if (!qobject_cast<QAbstractSpinBox*>(editor) && !qobject_cast<QLineEdit*>(editor))
+        if (auto* field = editor->findChild<QLineEdit*>())
+            editor = field;
+    TypeOver(*editor, text);
 }
 
 }  // namespace clicks

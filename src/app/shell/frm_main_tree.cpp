@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -84,6 +85,34 @@ bool hasGraph(const TObjectBase& object)
     return method && method->hasGraph;
 }
 
+// A right click below the nodes opens the menu and nothing more: the view
+// would otherwise drop its selection, and Delete Selected would then find no
+// node to delete.
+class KeepSelectionOnRightClickOutsideNodes : public QObject {
+public:
+    explicit KeepSelectionOnRightClickOutsideNodes(QTreeView* view) : QObject(view), m_view(view) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton && !m_view->indexAt(mouse->position().toPoint()).isValid())
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* m_view;
+};
+
 } // namespace
 
 // ------------------------------------------------------------------ wiring
@@ -103,6 +132,7 @@ void TfrmMain::TreeConnect()
     connect(FTree, &tree::ObjectTreeModel::nodeChecked, this, &TfrmMain::vstTreeChecked);
     connect(vstTree, &QTreeView::clicked, this, [this] { vstTreeNodeClick(); });
     connect(vstTree, &QWidget::customContextMenuRequested, this, &TfrmMain::vstTreeMouseDown);
+    vstTree->viewport()->installEventFilter(new KeepSelectionOnRightClickOutsideNodes(vstTree));
     connect(nxtInspector, &platform::InspectorWidget::edited, this, &TfrmMain::nxtInspectorEdit);
     connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, vstTree->viewport(),
             qOverload<>(&QWidget::update));

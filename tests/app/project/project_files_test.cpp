@@ -19,6 +19,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,7 +41,7 @@ struct ProjectWindow {
 
     ProjectWindow()
     {
-        window.FormShow();
+        clicks::ShowWindow(window);
         window.pelMRU->MenuClear();
         while (window.pelMRU->Count() > 0)
             window.pelMRU->RemoveItem(window.pelMRU->GetItem(0));
@@ -101,14 +102,22 @@ struct ProjectWindow {
     void saveAs(const QString& file)
     {
         dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), file);
-        window.ProjectSaveAs();
+        clicks::ClickApplicationMenu(*window.Ribbon(), "Save As...");
     }
     void open(const QString& file, bool twin = true)
     {
         dialogs().expectOpenFile(QStringLiteral("Open Project File..."), file);
         if (twin)
             dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
-        window.ProjectOpen();
+        clicks::ClickApplicationMenu(*window.Ribbon(), "Open");
+    }
+    // The recent-files entry at the index clicked in the application menu's pane.
+    void openRecent(int index)
+    {
+        ribbon::Ribbon& ribbon = *window.Ribbon();
+        QAction* entry = ribbon.extraPane()->itemAction(index);
+        ASSERT_NE(entry, nullptr) << "no recent file " << index;
+        clicks::ClickMenuEntry(*ribbon.applicationMenu(), *entry);
     }
     QStringList layerNames() const
     {
@@ -160,7 +169,7 @@ TEST(ProjectFiles, SaveThenOpenGivesTheSameTreeAndMap)
     const QString twin = fileBytes(w.path(QStringLiteral("area one.ttkgp")));
     EXPECT_TRUE(twin.contains(QStringLiteral("Name=[QUAT]\nPath=")));
 
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     EXPECT_EQ(w.outline(), QStringList{QStringLiteral("0 Study Area 0")});
     EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));
     EXPECT_EQ(w.layerNames(), QStringList{QStringLiteral("[QUAT]")});
@@ -178,7 +187,7 @@ TEST(ProjectFiles, SaveThenOpenGivesTheSameTreeAndMap)
 
     // Save after Open writes beside the opened file; the list is not touched.
     QFile::remove(w.path(QStringLiteral("area one.ttkgp")));
-    w.window.ProjectSave();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save...");
     EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("area one.ttkgp"))));
     EXPECT_EQ(w.window.pelMRU->Items(), QStringList{file});
 }
@@ -213,7 +222,7 @@ TEST(ProjectFiles, BadFileShowsTheLoadErrorAndLeavesEverythingAsItWas)
         w.dialogs()
             .expectOpenFile(QStringLiteral("Open Project File..."), bad)
             .expectMessage(MessageIcon::Error, QString::fromUtf8(c.message));
-        w.window.ProjectOpen();
+        clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
         EXPECT_TRUE(w.dialogs().allAnswered());
         EXPECT_EQ(w.outline(), outline);
         EXPECT_EQ(w.layerNames(), layers);
@@ -259,7 +268,7 @@ TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
             ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".moved")));
             reasons << QStringLiteral("The file %1 does not exist").arg(file);
         }
-        w.window.ProjectNew();
+        clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
         w.dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
         if (!reasons.isEmpty())
             w.dialogs().expectMessage(MessageIcon::Error,
@@ -267,11 +276,11 @@ TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
                                           QStringLiteral("\rThe project keeps these layers; they return once "
                                                          "their files are back."));
         w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
-        w.window.ProjectOpen();
+        clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
         EXPECT_TRUE(w.dialogs().allAnswered());
         EXPECT_EQ(w.layerNames(), c.opened);
 
-        w.window.ProjectSave();
+        clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save...");
         EXPECT_EQ(fileBytes(twin), saved);
         for (const QString& name : c.missing) {
             const QString file = w.path(QStringLiteral("layers/%1.geojson").arg(name));
@@ -285,7 +294,7 @@ TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
     const qsizetype at = stale.indexOf("Name=[QUAT]\nPath=") + 17;
     stale.replace(at, stale.indexOf('\n', at) - at, "../elsewhere/Database/[QUAT].shp");
     writeFile(twin, stale);
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     w.open(project);
     EXPECT_EQ(w.layerNames(), (QStringList{"[QUAT]", "a", "b", "c"}));
     EXPECT_EQ(QString::fromStdString(w.window.gisMap->layerAt(0)->path()),
@@ -295,19 +304,19 @@ TEST(ProjectFiles, MissingLayerFilesAreSkippedReportedAndKeptInTheTwin)
     // still names the same file, so the layer returns with it there too.
     const QString b = w.path(QStringLiteral("layers/b.geojson"));
     ASSERT_TRUE(QFile::rename(b, b + QStringLiteral(".moved")));
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     w.dialogs().expectOpenFile(QStringLiteral("Open Project File..."), project);
     w.dialogs().expectMessage(MessageIcon::Error,
                               QStringLiteral("File can't be open\rThe file %1 does not exist\rThe project keeps "
                                              "these layers; they return once their files are back.")
                                   .arg(b));
     w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
-    w.window.ProjectOpen();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
     ASSERT_TRUE(QDir().mkpath(w.path(QStringLiteral("copies/deeper"))));
     const QString copy = w.path(QStringLiteral("copies/deeper/p.kvn"));
     w.saveAs(copy);
     ASSERT_TRUE(QFile::rename(b + QStringLiteral(".moved"), b));
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     w.open(copy);
     EXPECT_EQ(w.layerNames(), (QStringList{"[QUAT]", "a", "b", "c"}));
     EXPECT_TRUE(fileBytes(w.path(QStringLiteral("copies/deeper/p.ttkgp")))
@@ -326,7 +335,7 @@ TEST(ProjectFiles, UnreadableTwinLeavesAnEmptyMapAndGoesOn)
         .expectMessage(MessageIcon::Error, QStringLiteral("File can't be open\rCannot open file \"%1\". file to open is a directory")
                                                .arg(w.path(QStringLiteral("p.ttkgp"))))
         .expectYesNo(QStringLiteral("Connect data source?"), false);
-    w.window.ProjectOpen();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
     EXPECT_TRUE(w.layerNames().isEmpty());
     EXPECT_EQ(w.window.StatusPanel(1), w.path(QStringLiteral("p.kvn")));
 }
@@ -337,13 +346,13 @@ TEST(ProjectFiles, YesToConnectRunsTheDatabaseConnectCommand)
     w.buildTree();
     const QString file = w.path(QStringLiteral("c.kvn"));
     w.saveAs(file);
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     // Yes leads to the database's own open dialog; cancelling it connects nothing.
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(QStringLiteral("Connect data source?"), true)
         .expectOpenFile(QStringLiteral("Connect to database..."), QString());
-    w.window.ProjectOpen();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
     EXPECT_EQ(w.window.StatusPanel(1), file);
     EXPECT_EQ(w.window.StatusPanel(3), QStringLiteral("None"));
 }
@@ -359,7 +368,7 @@ TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
     w.dialogs()
         .expectSaveFile(QStringLiteral("Save Project File As..."), file)
         .expectMessage(MessageIcon::Error, writeError(file));
-    w.window.ProjectSaveAs();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save As...");
     EXPECT_EQ(fileBytes(file), QByteArray("old project"));
     EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));
     EXPECT_TRUE(w.window.pelMRU->Items().isEmpty());
@@ -367,7 +376,7 @@ TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
     // Save to the file panel 1 names.
     w.window.SetStatusPanel(1, file);
     w.dialogs().expectMessage(MessageIcon::Error, writeError(file));
-    w.window.ProjectSave();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save...");
     EXPECT_EQ(fileBytes(file), QByteArray("old project"));
 
     // A name whose project file can be written but whose twin cannot (the
@@ -389,7 +398,7 @@ TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)
     w.dialogs()
         .expectSaveFile(QStringLiteral("Save Project File As..."), pair)
         .expectMessage(MessageIcon::Error, writeError(pairTwin));
-    w.window.ProjectSaveAs();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save As...");
     EXPECT_EQ(fileBytes(pair), QByteArray("old tree"));
     EXPECT_FALSE(QFileInfo::exists(pairTwin));
     EXPECT_EQ(w.window.StatusPanel(1), file);
@@ -418,7 +427,7 @@ TEST(ProjectFiles, ExportPacksLayersWithCompanionsAndKeepsTheProjectOpen)
 
     const QString zip = w.path(QStringLiteral("out.zip"));
     w.dialogs().expectSaveFile(QStringLiteral("Export Project File..."), w.path(QStringLiteral("out")));
-    w.window.ProjectExport();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Export");
 
     const auto entries = archive::ReadZip(zip);
     QStringList names;
@@ -446,7 +455,7 @@ TEST(ProjectFiles, ExportPacksLayersWithCompanionsAndKeepsTheProjectOpen)
         .expectSaveFile(QStringLiteral("Export Project File..."), zip2)
         .expectMessage(MessageIcon::Error, QStringLiteral("Cannot open file \"%1\". No such file or directory")
                                                .arg(w.path(QStringLiteral("roads.geojson"))));
-    w.window.ProjectExport();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Export");
     EXPECT_FALSE(QFile::exists(zip2));
     EXPECT_EQ(w.outline(), outline);
 }
@@ -462,9 +471,9 @@ TEST(ProjectFiles, RecentEntryOpensWithoutReorderingAndAMissingOneLeaves)
     EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{b, a}));
     const QStringList outline = w.outline();
 
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     w.dialogs().expectYesNo(QStringLiteral("Connect data source?"), false);
-    w.window.ProjectOpenRecent(1);
+    w.openRecent(1);
     EXPECT_EQ(w.outline(), outline);
     EXPECT_EQ(w.window.StatusPanel(1), a);
     EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{b, a}));
@@ -473,7 +482,7 @@ TEST(ProjectFiles, RecentEntryOpensWithoutReorderingAndAMissingOneLeaves)
     EXPECT_EQ(w.window.pelMRU->Items(), (QStringList{a, b}));
 
     QFile::remove(b);
-    w.window.ProjectOpenRecent(1);
+    w.openRecent(1);
     EXPECT_EQ(w.window.pelMRU->Items(), QStringList{a});
     EXPECT_EQ(w.window.StatusPanel(1), a);
     EXPECT_EQ(w.outline(), outline);
@@ -499,7 +508,7 @@ TEST(ProjectFiles, ExportKeepsSameNamedLayersApart)
     }
     w.saveAs(w.path(QStringLiteral("proj.kvn")));
     w.dialogs().expectSaveFile(QStringLiteral("Export Project File..."), w.path(QStringLiteral("out.zip")));
-    w.window.ProjectExport();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Export");
 
     const auto entries = archive::ReadZip(w.path(QStringLiteral("out.zip")));
     QStringList names;
@@ -517,7 +526,7 @@ TEST(ProjectFiles, ExportKeepsSameNamedLayersApart)
     QDir().mkpath(unpacked);
     for (const auto& e : entries)
         writeFile(unpacked + (e.name == QLatin1String("FileName") ? QStringLiteral("proj.ttkgp") : e.name), e.data);
-    w.window.ProjectNew();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
     w.open(unpacked + QStringLiteral("proj.kvn"));
     ASSERT_EQ(w.layerNames(), (QStringList{"[QUAT]", "wells north", "wells south"}));
     for (int i : {1, 2}) {
@@ -558,9 +567,11 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
     m.FPriField = QStringLiteral("EC mS/m");
     const QString file = w.path(QStringLiteral("zones.kvn"));
     w.saveAs(file);
-    for (const char* toggle : {"dx_btnTreeZoneRadius", "dx_btnEvalStandard", "dx_btnParamsLabel",
-                               "dx_btnEvaluateStandard", "dx_btnParamLabel"})
-        m.Ribbon()->action(QString::fromLatin1(toggle))->setChecked(true);
+    // The zone toggle is pressed in the tree's menu on the well field, the others on their ribbon tabs.
+    clicks::TreeMenuCommand(m, wellfield, "dx_btnTreeZoneRadius");
+    ASSERT_TRUE(m.Ribbon()->action(QStringLiteral("dx_btnTreeZoneRadius"))->isChecked());
+    for (const char* toggle : {"dx_btnEvalStandard", "dx_btnParamsLabel", "dx_btnEvaluateStandard", "dx_btnParamLabel"})
+        clicks::SetDown(*m.Ribbon(), toggle, true);
 
     // The zone around the borehole, its status colour and its label; the
     // sites against the standard, with their names.
@@ -595,7 +606,7 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(QStringLiteral("Connect data source?"), true)
         .expectOpenFile(QStringLiteral("Connect to database..."), database);
-    m.ProjectOpen();
+    clicks::ClickApplicationMenu(*m.Ribbon(), "Open");
     EXPECT_TRUE(w.dialogs().allAnswered());
     checkDrawn();
 
@@ -606,17 +617,17 @@ TEST(ProjectFiles, OpenDrawsTheZonesEvaluationsAndLabelsTheRibbonShowsOn)
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(question, false);
-    m.ProjectOpen();
+    clicks::ClickApplicationMenu(*m.Ribbon(), "Open");
     EXPECT_TRUE(w.dialogs().allAnswered());
     checkDrawn();
 
     // Yes runs "Connect...", where the user picks the database named.
-    m.dx_btnDatabaseCloseClick();
+    clicks::Click(*m.Ribbon(), "dx_btnDatabaseClose");
     w.dialogs()
         .expectOpenFile(QStringLiteral("Open Project File..."), file)
         .expectYesNo(question, true)
         .expectOpenFile(QStringLiteral("Connect to database..."), database);
-    m.ProjectOpen();
+    clicks::ClickApplicationMenu(*m.Ribbon(), "Open");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(m.StatusPanel(3), database);
     checkDrawn();

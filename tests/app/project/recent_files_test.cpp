@@ -3,6 +3,7 @@
 #include "app/project/recent_projects.h"
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QMenu>
 #include <QSettings>
@@ -89,10 +90,10 @@ TEST(RecentFiles, PaneShowsEntriesWithAmpersandsDoubled)
     EXPECT_EQ(ribbon.extraPane()->itemText(1), QStringLiteral("/p/x.kvn"));
     mru.SetShowFullPath(false);
     EXPECT_EQ(ribbon.extraPane()->itemText(0), QStringLiteral("a&&b.kvn"));
-    // The pane reports the clicked entry's index.
+    // The pane reports the index of the entry clicked in the menu.
     int clicked = -1;
     QObject::connect(ribbon.extraPane(), &ribbon::ExtraPane::itemClicked, [&clicked](int i) { clicked = i; });
-    ribbon.extraPane()->itemAction(1)->trigger();
+    clicks::ClickMenuEntry(*ribbon.applicationMenu(), *ribbon.extraPane()->itemAction(1));
     EXPECT_EQ(clicked, 1);
 }
 

@@ -10,8 +10,15 @@
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QPushButton>
 #include <QComboBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,19 +50,33 @@ struct SaveWindow {
 
     SaveWindow()
     {
-        window.FormShow();
+        clicks::ShowWindow(window);
         auto layer = std::make_unique<gis::LayerVector>("wells");
         layer->createShape(gis::ShapeType::Point).addPoint({1, 1});
         window.gisMap->addLayer(std::move(layer));
-        window.ShowModal = [this](QDialog&) {
-            window.frmExport->FormShow();
-            window.frmExport->cmbLayersList->setCurrentText(QStringLiteral("wells"));
-            window.frmExport->SetExtentIndex(0);
-            return TfrmExport::kResultOK;
-        };
     }
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
+
+    // The export dialog, once open, answered as the user does: the layer
+    // picked in its list, the first extent clicked, then the export button.
+    void answerExportDialog()
+    {
+        answer = std::make_unique<clicks::WhenModal<TfrmExport>>([](TfrmExport& dialog) {
+            clicks::PickFromList(*dialog.cmbLayersList, QStringLiteral("wells"));
+            QAbstractButton* extent = dialog.rgpExtentItems->button(0);
+            QTest::mouseClick(extent, Qt::LeftButton, {}, QPoint(6, extent->height() / 2));
+            ASSERT_EQ(dialog.ExtentIndex(), 0);
+            QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
+        });
+    }
+    // A button of the "Log" page's toolbar, clicked with the page in front.
+    void log(const char* key)
+    {
+        clicks::ClickPage(*window.cx_pctMain, window.cx_tshLog);
+        clicks::Click(*window.Ribbon(), key);
+    }
     QString path(const QString& name) const { return work.filePath(name); }
+    std::unique_ptr<clicks::WhenModal<TfrmExport>> answer;
 };
 
 }  // namespace
@@ -71,13 +92,16 @@ TEST(SaveReplace, EverySavePathAsksBeforeReplacingAnExistingFile)
     };
     const Case cases[] = {
         {"project Save As", QStringLiteral("Save Project File As..."), QStringLiteral("p"), QStringLiteral("p.kvn"),
-         [](SaveWindow& w) { w.window.ProjectSaveAs(); }},
+         [](SaveWindow& w) { clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save As..."); }},
         {"project export", QStringLiteral("Export Project File..."), QStringLiteral("out"), QStringLiteral("out.zip"),
-         [](SaveWindow& w) { w.window.ProjectExport(); }},
+         [](SaveWindow& w) { clicks::ClickApplicationMenu(*w.window.Ribbon(), "Export"); }},
         {"log", QStringLiteral("Save Output..."), QStringLiteral("log"), QStringLiteral("log.txt"),
-         [](SaveWindow& w) { w.window.dx_btnLogPriSaveClick(); }},
+         [](SaveWindow& w) { w.log("dx_btnLogPriSaveClick"); }},
         {"layer export", QStringLiteral("Export vector layer..."), QStringLiteral("wells"), QStringLiteral("wells.shp"),
-         [](SaveWindow& w) { w.window.dx_btnLayerExportClick(); }},
+         [](SaveWindow& w) {
+             w.answerExportDialog();
+             clicks::Click(*w.window.Ribbon(), "dx_btnLayerExport");
+         }},
         {"chart export", QStringLiteral("Export Chart"), QStringLiteral("chart"), QStringLiteral("chart.png"),
          [](SaveWindow& w) {
              QWidget chart;
@@ -95,9 +119,9 @@ TEST(SaveReplace, EverySavePathAsksBeforeReplacingAnExistingFile)
          [](SaveWindow& w) {
              w.window.FSourceCS = gis::CoordinateSystem::FromEpsg(4326);
              w.window.FTargetCS = gis::CoordinateSystem::FromEpsg(4326);
-             w.window.Ribbon()->setValue(QStringLiteral("cx_edtConverterOutputFile"), w.path(QStringLiteral("points")));
+             clicks::TypeOver(*w.window.Ribbon(), "cx_edtConverterOutputFile", w.path(QStringLiteral("points")));
              w.window.memLogPri->setPlainText(QStringLiteral("25.5,-28.5,120,BH1"));
-             w.window.dx_btnConverterConversionClick();
+             clicks::Click(*w.window.Ribbon(), "dx_btnConverterConversion");
          }},
     };
     for (const Case& c : cases) {
@@ -106,11 +130,11 @@ TEST(SaveReplace, EverySavePathAsksBeforeReplacingAnExistingFile)
         // The project export packs the open project, so there is one.
         if (QLatin1String(c.name) == QLatin1String("project export")) {
             w.dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), w.path(QStringLiteral("open.kvn")));
-            w.window.ProjectSaveAs();
+            clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save As...");
         }
         if (c.caption.isEmpty()) {
             writeFile(w.path(QStringLiteral("in.txt")), "25.5,-28.5,120,BH1\n");
-            w.window.Ribbon()->setValue(QStringLiteral("cx_cmbConverterInputFile"), w.path(QStringLiteral("in.txt")));
+            clicks::TypeOver(*w.window.Ribbon(), "cx_cmbConverterInputFile", w.path(QStringLiteral("in.txt")));
         }
         const QString target = w.path(c.written);
         writeFile(target, "the user's file");
@@ -137,7 +161,7 @@ TEST(SaveReplace, SaveAsAsksBeforeReplacingAnOrphanTwin)
     w.dialogs()
         .expectSaveFile(QStringLiteral("Save Project File As..."), w.path(QStringLiteral("p.kvn")))
         .expectYesNo(platform::ReplaceQuestion(twin), false);
-    w.window.ProjectSaveAs();
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Save As...");
     EXPECT_FALSE(QFile::exists(w.path(QStringLiteral("p.kvn"))));
     EXPECT_EQ(fileBytes(twin), QByteArray("[Layer1]\nName=mine\nPath=mine.shp\n"));
     EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));

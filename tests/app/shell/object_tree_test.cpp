@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -39,7 +40,7 @@ struct TreeWindow {
     ProgramFolder folder;
     TfrmMain window{folder.context()};
 
-    TreeWindow() { window.FormShow(); }
+    TreeWindow() { clicks::ShowWindow(window); }
 
     tree::Node* root() const { return window.FTree->topLevel().front().get(); }
 
@@ -59,11 +60,7 @@ struct TreeWindow {
         return result;
     }
 
-    void click(tree::Node* node)
-    {
-        window.vstTree->setCurrentIndex(window.FTree->indexFromNode(node));
-        window.vstTreeNodeClick();
-    }
+    void click(tree::Node* node) { clicks::ClickTreeNode(window, node); }
 
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
     platform::InspectorWidget& inspector() { return *window.nxtInspector; }
@@ -91,6 +88,29 @@ struct TreeWindow {
     {
         clicks::TreeMenuCommand(window, node, key);
     }
+    // The same below the nodes, where the current node stays as it is.
+    void menuBelowTheNodes(const char* key)
+    {
+        QMenu* popup = clicks::OpenTreeMenuAt(window, clicks::BelowTheNodes(window));
+        ASSERT_NE(popup, nullptr);
+        clicks::ClickTreeMenuEntry(window, *popup, key);
+    }
+    // The menu opened with a right click on the node (which becomes the
+    // current one), looked at and closed again.
+    void openMenu(tree::Node* node)
+    {
+        QMenu* popup = clicks::OpenTreeMenuAt(window, clicks::NodePlace(window, node).center());
+        if (popup)
+            popup->hide();
+    }
+    void openMenuBelowTheNodes()
+    {
+        QMenu* popup = clicks::OpenTreeMenuAt(window, clicks::BelowTheNodes(window));
+        if (popup)
+            popup->hide();
+    }
+    // A page of the main window brought to the front by a click on its tab.
+    void clickPage(QWidget* page) { clicks::ClickPage(*window.cx_pctMain, page); }
 };
 
 const char* const kKindItems[] = {
@@ -152,7 +172,7 @@ TEST(ObjectTreeMenu, ItemsFollowTheCurrentNodesKind)
         if (c.kind != okStudyArea)
             t.add(t.root(), c.kind, "node", &node);
         t.click(node);
-        t.window.TreePopupEnable();
+        t.openMenu(node);
         for (const char* key : kKindItems) {
             const bool expected = c.offered.count(key) && built(QString::fromLatin1(key));
             EXPECT_EQ(t.enabled(key), expected) << "kind " << c.kind << ": " << key;
@@ -162,23 +182,27 @@ TEST(ObjectTreeMenu, ItemsFollowTheCurrentNodesKind)
     }
     // The two add commands of the tree itself are built.
     t.click(t.root());
-    t.window.TreePopupEnable();
+    t.openMenu(t.root());
     EXPECT_TRUE(t.enabled("dx_btnTreeScenario"));
     tree::Node* unit = nullptr;
     t.add(t.root(), okUnit, "U", &unit);
     t.click(unit);
-    t.window.TreePopupEnable();
+    t.openMenu(unit);
     EXPECT_TRUE(t.enabled("dx_btnTreeWellField"));
     EXPECT_FALSE(t.enabled("dx_btnTreeScenario"));
 
-    // A node without an object, or no current node, leaves the items as they are.
+    // A node without an object, or no current node (after Delete All), leaves
+    // the items as they are.
     tree::Node* empty = t.window.FTree->addChild(t.root(), nullptr, tree::CheckType::CheckBox);
     t.click(empty);
-    t.window.TreePopupEnable();
+    t.openMenu(empty);
     EXPECT_TRUE(t.enabled("dx_btnTreeWellField"));
-    t.window.FNode = nullptr;
-    t.window.TreePopupEnable();
+    t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
+    t.menu(empty, "dx_btnTreeDeleteAll");
+    ASSERT_EQ(t.window.FNode, nullptr);
+    t.openMenuBelowTheNodes();
     EXPECT_TRUE(t.enabled("dx_btnTreeWellField"));
+    EXPECT_TRUE(t.dialogs().allAnswered());
 }
 
 // A right click on a node that was not clicked before makes it the current
@@ -242,11 +266,12 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
     EXPECT_EQ(t.inspector().object(), t.root()->object.get());
     EXPECT_TRUE(t.window.vstTree->isExpanded(t.window.FTree->indexFromNode(t.root())));
 
-    // Items enabled earlier act only when the current node is still of their kind.
-    t.click(s1);
-    t.window.dx_btnTreeScenarioClick();   // no prompt: a scenario is not the study area
-    t.window.dx_btnTreeWellFieldClick();  // no prompt: a scenario is not a unit
-    EXPECT_EQ(t.window.FTree->nodeCount(), 2);
+    // Items enabled earlier act only when the current node is still of their
+    // kind: a node without an object leaves the menu as it was for the study
+    // area, and its scenario item asks nothing.
+    tree::Node* bare = t.window.FTree->addChild(t.root(), nullptr, tree::CheckType::CheckBox);
+    t.menu(bare, "dx_btnTreeScenario");
+    EXPECT_EQ(t.window.FTree->nodeCount(), 3);
 
     tree::Node* unit = nullptr;
     t.add(s1, okUnit, "U1", &unit);
@@ -254,6 +279,7 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
     const int unitRows = t.inspector().rowCount();
     t.dialogs().expectText(wellFieldPrompt, QStringLiteral("WF"));
     t.menu(unit, "dx_btnTreeWellField");
+    EXPECT_EQ(t.window.FNode, unit);
     ASSERT_EQ(unit->children.size(), 1u);
     const tree::Node* wf = unit->children[0].get();
     const auto& field = static_cast<const TObjectWellfield&>(*wf->object);
@@ -268,10 +294,16 @@ TEST(ObjectTreeCommands, AddScenarioAndWellField)
     EXPECT_EQ(t.inspector().rowCount(), unitRows);
     EXPECT_EQ(t.inspector().object(), unit->object.get());
 
-    // After Delete All there is no current node: the well-field item does nothing.
+    // The well-field item, still enabled for the unit, asks nothing on the node without an object.
+    t.menu(bare, "dx_btnTreeWellField");
+    EXPECT_EQ(unit->children.size(), 1u);
+
+    // After Delete All there is no current node: the well-field item, still
+    // enabled for the unit, does nothing.
     t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
     t.menu(unit, "dx_btnTreeDeleteAll");
-    t.window.dx_btnTreeWellFieldClick();
+    t.menuBelowTheNodes("dx_btnTreeWellField");
+    EXPECT_EQ(t.window.FTree->nodeCount(), 1);
     EXPECT_TRUE(t.dialogs().allAnswered());
 }
 
@@ -287,18 +319,27 @@ TEST(ObjectTreeCommands, DeleteSelectedAndDeleteAll)
 
     // The root selected (as it is after the start): nothing is deleted.
     t.dialogs().expectYesNo(deleteOne, true);
-    t.window.dx_btnTreeDeleteSelectedClick();
+    t.menuBelowTheNodes("dx_btnTreeDeleteSelected");
+    EXPECT_EQ(t.window.FTree->nodeCount(), 5);
+    t.dialogs().expectYesNo(deleteOne, true);
+    t.menu(t.root(), "dx_btnTreeDeleteSelected");
     EXPECT_EQ(t.window.FTree->nodeCount(), 5);
 
     // The shown object lies in the branch: the inspector lets go of it first.
+    // The selection goes up to the scenario with the arrow keys, which leave
+    // the page as it was; the menu opens below the nodes, where the right
+    // click keeps the selection.
     t.click(chloride);
     ASSERT_GT(t.inspector().rowCount(), 0);
-    t.window.vstTree->setCurrentIndex(t.window.FTree->indexFromNode(s1));
+    QTest::keyClick(t.window.vstTree, Qt::Key_Up);
+    QTest::keyClick(t.window.vstTree, Qt::Key_Up);
+    ASSERT_EQ(t.window.FTree->nodeFromIndex(t.window.vstTree->currentIndex()), s1);
+    ASSERT_EQ(t.inspector().object(), chloride->object.get());
     t.dialogs().expectYesNo(deleteOne, false);
-    t.window.dx_btnTreeDeleteSelectedClick();
+    t.menuBelowTheNodes("dx_btnTreeDeleteSelected");
     EXPECT_EQ(t.window.FTree->nodeCount(), 5);
     t.dialogs().expectYesNo(deleteOne, true);
-    t.window.dx_btnTreeDeleteSelectedClick();
+    t.menuBelowTheNodes("dx_btnTreeDeleteSelected");
     EXPECT_EQ(t.window.FTree->nodeCount(), 2);
     ASSERT_EQ(t.root()->children.size(), 1u);
     EXPECT_EQ(t.root()->children[0].get(), s2);
@@ -307,12 +348,11 @@ TEST(ObjectTreeCommands, DeleteSelectedAndDeleteAll)
     EXPECT_EQ(t.inspector().object(), nullptr);
 
     // Delete All: a fresh root, selected, no current node, nothing shown.
-    t.click(s2);
     t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), false);
-    t.window.dx_btnTreeDeleteAllClick();
+    t.menu(s2, "dx_btnTreeDeleteAll");
     EXPECT_EQ(t.window.FTree->nodeCount(), 2);
     t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), true);
-    t.window.dx_btnTreeDeleteAllClick();
+    t.menu(s2, "dx_btnTreeDeleteAll");
     ASSERT_EQ(t.window.FTree->nodeCount(), 1);
     EXPECT_EQ(t.root()->object->ObjName, "Study Area");
     EXPECT_EQ(t.root()->checkType, tree::CheckType::None);
@@ -355,7 +395,7 @@ TEST(ObjectTreeTicks, ShapesOfMapBoundObjectsFollowTheirTick)
     tree::Node *unit = nullptr, *child = nullptr;
     t.add(t.root(), okUnit, "U", &unit);
     t.add(unit, okEarth, "E", &child);
-    t.window.FTree->setData(t.window.FTree->indexFromNode(unit), Qt::Unchecked, Qt::CheckStateRole);
+    clicks::ToggleTick(t.window, unit);
     EXPECT_EQ(unit->checkState, tree::CheckState::Unticked);
     EXPECT_EQ(child->checkState, tree::CheckState::Ticked);
 }
@@ -486,7 +526,7 @@ TEST(ObjectTreeClick, ShowsThePageOfTheNodesKindOnItsPage)
         tree::Node* node = c.kind == okStudyArea ? t.root() : c.kind == okUnit ? unit : nullptr;
         if (!node)
             t.add(unit, c.kind, "n", &node);
-        t.window.cx_pctMain->setCurrentWidget(log);
+        t.clickPage(log);
         t.click(node);
         EXPECT_EQ(t.window.FNode, node);
         EXPECT_EQ(t.inspector().object(), node->object.get()) << c.header;
@@ -496,10 +536,10 @@ TEST(ObjectTreeClick, ShowsThePageOfTheNodesKindOnItsPage)
     }
 
     // The unit's page takes the reserve unit from the options.
-    t.window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
+    clicks::Choose(*t.window.Ribbon(), "dx_cmbConfigUnit", 2);
     t.click(unit);
     EXPECT_GE(t.inspector().findRow(QStringLiteral("Basic Human Need (l/s)")), 0);
-    t.window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 0);
+    clicks::Choose(*t.window.Ribbon(), "dx_cmbConfigUnit", 0);
     t.click(unit);
     EXPECT_GE(t.inspector().findRow(QStringLiteral("Basic Human Need (Mm\u00B3/a)")), 0);
 }
@@ -724,6 +764,24 @@ TEST(ObjectTreeEdit, RecalculatesByTheBoundNameAndShowsTheResultRowAgain)
         }
     }
 
+    // Typed into the page as the user does: the Herold method's QGmax row
+    // recalculates the baseflow and shows its row again.
+    {
+        auto& herold = static_cast<TObjectHerold&>(make(okHerold));
+        const double before = herold.GroundQ;
+        const QString rowBefore = t.shown(baseflow);
+        int qgmax = -1;
+        for (int i = 0; i < t.inspector().rowCount(); ++i)
+            if (t.inspector().row(i).property == "QGmax")
+                qgmax = i;
+        ASSERT_GE(qgmax, 0);
+        clicks::TypeIntoInspector(t.window, QString::fromStdString(t.inspector().row(qgmax).caption), QStringLiteral("8"));
+        EXPECT_EQ(herold.QGmax, 8);
+        EXPECT_NE(herold.GroundQ, before);
+        EXPECT_EQ(t.shown(baseflow), t.current(herold, baseflow));
+        EXPECT_NE(t.shown(baseflow), rowBefore);
+    }
+
     // A ribbon button takes no focus: a command first writes what is being typed.
     u.RechargeThr = "Threshold";
     t.click(unit);
@@ -734,7 +792,7 @@ TEST(ObjectTreeEdit, RecalculatesByTheBoundNameAndShowsTheResultRowAgain)
     threshold->lineEdit()->setFocus();
     threshold->setEditText(QStringLiteral("Cave Model"));
     EXPECT_EQ(u.RechargeThr, "Threshold");
-    t.window.Ribbon()->action(QStringLiteral("dx_btnYieldExport"))->trigger();
+    clicks::Click(*t.window.Ribbon(), "dx_btnYieldExport");
     EXPECT_EQ(u.RechargeThr, "Cave Model");
 
     // A borehole's abstraction rate only changes the property.
@@ -744,7 +802,8 @@ TEST(ObjectTreeEdit, RecalculatesByTheBoundNameAndShowsTheResultRowAgain)
     auto& borehole = t.add<TObjectBorehole>(wf, okBorehole, "BH", &bh);
     t.click(bh);
     const std::vector<std::uint8_t> record = TfrmMain::vstTreeSaveNode(*bh);
-    t.window.nxtInspectorEdit(QStringLiteral("Q"));
+    clicks::TypeIntoInspector(t.window, QStringLiteral("Abstraction (L/s)"), QStringLiteral("4.5"));
+    EXPECT_EQ(borehole.Q, 4.5);
+    borehole.Q = 0;
     EXPECT_EQ(TfrmMain::vstTreeSaveNode(*bh), record);
-    EXPECT_EQ(borehole.Q, 0);
 }

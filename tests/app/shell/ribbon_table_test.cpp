@@ -4,6 +4,7 @@
 #include "app/shell/ribbon_table.h"
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -199,7 +200,8 @@ TEST(RibbonTable, WindowOffersTheTabsMenusAndStartStates)
 
     // Statistic toggles: exactly one down, "Last" at first.
     EXPECT_TRUE(ribbon->action(QStringLiteral("dx_btnParamLast"))->isChecked());
-    ribbon->action(QStringLiteral("dx_btnParamMin"))->setChecked(true);
+    clicks::ShowWindow(window);
+    clicks::SetDown(*ribbon, "dx_btnParamMin", true);
     EXPECT_FALSE(ribbon->action(QStringLiteral("dx_btnParamLast"))->isChecked());
     EXPECT_TRUE(ribbon->action(QStringLiteral("dx_btnParamsLast"))->isChecked());  // the other tab's group
 

@@ -6,6 +6,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/inspector/inspector_widget.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QColor>
 #include <QDockWidget>
@@ -119,15 +120,18 @@ TEST(OptionValues, ChangedValuesAreWrittenAtOnceAndSurviveARestart)
     const QString props = folder.file(QStringLiteral("Props.ini"));
     {
         TfrmMain window(folder.context());
-        auto* spin = qobject_cast<QSpinBox*>(window.Ribbon()->editor(QStringLiteral("cx_sedMapPointMin")));
-        ASSERT_NE(spin, nullptr);
-        spin->setValue(5);
+        clicks::ShowWindow(window);
+        ribbon::Ribbon& ribbon = *window.Ribbon();
+        clicks::TypeOver(ribbon, "cx_sedMapPointMin", QStringLiteral("5"));
+        ASSERT_EQ(ribbon.value(QStringLiteral("cx_sedMapPointMin")), 5);
         // Written when it changed, not only at the end.
         ASSERT_TRUE(QFileInfo::exists(props));
         EXPECT_EQ(QSettings(props, QSettings::IniFormat).value(QStringLiteral("cx_sedMapPointMin/Value")).toInt(), 5);
-        window.Ribbon()->setValue(QStringLiteral("cx_cbxViewArrow"), false);
-        window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
-        window.Ribbon()->setValue(QStringLiteral("dx_cmbStatusAreaExceed"), QColor(10, 20, 30));
+        clicks::Click(ribbon, "cx_cbxViewArrow");
+        ASSERT_EQ(ribbon.value(QStringLiteral("cx_cbxViewArrow")), false);
+        clicks::PickFromList(ribbon, "dx_cmbConfigUnit", 2);
+        // A colour of the user's own is set in code: its chooser is the system's.
+        ribbon.setValue(QStringLiteral("dx_cmbStatusAreaExceed"), QColor(10, 20, 30));
     }
     TfrmMain again(folder.context());
     EXPECT_EQ(again.Ribbon()->value(QStringLiteral("cx_sedMapPointMin")), 5);
@@ -159,6 +163,8 @@ TEST(OptionValues, ProgramFolderThatCannotBeWrittenSendsThemToTheUserFolder)
     EXPECT_FALSE(files.ProgramFolderWritable());
     EXPECT_EQ(files.ReadPath(QStringLiteral("Props.ini")), context.programFolder + QStringLiteral("/Props.ini"));
     {
+        // Not shown (the folder has no catchment layer, whose absence ends the
+        // program), so the value is set in code.
         TfrmMain window(context);
         window.Ribbon()->setValue(QStringLiteral("cx_sedMapPieSize"), 40);
     }

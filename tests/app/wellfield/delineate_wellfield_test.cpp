@@ -23,15 +23,11 @@ struct WellfieldWindow : MapWindow {
         add(root(), okScenario, "S", nullptr, &scenario);
         add(scenario, okUnit, "U", "POLYGON ((0 0,9 0,9 9,0 9,0 0))", &unit);
         add(unit, okWellfield, "WF", nullptr, &wellfield);
-        window.FNode = wellfield;
+        clicks::ShowWindow(window);
     }
 
-    void trigger(const char* key)
-    {
-        QAction* action = window.Ribbon()->action(QString::fromLatin1(key));
-        action->setEnabled(true);
-        action->trigger();
-    }
+    // The command clicked in the tree's menu on the well field.
+    void press(const char* key) { treeMenu(wellfield, key); }
 
     template <class T> std::vector<T*> children(std::int32_t kind) const
     {
@@ -96,7 +92,7 @@ TEST(DelineateWellfield, BoreholesFromSelectedSitesTakeTheirBoreholeData)
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("1 selected site was passed over: only sites of type \"Borehole\" "
                                              "become boreholes."));
-    w.trigger("dx_btnTreeDelineateBorehole");
+    w.press("dx_btnTreeDelineateBorehole");
     EXPECT_TRUE(w.dialogs().allAnswered());
 
     const std::vector<TObjectBorehole*> boreholes = w.children<TObjectBorehole>(okBorehole);
@@ -135,7 +131,7 @@ TEST(DelineateWellfield, BoreholesFromSelectedSitesTakeTheirBoreholeData)
 
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("At least one borehole needs to be selected..."));
-    w.trigger("dx_btnTreeDelineateBorehole");
+    w.press("dx_btnTreeDelineateBorehole");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(w.wellfield->children.size(), 2u);
 
@@ -145,7 +141,7 @@ TEST(DelineateWellfield, BoreholesFromSelectedSitesTakeTheirBoreholeData)
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("2 selected sites were passed over: only sites of type \"Borehole\" "
                                              "become boreholes."));
-    w.trigger("dx_btnTreeDelineateBorehole");
+    w.press("dx_btnTreeDelineateBorehole");
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(w.wellfield->children.size(), 2u);
     EXPECT_TRUE(data.selectedIds().empty());
@@ -186,12 +182,12 @@ TEST(DelineateWellfield, BoundariesFromTheCurrentLayersSelection)
 
         // An empty name changes nothing.
         w.dialogs().expectText(QString::fromLatin1(c.prompt), QString());
-        w.trigger(c.key);
+        w.press(c.key);
         EXPECT_TRUE(w.wellfield->children.empty());
         EXPECT_EQ(source.selectedIds().size(), 3u);
 
         w.dialogs().expectText(QString::fromLatin1(c.prompt), QStringLiteral("Kloof"));
-        w.trigger(c.key);
+        w.press(c.key);
         ASSERT_EQ(w.wellfield->children.size(), 3u);
         gis::LayerVector* layer = w.layer(c.layer);
         ASSERT_NE(layer, nullptr);
@@ -212,7 +208,7 @@ TEST(DelineateWellfield, BoundariesFromTheCurrentLayersSelection)
 
         w.dialogs().expectText(QString::fromLatin1(c.prompt), QStringLiteral("Again"));
         w.dialogs().expectMessage(platform::MessageIcon::Information, QString::fromLatin1(c.nothing));
-        w.trigger(c.key);
+        w.press(c.key);
         EXPECT_TRUE(w.dialogs().allAnswered());
         EXPECT_EQ(w.wellfield->children.size(), 3u);
     }
@@ -226,11 +222,24 @@ TEST(DelineateWellfield, CommandsOnAnotherNodeDoNothing)
     gis::Shape& feature = MapWindow::addPolygon(source, "POINT (1 1)");
     feature.setField("Type", "Borehole");
     feature.setSelected(true);
-    w.window.FNode = w.unit;
-    // The scripted dialogs fail the test on any prompt.
+    // On the unit the menu offers none of them.
+    QMenu* menu = clicks::OpenTreeMenuAt(w.window, clicks::NodePlace(w.window, w.unit).center());
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    std::vector<const char*> keys{"dx_btnTreeDelineateBorehole"};
     for (const BoundaryCase& c : kBoundaryCases)
-        w.trigger(c.key);
-    w.trigger("dx_btnTreeDelineateBorehole");
+        keys.push_back(c.key);
+    for (const char* key : keys)
+        EXPECT_FALSE(w.window.Ribbon()->action(QString::fromLatin1(key))->isEnabled()) << key;
+    // Still enabled from the well field's menu, they do nothing on a node
+    // without an object, which leaves the menu as it was. The scripted
+    // dialogs fail the test on any prompt.
+    menu = clicks::OpenTreeMenuAt(w.window, clicks::NodePlace(w.window, w.wellfield).center());
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    tree::Node* bare = w.window.FTree->addChild(w.unit, nullptr, tree::CheckType::CheckBox);
+    for (const char* key : keys)
+        w.treeMenu(bare, key);
     EXPECT_TRUE(w.wellfield->children.empty());
     EXPECT_TRUE(feature.isSelected());
 }

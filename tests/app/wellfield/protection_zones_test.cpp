@@ -40,7 +40,8 @@ struct ZoneWindow : MapWindow {
         u.RechargeDef = 10;
         u.HydroMAP = 600;
         add<TObjectWellfield>(unit, okWellfield, "WF", nullptr, &wellfield).PumpHours = 24;
-        window.FNode = wellfield;
+        clicks::ShowWindow(window);
+        clicks::ClickTreeNode(window, wellfield);
     }
 
     TObjectBorehole& borehole(const char* name, const char* wkt, tree::Node** node = nullptr)
@@ -95,12 +96,12 @@ TEST(ZoneLayers, RadiusOfInfluenceAroundTheTickedBoreholesOfTheWellField)
     EXPECT_NEAR(ZoneWindow::Radius(zone->shapeAt(0), {28.5, -25.5}), 150 * DegreesPerMetre(), 1.5 * DegreesPerMetre());
     EXPECT_NEAR(ZoneWindow::Radius(zone->shapeAt(1), {28.6, -25.5}), 72.4 * DegreesPerMetre(), 0.8 * DegreesPerMetre());
 
-    // Up: the layer goes and the handle with it; up again changes nothing.
+    // Up: the layer goes and the handle with it; a refresh while it is up draws nothing.
     w.press("dx_btnTreeZoneRadius");
+    EXPECT_FALSE(w.toggle("dx_btnTreeZoneRadius")->isChecked());
     EXPECT_EQ(w.window.FInfluence, nullptr);
     EXPECT_EQ(w.window.gisMap->layerIndex("influence"), -1);
     const int layers = w.window.gisMap->layerCount();
-    w.window.dx_btnTreeZoneRadiusClick();
     w.refresh();
     EXPECT_EQ(w.window.gisMap->layerCount(), layers);
 }

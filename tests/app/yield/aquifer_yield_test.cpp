@@ -168,12 +168,9 @@ TEST(AquiferYield, RunWalksTickedUnitsWithTheReferenceRows)
     EXPECT_EQ(YieldWindow::unit(q3).FirmYield, 9);
 
     // Choosing a reserve unit in the combo runs again, the same one too, in that unit.
-    auto* combo = qobject_cast<QComboBox*>(w.window.Ribbon()->editor(QStringLiteral("dx_cmbConfigUnit")));
-    ASSERT_NE(combo, nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         w.window.memLogSec->setPlainText(QStringLiteral("old"));
-        combo->setCurrentIndex(1);
-        emit combo->activated(1);
+        clicks::PickFromList(*w.window.Ribbon(), "dx_cmbConfigUnit", 1);
         EXPECT_TRUE(w.window.memLogSec->toPlainText().isEmpty());
         EXPECT_EQ(YieldWindow::lines(w.window.memLogPri).size(), log.size());
         EXPECT_DOUBLE_EQ(u1.CalBHN, 20.2778);  // 0.0073 Mm³ over a 360-day year
@@ -197,7 +194,9 @@ TEST(AquiferYield, EscStopsTheRunBetweenUnitsAndOtherCommandsWait)
     EXPECT_EQ(threads->value(), 0);
     EXPECT_EQ(threads->text(), QStringLiteral("All cores"));
     EXPECT_EQ(w.window.RunThreads(), RunThreadCount(0));
-    threads->setValue(1);  // one worker: it is on the slow unit when Esc comes
+    clicks::ClickTab(*w.window.Ribbon(), w.window.Ribbon()->item(QStringLiteral("cx_sedConfigThreads"))->container);
+    QTest::keyClick(threads, Qt::Key_Up);  // one worker: it is on the slow unit when Esc comes
+    ASSERT_EQ(threads->value(), 1);
     EXPECT_EQ(w.window.RunThreads(), 1);
 
     tree::Node* s1 = w.add(w.root(), okScenario, "S1");
@@ -268,7 +267,11 @@ TEST(AquiferYield, ClosingDuringARunStopsItFirstAndClosesAfterwards)
     YieldWindow w;
     w.rows("WR_Rain", "TZ1", {2000, 2001}, 10);
     w.rows("WR_Flow", "T10A", {2000, 2001}, 0.002);
-    w.window.Ribbon()->setValue(QStringLiteral("cx_sedConfigThreads"), 1);
+    auto* threads = qobject_cast<QSpinBox*>(w.window.Ribbon()->editor(QStringLiteral("cx_sedConfigThreads")));
+    ASSERT_NE(threads, nullptr);
+    clicks::ClickTab(*w.window.Ribbon(), w.window.Ribbon()->item(QStringLiteral("cx_sedConfigThreads"))->container);
+    QTest::keyClick(threads, Qt::Key_Up);
+    ASSERT_EQ(threads->value(), 1);
     tree::Node* s1 = w.add(w.root(), okScenario, "S1");
     for (const char* name : {"Q1", "Slow", "Q3"}) {
         TObjectUnit& unit = YieldWindow::unit(w.add(s1, okUnit, name));
@@ -350,8 +353,9 @@ TEST(AquiferYield, ExportWritesTheStoredFiguresOfTickedUnits)
                            QStringLiteral("S1,U,1,1.5,0.25,2,10.125,-1.75,8.375")}));
 
     // Nothing ticked: the header alone, in the chosen unit.
-    w.window.FTree->setCheckState(s1, tree::CheckState::Unticked);
-    w.window.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
+    clicks::ToggleTick(w.window, s1);
+    ASSERT_EQ(s1->checkState, tree::CheckState::Unticked);
+    clicks::PickFromList(*w.window.Ribbon(), "dx_cmbConfigUnit", 2);
     w.click("dx_btnYieldExport");
     EXPECT_EQ(YieldWindow::lines(w.window.memLogSec),
               QStringList{QStringLiteral("Scenario,Unit,Basic Human Need (l/s),Current Use (l/s),Baseflow (l/s),"
@@ -454,8 +458,7 @@ TEST(AquiferYield, RunShowsItsFiguresOnTheFocusedPageAndTheOpenGraph)
     SetHandUnit(YieldWindow::unit(other), "TZ2");
 
     TfrmMain& m = w.window;
-    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(node));
-    m.vstTreeNodeClick();
+    clicks::ClickTreeNode(m, node);
     const platform::InspectorWidget& inspector = *m.nxtInspector;
     const auto shown = [&](const char* caption) {
         const int row = inspector.findRow(QString::fromUtf8(caption));
@@ -481,18 +484,22 @@ TEST(AquiferYield, RunShowsItsFiguresOnTheFocusedPageAndTheOpenGraph)
 
     // Another unit (two years) focused: the graph stays with the unit it was
     // drawn for; the page follows the reserve unit chosen for the next run.
-    m.vstTree->setCurrentIndex(m.FTree->indexFromNode(other));
-    m.vstTreeNodeClick();
-    m.Ribbon()->setValue(QStringLiteral("dx_cmbConfigUnit"), 2);
+    clicks::ClickTreeNode(m, other);
+    clicks::PickFromList(*m.Ribbon(), "dx_cmbConfigUnit", 2);
     w.click("dx_btnYieldRun");
     EXPECT_EQ(static_cast<const chart::XYSeries*>(m.Chart->series()[5])->points().size(), 36u);
     EXPECT_NE(YieldWindow::unit(other).CalAAY, 0);
     EXPECT_EQ(shown("Aquifer Yield (l/s)").toDouble(), YieldWindow::unit(other).CalAAY);
 
-    // A chart drawn since (here a reset) is left alone by the next run.
-    m.ChartReset();
+    // A chart drawn since (here an EARTH method's, its node clicked) is left alone by the next run.
+    tree::Node* earth = w.add(s1, okEarth, "E");
+    clicks::ClickTreeNode(m, earth);
+    const QString drawn = m.Chart->look.title;
+    ASSERT_NE(drawn, QStringLiteral("Water Balance & Water Level"));
+    const auto seriesDrawn = m.Chart->series().size();
     w.click("dx_btnYieldRun");
-    EXPECT_TRUE(m.Chart->series().empty());
+    EXPECT_EQ(m.Chart->look.title, drawn);
+    EXPECT_EQ(m.Chart->series().size(), seriesDrawn);
 }
 
 TEST(AquiferYield, StateGraphsKeepTheLevelAxisInvertedOnEverySwitch)
