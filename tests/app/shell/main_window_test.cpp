@@ -10,6 +10,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
+#include "app/ribbon_clicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -277,11 +278,12 @@ TEST(MainWindow, MapControlsFollowTheViewOptions)
         EXPECT_EQ(window.pelGIS->ShowMini, c.mini);
         EXPECT_EQ(window.pelGIS->ShowScale, c.scale);
         EXPECT_FALSE(window.pelGIS->HintActive);
-        // The minimap's frame goes and comes back with it.
+        // The minimap's frame goes and comes back with it, its check box clicked.
         QWidget* frame = window.gisMini->parentWidget();
         EXPECT_EQ(!frame->isHidden(), c.mini) << c.option;
-        window.pelGIS->ShowMini = !c.mini;
-        window.pelGIS->ControlRefresh();
+        clicks::ShowWindow(window);
+        clicks::Click(*window.Ribbon(), "cx_cbxViewMinimap");
+        EXPECT_EQ(window.pelGIS->ShowMini, !c.mini) << c.option;
         EXPECT_EQ(!frame->isHidden(), !c.mini) << c.option;
     }
 }

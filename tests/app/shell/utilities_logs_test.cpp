@@ -158,7 +158,7 @@ TEST(Logs, LongLinesWrapInsideThePaneInTheLogLook)
     UtilityWindow w;
     w.window.resize(1000, 700);
     w.window.show();
-    w.window.cx_pctMain->setCurrentWidget(w.window.cx_tshLog);
+    clicks::ClickPage(*w.window.cx_pctMain, w.window.cx_tshLog);
     const QString path = QStringLiteral("/home/user/projects/monitoring/") + QString(120, QLatin1Char('x')) +
                          QStringLiteral(".sqlite");
     const QString line = QStringLiteral("Import of ") + path + QStringLiteral(" done; sites: 12 of 12 placed");

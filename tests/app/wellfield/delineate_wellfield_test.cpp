@@ -42,8 +42,11 @@ struct WellfieldWindow : MapWindow {
 
     gis::LayerVector& addLayer(std::unique_ptr<gis::LayerVector> owned)
     {
+        // As "Add layer" leaves it: in the map and listed in the legend; then
+        // made the current layer by a click on its row.
         auto& layer = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
-        window.gisLegend->setCurrentLayer(&layer);
+        window.gisLegend->refresh();
+        clicks::ClickLegend(window, layer.name().c_str());
         return layer;
     }
 };
