@@ -83,6 +83,7 @@ std::unique_ptr<Layer> Viewer::takeLayer(int index)
     cache_.forget(gone.get());
     picture_.forget(gone.get());
     emit layerRemoved(gone.get());
+    hideHint();
     if (flashId_ != 0) {
         const Shape* shape = FindShape(flashId_);
         if (!shape || &shape->layer() == gone.get())
@@ -221,6 +222,9 @@ const ViewTransform& Viewer::transform() const
 
 void Viewer::viewChanged()
 {
+    // A hint names the feature under the mouse: when the map moves under it,
+    // it names what is no longer there until the mouse moves again.
+    hideHint();
     syncScrollBars();
     updateMap();
     emit zoomChanged();
@@ -712,6 +716,12 @@ void Viewer::mouseMoveEvent(QMouseEvent* event)
         update();
     }
     emit mouseMoved(event->buttons(), event->modifiers(), pos);
+}
+
+void Viewer::leaveEvent(QEvent* event)
+{
+    hideHint();
+    QWidget::leaveEvent(event);
 }
 
 void Viewer::mouseReleaseEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 #include "platform/dialogs/coordinate_system_dialog.h"
 #include "platform/dialogs/qt_dialogs.h"
 #include "platform/gis/viewer.h"
+#include "app/map_window.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
@@ -173,6 +174,50 @@ TEST(RealWindowCommands, ProjectExportOfAProjectNeverSavedSaysToSaveItFirst)
     EXPECT_TRUE(said.contains(QStringLiteral("not been saved"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("\"None\""))) << said.toStdString();
     EXPECT_EQ(shown.window.StatusPanel(1), QStringLiteral("None"));
+}
+
+// "Show Hints": the hint names the catchment under the mouse, and goes when
+// the mouse leaves the map or a command changes the map under it, instead of
+// naming a feature that is no longer there.
+TEST(RealWindowCommands, AMapHintGoesWhenTheMapUnderItChangesOrTheMouseLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfrmMain&)> press;
+    };
+    const Case cases[] = {
+        {"Zoom in 2x", [](TfrmMain& w) { clicks::ClickMapToolbar(w, w.pelGIS->btnZoomIn); }},
+        {"Zoom out 2x", [](TfrmMain& w) { clicks::ClickMapToolbar(w, w.pelGIS->btnZoomOut); }},
+        {"the wheel", [](TfrmMain& w) {
+             const QPoint at = w.gisMap->rect().center();
+             QWheelEvent wheel(at, w.gisMap->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(w.gisMap, &wheel);
+         }},
+        {"New", [](TfrmMain& w) {
+             QMenu& menu = *w.Ribbon()->applicationMenu();
+             for (QAction* action : menu.actions())
+                 if (action->text() == QLatin1String("New"))
+                     clicks::ClickMenuEntry(menu, *action);
+         }},
+        {"the mouse on the tree", [](TfrmMain& w) { QTest::mouseMove(w.vstTree->viewport(), QPoint(20, 20)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapWindow shown;
+        TfrmMain& w = shown.window;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        clicks::ClickLegend(w, "[QUAT]");
+        clicks::Click(*w.Ribbon(), "cx_cbxHintsShow");
+        ASSERT_TRUE(w.Ribbon()->value(QStringLiteral("cx_cbxHintsShow")).toBool());
+        const QPoint over = w.gisMap->mapToScreen(w.gisMap->extent().center()).toPoint();
+        QTest::mouseMove(w.gisMap, over + QPoint(5, 5));  // a move: the pointer may rest at `over` already
+        QTest::mouseMove(w.gisMap, over);
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.gisMap->hintRect().has_value(); })) << "no hint over a catchment";
+        c.press(w);
+        EXPECT_FALSE(w.gisMap->hintRect().has_value());
+    }
 }
 
 }  // namespace
