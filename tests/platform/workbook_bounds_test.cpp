@@ -136,20 +136,35 @@ std::vector<Entry> Workbook(const Entry& bomb)
     return entries;
 }
 
+// The address space this process has mapped, in bytes (0 when unknown); a
+// child forked next starts with as much.
+qint64 InheritedAddressSpace()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
 // What the reader says of the workbook, read whole in a child limited to
-// kMemoryLimit: its refusal, "read" when it took it, or how it died.
+// kMemoryLimit more than it started with: its refusal, "read" when it took it, or how it died.
 std::string ReadInLimitedChild(const QString& path)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return "no pipe";
+    [[maybe_unused]] const qint64 inherited = InheritedAddressSpace();
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
 #if !defined(__SANITIZE_ADDRESS__)
         // The sanitizer's shadow memory needs far more address space than any
         // cap; there the refusals are checked, the normal build checks the cap.
-        const rlimit limit{static_cast<rlim_t>(kMemoryLimit), static_cast<rlim_t>(kMemoryLimit)};
+        // The cap counts from what the child inherited: a test process that
+        // ran other tests first holds thread stacks and malloc arenas that
+        // are none of the reader's.
+        const rlim_t cap = static_cast<rlim_t>(inherited + kMemoryLimit);
+        const rlimit limit{cap, cap};
         setrlimit(RLIMIT_AS, &limit);
 #endif
         std::string answer = "read";

@@ -142,6 +142,11 @@ TfrmMain::TfrmMain(AppContext context, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // Closing the widget below hides it and moves the focus, which can make
+    // a child report (an inspector value still being typed is committed):
+    // nothing of this window may run once its own part is gone.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // FormDestroy: the reusable series and bands go first, then the option
     // values, the layout and the recent files are written.
     for (auto* series : {FLineSeries.get(), FFitSeries.get()})
