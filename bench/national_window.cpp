@@ -55,7 +55,7 @@ public:
     {
         return QStringLiteral("National");
     }
-    QString openFileName(const QString&, const QString&, QString*) override { return fileName; }
+    QString openFileName(const QString&, const QString&, QString*, const QString&) override { return fileName; }
     QString saveFileName(const QString&, const QString&, QString*) override { return fileName; }
 };
 

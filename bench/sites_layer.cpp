@@ -43,7 +43,7 @@ public:
     }
     bool askYesNo(const QString&) override { return false; }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+    QString openFileName(const QString&, const QString&, QString*, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, QString*) override { return {}; }
 };
 

@@ -4,11 +4,11 @@
 
 namespace gismap {
 
-bool OpenDialog::Execute(platform::Dialogs& dialogs)
+bool OpenDialog::Execute(platform::Dialogs& dialogs, const QString& startAt)
 {
     const QStringList entries = Filter.split(QStringLiteral(";;"));
     QString selected = FilterIndex >= 1 && FilterIndex <= entries.size() ? entries.at(FilterIndex - 1) : QString();
-    const QString path = dialogs.openFileName(Title, Filter, &selected);
+    const QString path = dialogs.openFileName(Title, Filter, &selected, startAt);
     return Finish(entries, selected, path.isEmpty() ? QStringList() : QStringList{path});
 }
 

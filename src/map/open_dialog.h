@@ -25,7 +25,8 @@ public:
 
     // True when the user chose a file. The dialogs interface answers one file,
     // so Files holds one path even when multiple selection is allowed.
-    bool Execute(platform::Dialogs& dialogs);
+    // startAt, when given, is the file the chooser opens at (selected in its folder).
+    bool Execute(platform::Dialogs& dialogs, const QString& startAt = {});
     // The same with several files chosen at once, all kept in Files in the chooser's order.
     bool ExecuteMany(platform::Dialogs& dialogs);
 

@@ -73,7 +73,9 @@ std::optional<double> NumberOrNothing(const QVariant& value, const QString& colu
 
 } // namespace
 
-void TfrmMain::dx_btnDatabaseConnectClick()
+void TfrmMain::dx_btnDatabaseConnectClick() { DatabaseConnectFrom(QString()); }
+
+void TfrmMain::DatabaseConnectFrom(const QString& startAt)
 {
     if (!pelGIS->dlgOpen) {
         FOpenDialog = std::make_unique<gismap::OpenDialog>();
@@ -85,7 +87,7 @@ void TfrmMain::dx_btnDatabaseConnectClick()
                      gismap::OpenDialog::EnableSizing;
     dialog.Filter = kConnectFilter;
     dialog.Files.clear();
-    if (!FContext.dialogs || !dialog.Execute(*FContext.dialogs) || dialog.Files.isEmpty())
+    if (!FContext.dialogs || !dialog.Execute(*FContext.dialogs, startAt) || dialog.Files.isEmpty())
         return;
     DatabaseConnectFile(dialog.Files.first());
 }

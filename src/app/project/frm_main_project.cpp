@@ -176,13 +176,14 @@ void TfrmMain::ProjectOpened(const QString& fileName)
     if (QFile::exists(twin)) {
         MapProjectOpen(twin);
         // The question names the database the project was last connected
-        // to; Yes runs "Connect..." as ever, where the user picks it.
+        // to; Yes runs "Connect...", its chooser opened at that file while it
+        // is still there.
         const QString database = ProjectDatabase(fileName);
         QString question = QStringLiteral("Connect data source?");
         if (!database.isEmpty())
             question += QChar(10) + database;
         if (FContext.dialogs->askYesNo(question))
-            dx_btnDatabaseConnectClick();
+            DatabaseConnectFrom(QFileInfo(database).isFile() ? database : QString());
         // The map was closed, but a database still connected (No, or a
         // cancelled connect) keeps its sites on the map.
         if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
@@ -370,23 +371,34 @@ std::vector<std::uint8_t> TfrmMain::TreeContent() const
 
 void TfrmMain::MarkProjectSaved() { FSavedTree = TreeContent(); }
 
+QStringList TfrmMain::UnsavedWork() const
+{
+    QStringList what;
+    // Before the window's first showing there is no project to compare with.
+    if (!FSavedTree.empty() && TreeContent() != FSavedTree)
+        what << QStringLiteral("the object tree and its values");
+    QStringList names;
+    for (const gis::Layer* layer : pelGIS->LayersWithEdits())
+        names << QString::fromStdString(layer->name());
+    if (!names.isEmpty())
+        what << QStringLiteral("edits of the layers ") + names.join(QStringLiteral(", "));
+    return what;
+}
+
+QString TfrmMain::UnsavedQuestion(const QStringList& what) const
+{
+    const QString project = StatusPanel(1) == kNone ? QStringLiteral("The new project") : StatusPanel(1);
+    return project + QStringLiteral(" has changes that are not saved:\r") + what.join(QStringLiteral("; "));
+}
+
 bool TfrmMain::AskKeepUnsaved()
 {
-    // Before the window's first showing there is no project to compare with.
     const bool treeChanged = !FSavedTree.empty() && TreeContent() != FSavedTree;
     const std::vector<gis::Layer*> layers = pelGIS->LayersWithEdits();
     if (!treeChanged)
         return pelGIS->AskKeepEdits(layers);  // map edits alone: the layers' own question
-    QStringList what{QStringLiteral("the object tree and its values")};
-    QStringList names;
-    for (const gis::Layer* layer : layers)
-        names << QString::fromStdString(layer->name());
-    if (!names.isEmpty())
-        what << QStringLiteral("edits of the layers ") + names.join(QStringLiteral(", "));
-    const QString project = StatusPanel(1) == kNone ? QStringLiteral("The new project") : StatusPanel(1);
-    const platform::SaveChoice choice = FContext.dialogs->askSaveDiscardCancel(
-        project + QStringLiteral(" has changes that are not saved:\r") + what.join(QStringLiteral("; ")) +
-        QStringLiteral("\rSave them?"));
+    const platform::SaveChoice choice =
+        FContext.dialogs->askSaveDiscardCancel(UnsavedQuestion(UnsavedWork()) + QStringLiteral("\rSave them?"));
     if (choice == platform::SaveChoice::Cancel)
         return false;
     if (choice == platform::SaveChoice::Discard) {
@@ -482,6 +494,16 @@ void TfrmMain::ProjectExport()
                                       QStringLiteral("The project has not been saved yet. Save it with \"Save As...\", "
                                                      "then export it."));
         return;
+    }
+    // The archive is made from the files on disk: changes not saved yet would
+    // be left out without a word, so they are saved first or nothing is made.
+    if (const QStringList what = UnsavedWork(); !what.isEmpty()) {
+        if (!FContext.dialogs->askYesNo(UnsavedQuestion(what) +
+                                        QStringLiteral("\rThe archive holds the project as last saved. "
+                                                       "Save the changes first? (No exports nothing.)")))
+            return;
+        if (!ProjectSaveNow())
+            return;
     }
     BusyCursor busy(*this);
     const QString archiveName =

@@ -162,6 +162,11 @@ public:
     // Asks Save / Discard / Cancel once when anything is unsaved; answers
     // whether the caller may go on (saved, discarded, or nothing to ask).
     bool AskKeepUnsaved();
+    // What a save would write that is not saved yet, as words for a question
+    // (the tree; edited layers by name); empty when all is saved.
+    QStringList UnsavedWork() const;
+    // "<project> has changes that are not saved:" and that list, to end with the question.
+    QString UnsavedQuestion(const QStringList& what) const;
     // Removes the temporary files that killed runs of the program left in its
     // folder and beside the recent projects (those of running processes stay).
     void RemoveLeftoverFiles();
@@ -364,6 +369,8 @@ public:
 
     // ---- the monitoring database and the data page (frm_main_database.cpp)
     void dx_btnDatabaseConnectClick();
+    // "Connect..." with its chooser opened at a database file (empty: where it opens as ever).
+    void DatabaseConnectFrom(const QString& startAt);
     void dx_btnDatabaseCloseClick();
     void dx_btnDatabaseRebuildClick();
     void cx_cmbDataPropertiesCloseUp();

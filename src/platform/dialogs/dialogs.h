@@ -29,8 +29,10 @@ public:
                                            const QString& initial) = 0;
     // File choosers; an empty path when cancelled. The filter uses Qt's
     // "Name (*.ext);;Other (*.x)" form; selectedFilter receives the active entry.
+    // startAt, when given, is a file the open chooser starts at: its folder
+    // shown, the file selected.
     virtual QString openFileName(const QString& caption, const QString& filter,
-                                 QString* selectedFilter = nullptr) = 0;
+                                 QString* selectedFilter = nullptr, const QString& startAt = {}) = 0;
     virtual QString saveFileName(const QString& caption, const QString& filter,
                                  QString* selectedFilter = nullptr) = 0;
     // Several files at once, in the chooser's order; empty when cancelled.

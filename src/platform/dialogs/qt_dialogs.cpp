@@ -77,9 +77,11 @@ std::optional<QString> QtDialogs::askText(const QString& caption, const QString&
     return text;
 }
 
-QString QtDialogs::openFileName(const QString& caption, const QString& filter, QString* selectedFilter)
+QString QtDialogs::openFileName(const QString& caption, const QString& filter, QString* selectedFilter,
+                                const QString& startAt)
 {
-    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter, selectedFilter);
+    // A file name as the folder argument opens its folder with it selected.
+    return QFileDialog::getOpenFileName(parent_, caption, startAt, filter, selectedFilter);
 }
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter, QString* selectedFilter)

@@ -18,7 +18,7 @@ public:
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString& initial) override;
     QString openFileName(const QString& caption, const QString& filter,
-                         QString* selectedFilter) override;
+                         QString* selectedFilter, const QString& startAt = {}) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          QString* selectedFilter) override;
     QStringList openFileNames(const QString& caption, const QString& filter,

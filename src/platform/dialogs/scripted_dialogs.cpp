@@ -116,8 +116,10 @@ std::optional<QString> ScriptedDialogs::askText(const QString&, const QString& p
     return e->answer;
 }
 
-QString ScriptedDialogs::openFileName(const QString& caption, const QString&, QString* selectedFilter)
+QString ScriptedDialogs::openFileName(const QString& caption, const QString&, QString* selectedFilter,
+                                     const QString& startAt)
 {
+    openStartPaths_.append(startAt);
     const Expected* e = take(QStringLiteral("open file"), caption);
     if (!e)
         return QString();

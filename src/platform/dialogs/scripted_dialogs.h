@@ -40,13 +40,15 @@ public:
     // Every prompt shown so far, as "kind: text" lines.
     const QStringList& shown() const { return shown_; }
     bool allAnswered() const { return expected_.empty(); }
+    // Where each open chooser was told to start, in order (empty: nowhere given).
+    const QStringList& openStartPaths() const { return openStartPaths_; }
 
     void showMessage(MessageIcon icon, const QString& text) override;
     bool askYesNo(const QString& text) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString& initial) override;
     QString openFileName(const QString& caption, const QString& filter,
-                         QString* selectedFilter) override;
+                         QString* selectedFilter, const QString& startAt = {}) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          QString* selectedFilter) override;
     QStringList openFileNames(const QString& caption, const QString& filter,
@@ -68,6 +70,7 @@ private:
     std::deque<Expected> expected_;
     Expected current_;
     QStringList shown_;
+    QStringList openStartPaths_;
 };
 
 QString MessageIconName(MessageIcon icon);

@@ -67,9 +67,10 @@ public:
         captions << caption;
         return script_.askText(caption, prompt, initial);
     }
-    QString openFileName(const QString& caption, const QString& filter, QString* selected) override
+    QString openFileName(const QString& caption, const QString& filter, QString* selected,
+                         const QString& startAt) override
     {
-        return script_.openFileName(caption, filter, selected);
+        return script_.openFileName(caption, filter, selected, startAt);
     }
     QString saveFileName(const QString& caption, const QString& filter, QString* selected) override
     {

@@ -340,21 +340,53 @@ TEST(ProjectFiles, UnreadableTwinLeavesAnEmptyMapAndGoesOn)
     EXPECT_EQ(w.window.StatusPanel(1), w.path(QStringLiteral("p.kvn")));
 }
 
-TEST(ProjectFiles, YesToConnectRunsTheDatabaseConnectCommand)
+// Yes to the question after Open runs "Connect...": its chooser opens at the
+// database the project was last connected to, while that file is there, and
+// where "Connect..." always opens otherwise; cancelling it connects nothing.
+TEST(ProjectFiles, YesToConnectOpensTheChooserAtTheProjectsDatabase)
 {
     ProjectWindow w;
+    const QString database = w.path(QStringLiteral("data/monitoring.sqlite"));
+    QDir().mkpath(QFileInfo(database).absolutePath());
+    WriteMonitoringDatabase(database);
+    w.dialogs().expectOpenFile(QStringLiteral("Connect to database..."), database);
+    clicks::Click(*w.window.Ribbon(), "dx_btnDatabaseConnect");
+    ASSERT_EQ(w.window.StatusPanel(3), database);
+    EXPECT_EQ(w.dialogs().openStartPaths().last(), QString()) << "the ribbon's Connect... starts nowhere given";
     w.buildTree();
-    const QString file = w.path(QStringLiteral("c.kvn"));
-    w.saveAs(file);
-    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");
-    // Yes leads to the database's own open dialog; cancelling it connects nothing.
-    w.dialogs()
-        .expectOpenFile(QStringLiteral("Open Project File..."), file)
-        .expectYesNo(QStringLiteral("Connect data source?"), true)
-        .expectOpenFile(QStringLiteral("Connect to database..."), QString());
-    clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
-    EXPECT_EQ(w.window.StatusPanel(1), file);
-    EXPECT_EQ(w.window.StatusPanel(3), QStringLiteral("None"));
+    const QString connected = w.path(QStringLiteral("connected.kvn"));
+    w.saveAs(connected);
+    clicks::ClickApplicationMenu(*w.window.Ribbon(), "New");  // disconnects
+    w.buildTree();
+    const QString plain = w.path(QStringLiteral("plain.kvn"));
+    w.saveAs(plain);
+
+    const QString named = QStringLiteral("Connect data source?") + QChar(10) + database;
+    const struct {
+        const char* what;
+        QString project;
+        bool databaseGone;
+        QString question;
+        QString startAt;
+    } cases[] = {
+        {"never connected", plain, false, QStringLiteral("Connect data source?"), QString()},
+        {"its database there", connected, false, named, database},
+        {"its database gone", connected, true, named, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.databaseGone)
+            ASSERT_TRUE(QFile::remove(database));
+        w.dialogs()
+            .expectOpenFile(QStringLiteral("Open Project File..."), c.project)
+            .expectYesNo(c.question, true)
+            .expectOpenFile(QStringLiteral("Connect to database..."), QString());
+        clicks::ClickApplicationMenu(*w.window.Ribbon(), "Open");
+        EXPECT_TRUE(w.dialogs().allAnswered());
+        EXPECT_EQ(w.dialogs().openStartPaths().last(), c.startAt);
+        EXPECT_EQ(w.window.StatusPanel(1), c.project);
+        EXPECT_EQ(w.window.StatusPanel(3), QStringLiteral("None"));
+    }
 }
 
 TEST(ProjectFiles, FailedSaveLeavesTheOldFileWhole)

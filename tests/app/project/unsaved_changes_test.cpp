@@ -2,11 +2,14 @@
 // with the map's edits and once, before closing the window, New, Open or a
 // recent project drops them; Cancel keeps everything as it was.
 #include "app/shell/frm_main.h"
+#include "platform/archive/zip_archive.h"
 #include "platform/inspector/inspector_widget.h"
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -109,4 +112,52 @@ TEST(UnsavedChanges, QuitNewAndOpenAskAndCancelKeepsTheChange)
     EXPECT_TRUE(w.dialogs().allAnswered());
     EXPECT_EQ(w.root()->object->ObjName, "Study Area");
     EXPECT_EQ(w.window.StatusPanel(1), QStringLiteral("None"));
+}
+
+// The archive is made from the saved files: with changes not saved, Export
+// asks to save them first; No makes no archive and keeps the changes, Yes
+// saves and packs what the user sees.
+TEST(UnsavedChanges, ExportAsksToSaveTheChangesFirst)
+{
+    Window w;
+    const QString project = w.folder.userFolder() + QStringLiteral("/karoo.kvn");
+    const QString archive = w.folder.userFolder() + QStringLiteral("/karoo.zip");
+    w.renameInInspector(QStringLiteral("Karoo"));
+    w.dialogs().expectSaveFile(QStringLiteral("Save Project File As..."), project);
+    w.menu("Save As...");
+    ASSERT_EQ(w.window.StatusPanel(1), project);
+    w.renameInInspector(QStringLiteral("Karoo East"));
+    const auto readProject = [&] {
+        QFile f(project);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray saved = readProject();
+    const QString question = project + QStringLiteral(" has changes that are not saved:\r"
+                                                      "the object tree and its values\r"
+                                                      "The archive holds the project as last saved. "
+                                                      "Save the changes first? (No exports nothing.)");
+
+    w.dialogs().expectYesNo(question, false);
+    w.menu("Export");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(readProject(), saved);
+    EXPECT_EQ(w.root()->object->ObjName, "Karoo East");
+
+    w.dialogs().expectYesNo(question, true).expectSaveFile(QStringLiteral("Export Project File..."), archive);
+    w.menu("Export");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    const QByteArray now = readProject();
+    EXPECT_NE(now, saved);
+    const auto entries = archive::ReadZip(archive);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().name, QStringLiteral("karoo.kvn"));
+    EXPECT_EQ(entries.front().data, now);
+
+    // Saved: Export asks nothing.
+    QFile::remove(archive);
+    w.dialogs().expectSaveFile(QStringLiteral("Export Project File..."), archive);
+    w.menu("Export");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_TRUE(QFileInfo::exists(archive));
 }

@@ -203,7 +203,7 @@ public:
     void showMessage(platform::MessageIcon, const QString&) override { throw std::runtime_error("no display"); }
     bool askYesNo(const QString&) override { return false; }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+    QString openFileName(const QString&, const QString&, QString*, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, QString*) override { return {}; }
 };
 } // namespace
