@@ -1,5 +1,7 @@
 #include "map/map_status_bar.h"
 
+#include "platform/widgets/elided_label.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -10,6 +12,8 @@ namespace gismap {
 namespace {
 // The panel's text before it was shortened to fit.
 constexpr const char* kWholeText = "wholeText";
+// Room for a projected coordinate with its pixel value.
+constexpr int kPositionRoom = 300;
 } // namespace
 
 void BuildMapStatusBar(QStatusBar* bar)
@@ -18,17 +22,27 @@ void BuildMapStatusBar(QStatusBar* bar)
         return;
     static const int widths[kStatusPanelCount - 1] = {60, 80, 55, 80, 50, 50, 50, 100, 80};
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("panel%1").arg(i));
-        if (i < kStatusPanelCount - 1) {
+        const bool caption = i % 2 == 0;
+        if (caption) {
+            auto* label = new QLabel(bar);
+            label->setObjectName(QStringLiteral("panel%1").arg(i));
             label->setFixedWidth(widths[i]);
             bar->addWidget(label);
+            continue;
+        }
+        // A value shows what fits, ending in "…", and the whole text (a
+        // coordinate system's long name) as its tooltip. The values give way
+        // to the last panel, the mouse position, which keeps room for a
+        // coordinate and takes the rest; none widens the window's demand.
+        auto* value = new platform::ElidedLabel(bar);
+        value->setObjectName(QStringLiteral("panel%1").arg(i));
+        if (i < kStatusPanelCount - 1) {
+            value->setPreferredWidth(widths[i]);
+            value->setMaximumWidth(widths[i]);
+            bar->addWidget(value);
         } else {
-            // The last panel takes the rest and never widens the window's
-            // demand with its text: a long coordinate is cut, not given room
-            // taken from the docks.
-            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-            bar->addWidget(label, 1);
+            value->setLeastWidth(kPositionRoom);
+            bar->addWidget(value, 1);
         }
     }
     SetStatusPanelText(bar, 0, QStringLiteral("System"));
@@ -45,6 +59,8 @@ void SetSelectionReport(QStatusBar* bar, const QString& text)
     if (!label) {
         label = new QLabel(bar);
         label->setObjectName(QStringLiteral("panelSelection"));
+        // Only its text's width: the coordinate beside it keeps the rest.
+        label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
         bar->addPermanentWidget(label);
     }
     label->setText(text);
@@ -80,11 +96,12 @@ void SetStatusPanelText(QStatusBar* bar, int index, const QString& text)
     if (!label)
         return;
     label->setProperty(kWholeText, text);
-    // A panel of fixed width shows what fits, ending in "…", and the whole
-    // text (a coordinate system's long name) as its tooltip.
-    const bool fixed = label->minimumWidth() == label->maximumWidth();
-    const QString shown =
-        fixed ? label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width()) : text;
+    if (auto* value = qobject_cast<platform::ElidedLabel*>(label)) {
+        value->setWholeText(text);
+        return;
+    }
+    // A caption of fixed width is cut the same way.
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width());
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
 }

@@ -95,6 +95,11 @@ inline void Click(ribbon::Ribbon& ribbon, const QString& key)
     if (spec->place == ribbon::Place::Tab)
         ClickTab(ribbon, spec->container);
     if (QWidget* widget = CommandWidget(ribbon, key)) {
+        // QTest clicks a hidden widget too: a button behind a toolbar's
+        // overflow arrow, which the user cannot see, must fail the click.
+        if (widget->window()->isVisible()) {
+            ASSERT_TRUE(widget->isVisible()) << key.toStdString() << " is not on the screen";
+        }
         const QPoint at = qobject_cast<QCheckBox*>(widget) ? QPoint(6, widget->height() / 2) : widget->rect().center();
         QTest::mouseClick(widget, Qt::LeftButton, {}, at);
         return;

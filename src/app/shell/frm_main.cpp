@@ -10,6 +10,7 @@
 #include "map/map_status_bar.h"
 #include "map/open_dialog.h"
 #include "map/map_component.h"
+#include "platform/widgets/elided_label.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
@@ -190,6 +191,27 @@ void TfrmMain::BuildRibbon()
     setMenuWidget(FRibbon);
 }
 
+namespace {
+// A page toolbar's text buttons are as wide as their text and a little
+// margin, and the bar has no grip (it is not movable off its page): at the
+// window's least width every button of the Log page shows, none behind the
+// overflow arrow, and the bar still asks for no width of its own, so the
+// docks keep theirs.
+QToolBar* FitPageToolbar(QToolBar* bar)
+{
+    if (!bar)
+        return bar;
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction* action : bar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        if (button)
+            button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + 8);
+    }
+    return bar;
+}
+} // namespace
+
 QWidget* TfrmMain::BuildSpatialPage()
 {
     // The map page holds its own docks, so it is a window of its own.
@@ -248,7 +270,7 @@ void TfrmMain::BuildPages()
     cx_tshChart->setObjectName(QStringLiteral("cx_tshChart"));
     auto* chart = new QVBoxLayout(cx_tshChart);
     chart->setContentsMargins(0, 0, 0, 0);
-    chart->addWidget(FRibbon->toolbar(QStringLiteral("Chart Toolbar")));
+    chart->addWidget(FitPageToolbar(FRibbon->toolbar(QStringLiteral("Chart Toolbar"))));
     FChartStack = new QStackedWidget(cx_tshChart);
     Chart = new chart::ChartView(FChartStack);
     Chart->setObjectName(QStringLiteral("Chart"));
@@ -269,7 +291,7 @@ void TfrmMain::BuildPages()
     cx_tshLog->setObjectName(QStringLiteral("cx_tshLog"));
     auto* log = new QVBoxLayout(cx_tshLog);
     log->setContentsMargins(0, 0, 0, 0);
-    log->addWidget(FRibbon->toolbar(QStringLiteral("Log Toolbar")));
+    log->addWidget(FitPageToolbar(FRibbon->toolbar(QStringLiteral("Log Toolbar"))));
     auto* split = new QSplitter(Qt::Horizontal, cx_tshLog);
     memLogPri = new QPlainTextEdit(split);
     memLogPri->setObjectName(QStringLiteral("memLogPri"));
@@ -326,11 +348,16 @@ void TfrmMain::BuildStatusBar()
         int width;
     } panels[] = {{"Project", 55}, {"None", 365}, {"Database", 70}, {"None", 365}};
     for (const auto& p : panels) {
-        auto* label = new QLabel(QString::fromLatin1(p.text), dx_stbMain);
-        label->setMinimumWidth(p.width);
+        // A long project or database name is cut with "…" and shown whole as
+        // the tooltip, and gives way to the message rather than hiding it.
+        auto* label = new platform::ElidedLabel(dx_stbMain);
+        label->setPreferredWidth(p.width);
+        label->setWholeText(QString::fromLatin1(p.text));
         dx_stbMain->addWidget(label);
         FStatusPanels << label;
     }
+    FStatusPanels[0]->setMinimumWidth(panels[0].width);
+    FStatusPanels[2]->setMinimumWidth(panels[2].width);
     auto* progressBar = new QToolBar(dx_stbMain);
     cx_prbStatusProgress = new QProgressBar(progressBar);
     cx_prbStatusProgress->setObjectName(QStringLiteral("cx_prbStatusProgress"));
@@ -351,20 +378,25 @@ void TfrmMain::BuildStatusBar()
     dx_stbMain->addWidget(stop);
     stop->setVisible(false);
     // What the last run did, at the right end; the panels stay in view.
-    FStatusMessage = new QLabel(dx_stbMain);
+    // A message longer than the room left is cut with "…" and shown whole as
+    // its tooltip.
+    FStatusMessage = new platform::ElidedLabel(dx_stbMain);
     FStatusMessage->setObjectName(QStringLiteral("cx_lblStatusMessage"));
-    dx_stbMain->addPermanentWidget(FStatusMessage);
+    FStatusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The panels give way to it down to room for a usual message.
+    FStatusMessage->setLeastWidth(300);
+    dx_stbMain->addPermanentWidget(FStatusMessage, 1);
 }
 
 void TfrmMain::SetStatusMessage(const QString& text)
 {
     if (FStatusMessage)
-        FStatusMessage->setText(text);
+        FStatusMessage->setWholeText(text);
 }
 
 QString TfrmMain::StatusMessage() const
 {
-    return FStatusMessage ? FStatusMessage->text() : QString();
+    return FStatusMessage ? FStatusMessage->wholeText() : QString();
 }
 
 int TfrmMain::RunThreads() const
@@ -374,13 +406,13 @@ int TfrmMain::RunThreads() const
 
 QString TfrmMain::StatusPanel(int index) const
 {
-    return index >= 0 && index < FStatusPanels.size() ? FStatusPanels[index]->text() : QString();
+    return index >= 0 && index < FStatusPanels.size() ? FStatusPanels[index]->wholeText() : QString();
 }
 
 void TfrmMain::SetStatusPanel(int index, const QString& text)
 {
     if (index >= 0 && index < FStatusPanels.size())
-        FStatusPanels[index]->setText(text);
+        FStatusPanels[index]->setWholeText(text);
 }
 
 // ------------------------------------------------------------------ settings

@@ -71,6 +71,7 @@ class NorthArrow;
 class ScaleBar;
 }
 namespace platform {
+class ElidedLabel;
 class InspectorWidget;
 }
 namespace ribbon {
@@ -600,8 +601,8 @@ private:
     SettingsFiles FSettings;
     ribbon::Ribbon* FRibbon = nullptr;
     std::unique_ptr<OptionStore> FOptions;
-    QList<QLabel*> FStatusPanels;
-    QLabel* FStatusMessage = nullptr;
+    QList<platform::ElidedLabel*> FStatusPanels;
+    platform::ElidedLabel* FStatusMessage = nullptr;
     QSet<QString> FSitesOffMap; // "Site Info" names the sites layer could not place
     bool FShown = false;
     bool FClosed = false;
