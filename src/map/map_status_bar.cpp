@@ -12,8 +12,9 @@ namespace gismap {
 namespace {
 // The panel's text before it was shortened to fit.
 constexpr const char* kWholeText = "wholeText";
-// Room for a projected coordinate with its pixel value.
-constexpr int kPositionRoom = 300;
+// Room kept for the mouse position: a geographic coordinate whole, a long
+// projected one cut with "…" (the whole as the tooltip) at the least width.
+constexpr int kPositionRoom = 220;
 } // namespace
 
 void BuildMapStatusBar(QStatusBar* bar)
@@ -39,6 +40,7 @@ void BuildMapStatusBar(QStatusBar* bar)
         if (i < kStatusPanelCount - 1) {
             value->setPreferredWidth(widths[i]);
             value->setMaximumWidth(widths[i]);
+            value->setLeastWidth(widths[i] / 2);
             bar->addWidget(value);
         } else {
             value->setLeastWidth(kPositionRoom);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -159,6 +160,9 @@ TEST_F(MapFixture, StatusBarHasTenPanelsWithTheWindowsCaptions)
     // A coordinate system's name longer than its panel: what fits, then "…",
     // and the whole name as the tooltip; a short one shows whole.
     const QString utm = QStringLiteral("WGS_84_/_UTM_zone_35S");
+    // The bar as wide as a map page's, its panels laid out.
+    status->resize(760, status->sizeHint().height());
+    status->layout()->activate();
     for (const QString& name : {utm, QStringLiteral("WGS 84")}) {
         gismap::SetStatusPanelText(status, 1, name);
         const QLabel* panel = gismap::StatusPanel(status, 1);

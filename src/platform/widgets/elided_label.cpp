@@ -46,7 +46,9 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {m_whole.isEmpty() ? 0 : std::min(textWidth(), m_leastWidth), QLabel::minimumSizeHint().height()};
+    // The same whatever the text: a text that comes and goes (the mouse
+    // position) never changes what the window asks of its docks.
+    return {m_leastWidth, QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

@@ -18,8 +18,7 @@ public:
     const QString& wholeText() const { return m_whole; }
     // The width asked for when the text is shorter (a panel's usual width).
     void setPreferredWidth(int width);
-    // The width it keeps while others give way: its text's width up to this
-    // (nothing by default).
+    // The width it keeps while others give way (nothing by default).
     void setLeastWidth(int width);
     // The whole text's width (or the preferred width): a layout gives it this
     // much when it can and less, down to nothing, when it cannot.
