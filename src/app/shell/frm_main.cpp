@@ -11,6 +11,7 @@
 #include "map/open_dialog.h"
 #include "map/map_component.h"
 #include "platform/widgets/elided_label.h"
+#include "platform/widgets/toolbar_fit.h"
 #include "platform/chart/chart_view.h"
 #include "platform/chart/piper_view.h"
 #include "platform/chart/series.h"
@@ -203,11 +204,7 @@ QToolBar* FitPageToolbar(QToolBar* bar)
         return bar;
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* action : bar->actions()) {
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        if (button)
-            button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + 8);
-    }
+    platform::FitButtonsToText(*bar);
     return bar;
 }
 } // namespace

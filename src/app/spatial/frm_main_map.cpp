@@ -6,6 +6,7 @@
 
 #include "map/map_controls.h"
 #include "map/map_component.h"
+#include "platform/widgets/toolbar_fit.h"
 #include "platform/chart/series.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
@@ -115,6 +116,8 @@ QWidget* TfrmMain::BuildMapArea(QMainWindow* page)
             button->setVisible(false);
         pelGIS->*spec.button = button;
     }
+    // More of the map's commands show before the overflow arrow.
+    platform::FitButtonsToText(*dx_barSpatialToolbar);
     return gisMap;
 }
 

@@ -85,6 +85,16 @@ TEST(WindowFit, EveryPageToolbarButtonIsOnTheScreen)
                 EXPECT_TRUE(bar->rect().contains(button->geometry())) << action->text().toStdString();
             }
         }
+        // The map toolbar's buttons that show carry their whole caption.
+        w.clickPage(w.window.cx_tshSpatial);
+        QToolBar* map = w.window.dx_barSpatialToolbar;
+        for (QAction* action : map->actions()) {
+            QWidget* button = map->widgetForAction(action);
+            if (!button || !button->isVisible())
+                continue;
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(action->text()), button->contentsRect().width())
+                << action->text().toStdString();
+        }
         // The page toolbars take no width from the docks: the object tree
         // keeps the width it was built with.
         EXPECT_GE(w.window.vstTree->width(), 240) << size.width();
@@ -151,3 +161,4 @@ TEST(WindowFit, TheMapCoordinateIsReadableBesideTheSelectionReport)
         EXPECT_GE(panel->width(), report->width()) << size.width();
     }
 }
+

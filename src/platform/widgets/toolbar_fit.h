@@ -1,0 +1,12 @@
+#pragma once
+// Text toolbar buttons as wide as their text and a little margin, so more of
+// a bar's commands show before its overflow arrow. The captions must not
+// change afterwards (a longer one would be cut).
+
+class QToolBar;
+
+namespace platform {
+
+void FitButtonsToText(QToolBar& bar);
+
+} // namespace platform
