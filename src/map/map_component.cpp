@@ -520,7 +520,8 @@ void TpelTatukGISPlugin::LayerAdd(const QString& layerPath)
     TellAboutLayerSystems(layerPath, added);
 }
 
-void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide)
+void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide,
+                                        const std::optional<gis::CoordinateSystem>& system)
 {
     if (layerName.isEmpty() || !gisMap)
         return;
@@ -532,7 +533,7 @@ void TpelTatukGISPlugin::LayerNewVector(const QString& layerName, bool hide)
     }
     auto layer = std::make_unique<gis::LayerVector>(Std(layerName));
     layer->setHideFromLegend(hide);
-    layer->setCs(gisMap->cs());
+    layer->setCs(system ? *system : gisMap->cs());
     gis::Layer& added = gisMap->addLayer(std::move(layer));
     if (gisLegend) {
         gisLegend->refresh();

@@ -108,7 +108,10 @@ public:
     QStringList& LayerGetProtected() { return FProtected; }
     void LayerClearAll();
     void LayerAdd(const QString& layerPath);
-    void LayerNewVector(const QString& layerName, bool hide);
+    // The new layer is in the map's system, or in the given one (features
+    // kept in degrees while the map may be projected).
+    void LayerNewVector(const QString& layerName, bool hide,
+                        const std::optional<gis::CoordinateSystem>& system = std::nullopt);
     void LayerOpen(const QString& layerPath, bool useConfig, bool fullExtent);
     bool LayerExportSHP(int layerIndex, const QString& filePath, const QString& fileName, const QString& query,
                         int shapeType, bool clipping);

@@ -214,7 +214,15 @@ void TfrmMain::MapZoomLayer(int index)
     gis::Layer* layer = index >= 0 && index < gisMap->layerCount() ? gisMap->layerAt(index) : nullptr;
     if (!layer)
         return;
+    // The layer's extent is in its own system; the view wants the map's.
     gis::Extent extent = layer->extent();
+    if (extent.isEmpty())
+        return;
+    try {
+        extent = gis::CoordinateTransform(layer->cs(), gisMap->cs()).apply(extent);
+    } catch (const gis::GisError&) {
+        return;  // not on the map's system at all: the view stays
+    }
     if (extent.isEmpty())
         return;
     if (extent.width() <= 0 && extent.height() <= 0) {
@@ -224,6 +232,11 @@ void TfrmMain::MapZoomLayer(int index)
     // Sites on a line still get a view around them.
     const double margin = std::max(extent.width(), extent.height()) * 0.05;
     gisMap->setVisibleExtent(extent.inflated(margin, margin));
+}
+
+gis::CoordinateSystem TfrmMain::SitesSystem() const
+{
+    return gisMap->cs().geographic();
 }
 
 // A site the loops work on: a row with a name that the build put on the map
@@ -247,7 +260,9 @@ void TfrmMain::DataLayerBuild()
         pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(kDataLayer));
         pelGIS->LayerAddProtected(kDataLayer);
     }
-    pelGIS->LayerNewVector(kDataLayer, false);
+    // The sites' positions are degrees: the layer says so, and the map shows
+    // it in its own system, projected or not.
+    pelGIS->LayerNewVector(kDataLayer, false, SitesSystem());
     const int index = pelGIS->LayerGetIndex(kDataLayer);
     for (const DataField& field : kDataFields)
         pelGIS->LayerAddField(index, QString::fromLatin1(field.name), field.type, field.width, field.decimals);

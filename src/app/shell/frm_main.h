@@ -279,8 +279,9 @@ public:
     void ZonesDrawAll();
     // After an Open: what the ribbon's toggles show as on is drawn on the map.
     void MapStateAfterOpen();
-    // The distance in metres as map units at the point (map coordinates).
-    double MapDistanceToUnits(const gis::Point& point, double distance) const;
+    // The distance in metres as units of the given system (the zone layer's,
+    // which is its feature layer's) at the point (longitude, latitude).
+    double MapDistanceToUnits(const gis::CoordinateSystem& units, const gis::Point& point, double distance) const;
     gis::LayerVector* FInfluence = nullptr;
     gis::LayerVector* FFracture = nullptr;
     gis::LayerVector* FRiver = nullptr;
@@ -593,6 +594,10 @@ private:
     void DischargeRebuild();
     // The map shows the whole layer.
     void MapZoomLayer(int index);
+    // The system of the sites' positions and the objects' geometries: the
+    // degrees of the map's geographic system, also under a projected map;
+    // no system while the map has none.
+    gis::CoordinateSystem SitesSystem() const;
     std::unique_ptr<SiteStatistics> FStatistics;
     // The open dialog shared with the map component, made at first use.
     std::unique_ptr<gismap::OpenDialog> FOpenDialog;

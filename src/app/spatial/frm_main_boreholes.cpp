@@ -10,6 +10,7 @@
 #include "model/object_borehole.h"
 #include "model/object_boundaries.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/gis/geometry_util.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
@@ -17,11 +18,31 @@
 
 #include <QTreeView>
 
+#include <ogr_geometry.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char* const kSelected = "GIS_SELECTED=True";
 
 bool IsWellfield(const tree::Node* node) { return node && node->object && node->object->ObjType == okWellfield; }
+
+// The feature's well-known text in the system the objects keep (the sites'
+// degrees): a boundary taken from a layer in another system is converted.
+std::string ObjectWkt(const gis::Shape& feature, const gis::CoordinateSystem& objects)
+{
+    const gis::CoordinateTransform toObjects(feature.layer().cs(), objects);
+    if (toObjects.isIdentity())
+        return feature.exportWkt();
+    const std::unique_ptr<OGRGeometry> geometry = gis::GeometryFromWkt(feature.exportWkt());
+    if (!geometry)
+        return feature.exportWkt();
+    toObjects.apply(*geometry);
+    return gis::GeometryToWkt(*geometry);
+}
 
 // The number in the filtered row's column; the default stays when the row or
 // the value is missing or is no number.
@@ -178,25 +199,34 @@ void TfrmMain::DelineateBoundary(std::int32_t kind)
         return;
     }
     const std::string name = answer->toStdString();
+    // Every geometry converted before the first object is made: a feature
+    // that cannot be converted adds none.
+    const gis::CoordinateSystem objects = SitesSystem();
+    std::vector<std::string> geometries;
+    for (const gis::ShapeId id : ids)
+        if (const gis::Shape* feature = source->shape(id); feature && feature->isSelected())
+            geometries.push_back(ObjectWkt(*feature, objects));
+    auto geometry = geometries.begin();
     for (const gis::ShapeId id : ids) {
         gis::Shape* feature = source->shape(id);
         if (!feature)
             continue;
         if (feature->isSelected()) {
+            const std::string wkt = *geometry++;
             std::unique_ptr<TObjectBase> object;
             if (kind == okNoflow) {
                 auto noflow = std::make_unique<TObjectNoflow>();
-                noflow->WKT = feature->exportWkt();
+                noflow->WKT = wkt;
                 object = std::move(noflow);
             } else if (kind == okRiver) {
                 auto river = std::make_unique<TObjectRiver>();
-                river->WKT = feature->exportWkt();
+                river->WKT = wkt;
                 river->T = 5.0;
                 river->i = 0.001;
                 object = std::move(river);
             } else {
                 auto wetland = std::make_unique<TObjectWetland>();
-                wetland->WKT = feature->exportWkt();
+                wetland->WKT = wkt;
                 wetland->T = 5.0;
                 wetland->i = 0.001;
                 object = std::move(wetland);

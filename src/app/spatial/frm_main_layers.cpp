@@ -136,7 +136,8 @@ void TfrmMain::ObjectLayerBuild(const ObjectLayerSpec& spec)
     pelGIS->LayerRemoveProtected(name);
     pelGIS->LayerRemoveByIndex(pelGIS->LayerGetIndex(name));
     gis::Layer* currentBefore = gisLegend ? gisLegend->currentLayer() : nullptr;
-    pelGIS->LayerNewVector(name, false);
+    // The objects' geometries are in the sites' degrees, whatever the map's system.
+    pelGIS->LayerNewVector(name, false, SitesSystem());
     const int index = pelGIS->LayerGetIndex(name);
     pelGIS->LayerAddField(index, QStringLiteral("NAME"), static_cast<int>(gis::FieldType::String), 100, 0);
     if (spec.unitLayer)

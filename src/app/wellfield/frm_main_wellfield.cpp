@@ -131,7 +131,8 @@ double UnitRecharge(const tree::Node& wellfieldNode)
 
 // One well field's input, gathered on the window's thread: its ticked
 // members from the tree, every distance and line of sight from the objects'
-// own geometries on the map (a distance that cannot be had refuses the run),
+// own geometries, in the sites' degrees whatever the map shows (a distance
+// that cannot be had refuses the run),
 // and for the rating its unit's recharge and the reference tables, read once
 // per run.
 WellfieldRunInput GatherWellfieldRun(tree::Node& node, const WellfieldMembers& members,
@@ -228,7 +229,7 @@ void TfrmMain::dx_btnWellfiedRunClick()
         const WellfieldMembers members = SortWellfieldMembers(*wellfield, ticked);
         for (const std::string& line : members.leftOut)
             leftOut << QString::fromStdString(line);
-        const WellfieldRunInput input = GatherWellfieldRun(node, members, gisMap->cs(), risk, tables, FContext.dm);
+        const WellfieldRunInput input = GatherWellfieldRun(node, members, SitesSystem(), risk, tables, FContext.dm);
         DrawdownResult result;
         if (!RunWellfieldInBackground(run, input, tables ? &*tables : nullptr, RunThreads(), result)) {
             stoppedAt = wellfield->ObjName;

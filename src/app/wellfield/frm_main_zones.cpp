@@ -98,10 +98,11 @@ void TfrmMain::ZoneRemove(gis::LayerVector*& layer)
         gisMap->removeLayer(index);
 }
 
-double TfrmMain::MapDistanceToUnits(const gis::Point& point, double distance) const
+double TfrmMain::MapDistanceToUnits(const gis::CoordinateSystem& units, const gis::Point& point,
+                                    double distance) const
 {
     const gis::CoordinateSystem meridian = gis::CoordinateSystem::FromWkt(ZoneMeridianWkt(point.x));
-    const gis::CoordinateTransform toMap(meridian, gisMap->cs());
+    const gis::CoordinateTransform toMap(meridian, units);
     const gis::Point a = toMap.apply(gis::Point{0, kZoneSegmentNorthing});
     const gis::Point b = toMap.apply(gis::Point{distance, kZoneSegmentNorthing});
     return std::hypot(b.x - a.x, b.y - a.y);
@@ -189,7 +190,7 @@ void TfrmMain::ZoneDraw(int zone, const std::vector<const tree::Node*>& wellfiel
             if (!width || !shape || shape->isEmpty())
                 continue;
             try {
-                const double distance = MapDistanceToUnits(shape->centroid(), *width);
+                const double distance = MapDistanceToUnits(handle->cs(), shape->centroid(), *width);
                 if (std::unique_ptr<OGRGeometry> buffer = gis::Buffer(shape->geometry(), distance))
                     handle->addGeometry(*buffer);
             } catch (const gis::GisError&) {

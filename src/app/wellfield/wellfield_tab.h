@@ -16,8 +16,9 @@ class TObjectBorehole;
 class TObjectNoflow;
 class TObjectRiver;
 
-// Distances in metres in the map's (geographic) system: between boreholes by
-// their X and Y, from a borehole to a boundary's well-known text. A distance
+// Distances in metres, the positions in the given geographic system (the
+// sites' degrees): between boreholes by their X and Y, from a borehole to a
+// boundary's well-known text. A distance
 // that cannot be had (no or unreadable geometry, an unknown or projected
 // system) is left empty, for the run to refuse when it needs it. A pair's
 // line of sight is blocked when the straight line between the two boreholes

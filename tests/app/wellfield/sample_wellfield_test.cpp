@@ -9,7 +9,9 @@
 #include "model/kinds.h"
 #include "model/object_borehole.h"
 #include "model/object_boundaries.h"
+#include "platform/gis/coordinate_system.h"
 #include "platform/gis/layer.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
 #include "platform/inspector/inspector_widget.h"
 #include "platform/tree/object_tree.h"
@@ -140,7 +142,12 @@ struct SampleWindow {
         ASSERT_TRUE(button->isVisible()) << action->text().toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
-    QPoint screen(double lon, double lat) const { return window.gisMap->mapToScreen({lon, lat}).toPoint(); }
+    // The screen point of a longitude and latitude, in whatever system the map shows.
+    QPoint screen(double lon, double lat) const
+    {
+        const gis::Point onMap = gis::Transform(gis::CoordinateSystem::FromEpsg(4326), window.gisMap->cs(), {lon, lat});
+        return window.gisMap->mapToScreen(onMap).toPoint();
+    }
     // A click on the map at a place (select mode: the current layer's feature there).
     void clickMap(double lon, double lat) { QTest::mouseClick(window.gisMap, Qt::LeftButton, {}, screen(lon, lat)); }
     // A rectangle dragged over the map from one corner to the other.
@@ -161,9 +168,24 @@ struct SampleWindow {
     }
 };
 
-TEST(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
+// The map's system the user chose with "Coord" before connecting: none (the
+// map keeps the catchments' longitudes and latitudes) or a projected one in
+// metres. The sites, boreholes and boundaries stay where they are, and every
+// distance of the run and the zones stays in metres, either way.
+class SampleWellField : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(MapSystems, SampleWellField, ::testing::Values("", "32735"),
+                         [](const auto& info) { return std::string(*info.param ? "UtmZone35S" : "Geographic"); });
+
+TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
 {
     SampleWindow w;
+    const bool projected = *GetParam() != 0;
+    if (projected) {
+        w.dialogs().expectCoordinateSystem(QStringLiteral("Coordinate System"), QString::fromLatin1(GetParam()));
+        w.click("dx_btnSystemCoord");
+        ASSERT_EQ(w.window.gisMap->cs().epsg(), 32735);
+    }
     const QString workbook = w.sample(QStringLiteral("Monitoring.xlsx"));
     QString boundaries;
     for (const char* extension : {"shp", "shx", "dbf", "prj", "cpg"}) {
@@ -177,6 +199,25 @@ TEST(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
                                QStringLiteral("Karvelin Database (*.xlsx *.xls)"));
     w.click("dx_btnDatabaseConnect");
     ASSERT_GE(w.window.pelGIS->LayerGetIndex(QStringLiteral("[DATA]")), 0);
+    {
+        // The sites' layer is in degrees whatever the map shows; the map
+        // zooms to the sites (kilometres across, not metres) and every site
+        // is on screen at its own place.
+        const gis::Layer& sites = *w.window.gisMap->layer("[DATA]");
+        EXPECT_TRUE(sites.cs().isGeographic()) << sites.cs().name();
+        const gis::Extent seen = w.window.gisMap->visibleExtent();
+        const double across = gis::MetricDistance(w.window.gisMap->cs(), {seen.xmin, seen.ymin}, {seen.xmax, seen.ymax});
+        EXPECT_GT(across, 5000) << "the view is " << across << " m across";
+        EXPECT_LT(across, 500000) << "the view is " << across << " m across";
+        const gis::LayerVector& vector = *sites.asVector();
+        ASSERT_GT(vector.shapeCount(), 0);
+        for (int i = 0; i < vector.shapeCount(); ++i) {
+            const gis::Shape& site = vector.shapeAt(i);
+            const double lon = std::stod(site.fieldText("X"));
+            const double lat = std::stod(site.fieldText("Y"));
+            EXPECT_TRUE(w.window.gisMap->rect().contains(w.screen(lon, lat))) << site.fieldText("SiteName");
+        }
+    }
 
     // A scenario under the study area; the catchment around the well field
     // selected on "[QUAT]" becomes its unit.
@@ -292,6 +333,13 @@ TEST(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     EXPECT_EQ(w.window.FInfluence->shapeCount(), 10);
     EXPECT_EQ(w.window.FFracture->shapeCount(), 10);
     EXPECT_EQ(w.window.FRiver->shapeCount(), 1);
+    // A zone is metres wide on the ground: the influence zones of the well
+    // field reach a few kilometres, not degrees or millimetres.
+    const gis::Extent zones = w.window.FInfluence->extent();
+    const double zonesAcross =
+        gis::MetricDistance(w.window.FInfluence->cs(), {zones.xmin, zones.ymin}, {zones.xmax, zones.ymax});
+    EXPECT_GT(zonesAcross, 1000);
+    EXPECT_LT(zonesAcross, 100000);
     EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
