@@ -6,10 +6,18 @@
 #include "database/database_fixtures.h"
 #include "model/object_borehole.h"
 #include "model/object_boundaries.h"
+#include "platform/gis/coordinate_system.h"
+#include "platform/gis/geometry_util.h"
 #include "platform/gis/shape.h"
+#include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 
 #include <QAction>
+
+#include <ogr_geometry.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -215,6 +223,41 @@ TEST(DelineateWellfield, BoundariesFromTheCurrentLayersSelection)
         EXPECT_TRUE(w.dialogs().allAnswered());
         EXPECT_EQ(w.wellfield->children.size(), 3u);
     }
+}
+
+// A boundary taken from a layer in metres under a projected map is kept in
+// the sites' degrees, as the boreholes are: the well-field run measures both
+// alike and the boundary's layer shows it in place.
+TEST(DelineateWellfield, ABoundaryFromAProjectedLayerIsKeptInDegrees)
+{
+    WellfieldWindow w;
+    const gis::CoordinateSystem utm = gis::CoordinateSystem::FromEpsg(32735);
+    w.dialogs().expectCoordinateSystem(QStringLiteral("Coordinate System"), QStringLiteral("32735"));
+    clicks::Click(*w.window.Ribbon(), "dx_btnSystemCoord");
+    ASSERT_EQ(w.window.gisMap->cs().epsg(), 32735);
+    auto owned = std::make_unique<gis::LayerVector>("rivers");
+    owned->setCs(utm);
+    gis::LayerVector& source = w.addLayer(std::move(owned));
+    MapWindow::addPolygon(source, "LINESTRING (500000 6800000,510000 6810000)").setSelected(true);
+
+    w.dialogs().expectText(QStringLiteral("Please enter river name..."), QStringLiteral("Vaal"));
+    w.press("dx_btnTreeDelineateRiver");
+    ASSERT_EQ(w.wellfield->children.size(), 1u);
+    const std::string wkt = std::get<std::string>(*GetProperty(*w.wellfield->children[0]->object, "WKT"));
+    const std::unique_ptr<OGRGeometry> stored = gis::GeometryFromWkt(wkt);
+    const std::vector<gis::Part> parts = gis::PartsOf(*stored);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_EQ(parts[0].size(), 2u);
+    const gis::CoordinateSystem degrees = utm.geographic();
+    const gis::Point ends[] = {{500000, 6800000}, {510000, 6810000}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const gis::Point expected = gis::Transform(utm, degrees, ends[i]);
+        EXPECT_NEAR(parts[0][i].x, expected.x, 1e-7) << wkt;
+        EXPECT_NEAR(parts[0][i].y, expected.y, 1e-7) << wkt;
+    }
+    gis::LayerVector* river = w.layer("[RIVER]");
+    ASSERT_NE(river, nullptr);
+    EXPECT_TRUE(river->cs().isGeographic()) << river->cs().name();
 }
 
 TEST(DelineateWellfield, CommandsOnAnotherNodeDoNothing)
