@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gismap {
@@ -15,6 +16,7 @@ constexpr const char* kWholeText = "wholeText";
 // Room kept for the mouse position: a geographic coordinate whole, a long
 // projected one cut with "…" (the whole as the tooltip) at the least width.
 constexpr int kPositionRoom = 220;
+constexpr int kScalePanel = 7;
 } // namespace
 
 void BuildMapStatusBar(QStatusBar* bar)
@@ -40,7 +42,10 @@ void BuildMapStatusBar(QStatusBar* bar)
         if (i < kStatusPanelCount - 1) {
             value->setPreferredWidth(widths[i]);
             value->setMaximumWidth(widths[i]);
-            value->setLeastWidth(widths[i] / 2);
+            // A cut scale cannot be read at all: it keeps room for 1:10000000.
+            const int least = i == kScalePanel ? value->fontMetrics().horizontalAdvance(QStringLiteral("1:10000000")) + 8
+                                               : widths[i] / 2;
+            value->setLeastWidth(std::min(least, widths[i]));
             bar->addWidget(value);
         } else {
             value->setLeastWidth(kPositionRoom);

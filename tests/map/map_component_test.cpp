@@ -160,8 +160,9 @@ TEST_F(MapFixture, StatusBarHasTenPanelsWithTheWindowsCaptions)
     // A coordinate system's name longer than its panel: what fits, then "…",
     // and the whole name as the tooltip; a short one shows whole.
     const QString utm = QStringLiteral("WGS_84_/_UTM_zone_35S");
-    // The bar as wide as a map page's, its panels laid out.
-    status->resize(760, status->sizeHint().height());
+    // The bar as wide as a map page's a little above the window's least
+    // width (at the least, the short name gives way to the scale), laid out.
+    status->resize(780, status->sizeHint().height());
     status->layout()->activate();
     for (const QString& name : {utm, QStringLiteral("WGS 84")}) {
         gismap::SetStatusPanelText(status, 1, name);

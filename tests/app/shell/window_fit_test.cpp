@@ -137,7 +137,7 @@ TEST(WindowFit, StatusTextsShowWholeOrCutWithTheirWholeTextAsTooltip)
     }
 }
 
-TEST(WindowFit, TheMapCoordinateIsReadableBesideTheSelectionReport)
+TEST(WindowFit, TheMapCoordinateAndScaleAreReadableBesideTheSelectionReport)
 {
     for (const QSize& size : {kLeast, kWide}) {
         ShownWindow w(size);
@@ -153,6 +153,11 @@ TEST(WindowFit, TheMapCoordinateIsReadableBesideTheSelectionReport)
         QLabel* panel = gismap::StatusPanel(w.window.dx_stbMap, 9);
         ASSERT_NE(panel, nullptr);
         ExpectReadable(*panel, coordinate, "the coordinate");
+        // A scale cut short cannot be read: it shows whole beside the coordinate.
+        QLabel* scale = gismap::StatusPanel(w.window.dx_stbMap, 7);
+        ASSERT_NE(scale, nullptr);
+        ASSERT_FALSE(gismap::StatusPanelText(w.window.dx_stbMap, 7).isEmpty());
+        EXPECT_EQ(scale->text(), gismap::StatusPanelText(w.window.dx_stbMap, 7)) << size.width();
         auto* report = w.window.dx_stbMap->findChild<QLabel*>(QStringLiteral("panelSelection"));
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->text(), QStringLiteral("12 selected"));
