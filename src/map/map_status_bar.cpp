@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <cmath>
 
 namespace gismap {
@@ -16,7 +15,6 @@ constexpr const char* kWholeText = "wholeText";
 // Room kept for the mouse position: a geographic coordinate whole, a long
 // projected one cut with "…" (the whole as the tooltip) at the least width.
 constexpr int kPositionRoom = 220;
-constexpr int kScalePanel = 7;
 } // namespace
 
 void BuildMapStatusBar(QStatusBar* bar)
@@ -24,6 +22,10 @@ void BuildMapStatusBar(QStatusBar* bar)
     if (!bar)
         return;
     static const int widths[kStatusPanelCount - 1] = {60, 80, 55, 80, 50, 50, 50, 100, 80};
+    // What each value keeps at the least width. A cut scale cannot be read at
+    // all, so it keeps room for 1:10000000; the two system names, whole in
+    // their tooltips, give it that room, so the bar asks no more of the window.
+    static const int least[kStatusPanelCount - 1] = {0, 26, 0, 26, 0, 25, 0, 78, 0};
     for (int i = 0; i < kStatusPanelCount; ++i) {
         const bool caption = i % 2 == 0;
         if (caption) {
@@ -42,10 +44,7 @@ void BuildMapStatusBar(QStatusBar* bar)
         if (i < kStatusPanelCount - 1) {
             value->setPreferredWidth(widths[i]);
             value->setMaximumWidth(widths[i]);
-            // A cut scale cannot be read at all: it keeps room for 1:10000000.
-            const int least = i == kScalePanel ? value->fontMetrics().horizontalAdvance(QStringLiteral("1:10000000")) + 8
-                                               : widths[i] / 2;
-            value->setLeastWidth(std::min(least, widths[i]));
+            value->setLeastWidth(least[i]);
             bar->addWidget(value);
         } else {
             value->setLeastWidth(kPositionRoom);

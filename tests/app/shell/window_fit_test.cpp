@@ -142,11 +142,16 @@ TEST(WindowFit, TheMapCoordinateAndScaleAreReadableBesideTheSelectionReport)
     for (const QSize& size : {kLeast, kWide}) {
         ShownWindow w(size);
         w.clickPage(w.window.cx_tshSpatial);
-        gismap::SetSelectionReport(w.window.dx_stbMap, QStringLiteral("12 selected"));
+        const int treeWidth = w.window.vstTree->width();
         // The mouse over the map writes its position into the last panel.
         QWidget* map = w.window.gisMap;
         QTest::mouseMove(map, map->rect().center());
         QTest::mouseMove(map, map->rect().center() + QPoint(3, 2));
+        QCoreApplication::processEvents();
+        // The panels' room takes nothing from the docks: the object tree keeps
+        // the width it was built with.
+        EXPECT_EQ(w.window.vstTree->width(), treeWidth) << size.width();
+        gismap::SetSelectionReport(w.window.dx_stbMap, QStringLiteral("12 selected"));
         QCoreApplication::processEvents();
         const QString coordinate = gismap::StatusPanelText(w.window.dx_stbMap, 9);
         ASSERT_TRUE(coordinate.startsWith(QStringLiteral("X : "))) << coordinate.toStdString();
