@@ -3,8 +3,10 @@
 #include "platform/widgets/elided_label.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gismap {
@@ -70,6 +72,14 @@ void SetSelectionReport(QStatusBar* bar, const QString& text)
         bar->addPermanentWidget(label);
     }
     label->setText(text);
+    // The report's width comes out of the room kept for the mouse position,
+    // so a selection starting or ending never changes what the bar asks of
+    // the window (the docks would jump); at the least width the position is
+    // then cut with "…", whole as its tooltip.
+    if (auto* position = qobject_cast<platform::ElidedLabel*>(StatusPanel(bar, kStatusPanelCount - 1))) {
+        const int report = text.isEmpty() ? 0 : label->sizeHint().width() + bar->layout()->spacing();
+        position->setLeastWidth(std::max(kPositionRoom - report, kPositionRoom / 2));
+    }
 }
 
 QString SelectionReport(const QStatusBar* bar)

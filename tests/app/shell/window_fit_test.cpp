@@ -153,6 +153,10 @@ TEST(WindowFit, TheMapCoordinateAndScaleAreReadableBesideTheSelectionReport)
         EXPECT_EQ(w.window.vstTree->width(), treeWidth) << size.width();
         gismap::SetSelectionReport(w.window.dx_stbMap, QStringLiteral("12 selected"));
         QCoreApplication::processEvents();
+        // Nor does the selection report: the docks do not jump when it comes.
+        QTest::mouseMove(map, map->rect().center() + QPoint(5, 4));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.window.vstTree->width(), treeWidth) << size.width();
         const QString coordinate = gismap::StatusPanelText(w.window.dx_stbMap, 9);
         ASSERT_TRUE(coordinate.startsWith(QStringLiteral("X : "))) << coordinate.toStdString();
         QLabel* panel = gismap::StatusPanel(w.window.dx_stbMap, 9);
