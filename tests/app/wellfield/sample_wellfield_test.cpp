@@ -16,6 +16,7 @@
 #include "platform/inspector/inspector_widget.h"
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
+#include "app/map_window.h"
 #include "app/ribbon_clicks.h"
 
 #include <QContextMenuEvent>
@@ -58,90 +59,12 @@ struct SampleWindow {
     void press(const char* key, bool down) { clicks::SetDown(*window.Ribbon(), key, down); }
     platform::ScriptedDialogs& dialogs() { return *folder.dialogs; }
 
-    void clickTreeNode(tree::Node* node)
-    {
-        window.vstTree->expandAll();
-        const QRect place = window.vstTree->visualRect(window.FTree->indexFromNode(node));
-        ASSERT_TRUE(place.isValid());
-        QTest::mouseClick(window.vstTree->viewport(), Qt::LeftButton, {}, place.center());
-        ASSERT_EQ(window.FNode, node);
-    }
-    // A right click on a node, as before a command of the tree's menu: the
-    // menu opens with the commands of the node's kind enabled.
-    void rightClickTreeNode(tree::Node* node)
-    {
-        clickTreeNode(node);
-        const QRect place = window.vstTree->visualRect(window.FTree->indexFromNode(node));
-        // The right button's press and release, then the menu event Qt makes of them.
-        QWidget* viewport = window.vstTree->viewport();
-        QTest::mouseClick(viewport, Qt::RightButton, {}, place.center());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, place.center(), viewport->mapToGlobal(place.center()));
-        QApplication::sendEvent(viewport, &event);
-        QMenu* menu = window.Ribbon()->popup(QStringLiteral("dx_popTree"));
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
-        menu->hide();
-    }
-    // A command of the tree's menu on a node.
-    void treeCommand(tree::Node* node, const char* key)
-    {
-        rightClickTreeNode(node);
-        click(key);
-    }
-    // The tick box of a node flipped with the space bar, the node focused.
-    void toggleTick(tree::Node* node)
-    {
-        clickTreeNode(node);
-        const tree::CheckState before = node->checkState;
-        QTest::keyClick(window.vstTree, Qt::Key_Space);
-        ASSERT_NE(node->checkState, before);
-    }
-    // A value typed into a row of the inspector, ended with Enter.
-    void typeInto(const char* caption, const char* text)
-    {
-        platform::InspectorWidget& inspector = *window.nxtInspector;
-        const int row = inspector.findRow(QString::fromLatin1(caption));
-        ASSERT_GE(row, 0) << caption;
-        QWidget* editor = inspector.editor(row);
-        ASSERT_NE(editor, nullptr) << caption;
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line)
-            line = editor->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr) << caption;
-        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, QString::fromLatin1(text));
-        QTest::keyClick(line, Qt::Key_Return);
-        ASSERT_EQ(inspector.valueText(row), QString::fromLatin1(text)) << caption;
-    }
     tree::Node* onlyChild(tree::Node* node)
     {
         EXPECT_EQ(node->children.size(), 1u);
         return node->children.empty() ? nullptr : node->children.front().get();
     }
 
-    // The legend row of a layer, clicked: that layer becomes the current one.
-    void clickLegend(const char* layer)
-    {
-        gismap::Legend& legend = *window.gisLegend;
-        for (int row = 0; row < legend.topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = legend.topLevelItem(row);
-            if (item->text(0) != QLatin1String(layer))
-                continue;
-            const QRect place = legend.visualItemRect(item);
-            QTest::mouseClick(legend.viewport(), Qt::LeftButton, {}, QPoint(place.right() - 10, place.center().y()));
-            ASSERT_EQ(legend.currentLayer()->name(), layer);
-            return;
-        }
-        FAIL() << "no legend row " << layer;
-    }
-    void clickToolbar(QAction* action)
-    {
-        QWidget* button = window.pelGIS->tlbMap->widgetForAction(action);
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible()) << action->text().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
     // The screen point of a longitude and latitude, in whatever system the map shows.
     QPoint screen(double lon, double lat) const
     {
@@ -222,14 +145,14 @@ TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     // A scenario under the study area; the catchment around the well field
     // selected on "[QUAT]" becomes its unit.
     w.dialogs().expectText(QStringLiteral("Please enter scenario name..."), QStringLiteral("Present day"));
-    w.treeCommand(w.window.FTree->topLevel().front().get(), "dx_btnTreeScenario");
+    clicks::TreeMenuCommand(w.window, w.window.FTree->topLevel().front().get(), "dx_btnTreeScenario");
     tree::Node* scenario = w.onlyChild(w.window.FTree->topLevel().front().get());
     ASSERT_NE(scenario, nullptr);
-    w.clickToolbar(w.window.pelGIS->btnModeSelect);
-    w.clickLegend("[QUAT]");
+    clicks::ClickMapToolbar(w.window, w.window.pelGIS->btnModeSelect);
+    clicks::ClickLegend(w.window, "[QUAT]");
     w.clickMap(26.58, -28.86);
     ASSERT_EQ(w.selected("[QUAT]"), std::vector<std::string>{"Y12C"});
-    w.treeCommand(scenario, "dx_btnTreeDelineateQuat");
+    clicks::TreeMenuCommand(w.window, scenario, "dx_btnTreeDelineateQuat");
     tree::Node* unit = w.onlyChild(scenario);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->object->ObjName, "Y12C");
@@ -237,21 +160,21 @@ TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     // A well field under the unit, its boreholes from the sites of the
     // cluster: the gauges and the river site among them are passed over.
     w.dialogs().expectText(QStringLiteral("Please enter well field name..."), QStringLiteral("Rietvlei"));
-    w.treeCommand(unit, "dx_btnTreeWellField");
+    clicks::TreeMenuCommand(w.window, unit, "dx_btnTreeWellField");
     tree::Node* wellfield = w.onlyChild(unit);
     ASSERT_NE(wellfield, nullptr);
-    w.clickLegend("[DATA]");
+    clicks::ClickLegend(w.window, "[DATA]");
     w.dragMap(26.595, -28.770, 26.660, -28.830);
     ASSERT_EQ(w.selected("[DATA]").size(), 13u);
     w.dialogs().expectMessage(platform::MessageIcon::Information,
                               QStringLiteral("3 selected sites were passed over: only sites of type \"Borehole\" "
                                              "become boreholes."));
-    w.treeCommand(wellfield, "dx_btnTreeDelineateBorehole");
+    clicks::TreeMenuCommand(w.window, wellfield, "dx_btnTreeDelineateBorehole");
     ASSERT_TRUE(w.dialogs().allAnswered());
 
     // The river and the no-flow line of the bundled layer "Boundaries".
     w.dialogs().expectOpenFiles(QStringLiteral("Open GIS layer..."), {boundaries});
-    w.clickToolbar(w.window.pelGIS->btnLayerAdd);
+    clicks::ClickMapToolbar(w.window, w.window.pelGIS->btnLayerAdd);
     const struct {
         const char* name;
         double lon, lat;  // a point of the line, far from the other line
@@ -263,11 +186,11 @@ TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.name);
-        w.clickLegend("Boundaries");
+        clicks::ClickLegend(w.window, "Boundaries");
         w.clickMap(line.lon, line.lat);
         ASSERT_EQ(w.selected("Boundaries"), std::vector<std::string>{line.name});
         w.dialogs().expectText(QString::fromLatin1(line.prompt), QString::fromLatin1(line.name));
-        w.treeCommand(wellfield, line.key);
+        clicks::TreeMenuCommand(w.window, wellfield, line.key);
     }
 
     std::map<std::string, const TObjectBorehole*> boreholes;
@@ -284,19 +207,19 @@ TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
     EXPECT_EQ(boundaryNodes[1]->object->ObjType, okNoflow);
 
     // Three steps of 30 days, typed into the well field's page.
-    w.clickTreeNode(wellfield);
-    w.typeInto("Pump Steps", "3");
-    w.typeInto("Stress Period (hrs)", "720");
+    clicks::ClickTreeNode(w.window, wellfield);
+    clicks::TypeIntoInspector(w.window, "Pump Steps", "3");
+    clicks::TypeIntoInspector(w.window, "Stress Period (hrs)", "720");
 
     // "Risk" down, "Run": first without the boundaries, then with them.
     w.press("dx_btnParamsRisk", true);
     for (tree::Node* node : boundaryNodes)
-        w.toggleTick(node);
+        clicks::ToggleTick(w.window, node);
     w.click("dx_btnWellfiedRun");
     const double alonePB01 = boreholes.at("KV-PB01")->GetHeadArray().back().y;
     const double alonePB04 = boreholes.at("KV-PB04")->GetHeadArray().back().y;
     for (tree::Node* node : boundaryNodes)
-        w.toggleTick(node);
+        clicks::ToggleTick(w.window, node);
     w.click("dx_btnWellfiedRun");
     // The fault beside KV-PB01 deepens its cone, the river beside KV-PB04
     // feeds its cone, each by a noticeable part of a metre or more.
@@ -326,7 +249,7 @@ TEST_P(SampleWellField, TheSampleClusterRunsWithRiskAndZones)
 
     // The zones of the well field, from its context menu.
     for (const char* zone : {"dx_btnTreeZoneRadius", "dx_btnTreeZoneFracture", "dx_btnTreeZoneRiver"})
-        w.treeCommand(wellfield, zone);
+        clicks::TreeMenuCommand(w.window, wellfield, zone);
     ASSERT_NE(w.window.FInfluence, nullptr);
     ASSERT_NE(w.window.FFracture, nullptr);
     ASSERT_NE(w.window.FRiver, nullptr);
