@@ -371,14 +371,19 @@ std::vector<std::uint8_t> TfrmMain::TreeContent() const
 
 void TfrmMain::MarkProjectSaved() { FSavedTree = TreeContent(); }
 
-QStringList TfrmMain::UnsavedWork() const
+bool TfrmMain::TreeUnsaved() const
+{
+    // Before the window's first showing there is no project to compare with.
+    return !FSavedTree.empty() && TreeContent() != FSavedTree;
+}
+
+QStringList TfrmMain::UnsavedWork(bool treeChanged, const std::vector<gis::Layer*>& editedLayers) const
 {
     QStringList what;
-    // Before the window's first showing there is no project to compare with.
-    if (!FSavedTree.empty() && TreeContent() != FSavedTree)
+    if (treeChanged)
         what << QStringLiteral("the object tree and its values");
     QStringList names;
-    for (const gis::Layer* layer : pelGIS->LayersWithEdits())
+    for (const gis::Layer* layer : editedLayers)
         names << QString::fromStdString(layer->name());
     if (!names.isEmpty())
         what << QStringLiteral("edits of the layers ") + names.join(QStringLiteral(", "));
@@ -393,12 +398,12 @@ QString TfrmMain::UnsavedQuestion(const QStringList& what) const
 
 bool TfrmMain::AskKeepUnsaved()
 {
-    const bool treeChanged = !FSavedTree.empty() && TreeContent() != FSavedTree;
+    const bool treeChanged = TreeUnsaved();
     const std::vector<gis::Layer*> layers = pelGIS->LayersWithEdits();
     if (!treeChanged)
         return pelGIS->AskKeepEdits(layers);  // map edits alone: the layers' own question
-    const platform::SaveChoice choice =
-        FContext.dialogs->askSaveDiscardCancel(UnsavedQuestion(UnsavedWork()) + QStringLiteral("\rSave them?"));
+    const platform::SaveChoice choice = FContext.dialogs->askSaveDiscardCancel(
+        UnsavedQuestion(UnsavedWork(treeChanged, layers)) + QStringLiteral("\rSave them?"));
     if (choice == platform::SaveChoice::Cancel)
         return false;
     if (choice == platform::SaveChoice::Discard) {
@@ -497,7 +502,7 @@ void TfrmMain::ProjectExport()
     }
     // The archive is made from the files on disk: changes not saved yet would
     // be left out without a word, so they are saved first or nothing is made.
-    if (const QStringList what = UnsavedWork(); !what.isEmpty()) {
+    if (const QStringList what = UnsavedWork(TreeUnsaved(), pelGIS->LayersWithEdits()); !what.isEmpty()) {
         if (!FContext.dialogs->askYesNo(UnsavedQuestion(what) +
                                         QStringLiteral("\rThe archive holds the project as last saved. "
                                                        "Save the changes first? (No exports nothing.)")))

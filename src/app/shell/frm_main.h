@@ -163,9 +163,11 @@ public:
     // Asks Save / Discard / Cancel once when anything is unsaved; answers
     // whether the caller may go on (saved, discarded, or nothing to ask).
     bool AskKeepUnsaved();
+    // Whether the tree and its values differ from the project as last saved.
+    bool TreeUnsaved() const;
     // What a save would write that is not saved yet, as words for a question
     // (the tree; edited layers by name); empty when all is saved.
-    QStringList UnsavedWork() const;
+    QStringList UnsavedWork(bool treeChanged, const std::vector<gis::Layer*>& editedLayers) const;
     // "<project> has changes that are not saved:" and that list, to end with the question.
     QString UnsavedQuestion(const QStringList& what) const;
     // Removes the temporary files that killed runs of the program left in its

@@ -206,39 +206,34 @@ void TfrmMain::DelineateBoundary(std::int32_t kind)
     for (const gis::ShapeId id : ids)
         if (const gis::Shape* feature = source->shape(id); feature && feature->isSelected())
             geometries.push_back(ObjectWkt(*feature, objects));
-    auto geometry = geometries.begin();
-    for (const gis::ShapeId id : ids) {
-        gis::Shape* feature = source->shape(id);
-        if (!feature)
-            continue;
-        if (feature->isSelected()) {
-            const std::string wkt = *geometry++;
-            std::unique_ptr<TObjectBase> object;
-            if (kind == okNoflow) {
-                auto noflow = std::make_unique<TObjectNoflow>();
-                noflow->WKT = wkt;
-                object = std::move(noflow);
-            } else if (kind == okRiver) {
-                auto river = std::make_unique<TObjectRiver>();
-                river->WKT = wkt;
-                river->T = 5.0;
-                river->i = 0.001;
-                object = std::move(river);
-            } else {
-                auto wetland = std::make_unique<TObjectWetland>();
-                wetland->WKT = wkt;
-                wetland->T = 5.0;
-                wetland->i = 0.001;
-                object = std::move(wetland);
-            }
-            object->ObjType = kind;
-            object->ObjImage = kind;
-            object->ObjName = name;
-            FTree->addChild(FNode, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
-            vstTree->expandRecursively(FTree->indexFromNode(FNode));
+    for (const std::string& wkt : geometries) {
+        std::unique_ptr<TObjectBase> object;
+        if (kind == okNoflow) {
+            auto noflow = std::make_unique<TObjectNoflow>();
+            noflow->WKT = wkt;
+            object = std::move(noflow);
+        } else if (kind == okRiver) {
+            auto river = std::make_unique<TObjectRiver>();
+            river->WKT = wkt;
+            river->T = 5.0;
+            river->i = 0.001;
+            object = std::move(river);
+        } else {
+            auto wetland = std::make_unique<TObjectWetland>();
+            wetland->WKT = wkt;
+            wetland->T = 5.0;
+            wetland->i = 0.001;
+            object = std::move(wetland);
         }
-        feature->setSelected(false);
+        object->ObjType = kind;
+        object->ObjImage = kind;
+        object->ObjName = name;
+        FTree->addChild(FNode, std::move(object), tree::CheckType::CheckBox, tree::CheckState::Ticked);
+        vstTree->expandRecursively(FTree->indexFromNode(FNode));
     }
+    for (const gis::ShapeId id : ids)
+        if (gis::Shape* feature = source->shape(id))
+            feature->setSelected(false);
     if (kind == okNoflow)
         LayerNoflowBuild();
     else if (kind == okRiver)
