@@ -12,8 +12,6 @@
 namespace gismap {
 
 namespace {
-// The panel's text before it was shortened to fit.
-constexpr const char* kWholeText = "wholeText";
 // Room kept for the mouse position: a geographic coordinate whole, a long
 // projected one cut with "…" (the whole as the tooltip) at the least width.
 constexpr int kPositionRoom = 220;
@@ -31,7 +29,8 @@ void BuildMapStatusBar(QStatusBar* bar)
     for (int i = 0; i < kStatusPanelCount; ++i) {
         const bool caption = i % 2 == 0;
         if (caption) {
-            auto* label = new QLabel(bar);
+            // A caption of fixed width is cut the same way as a value.
+            auto* label = new platform::ElidedLabel(bar);
             label->setObjectName(QStringLiteral("panel%1").arg(i));
             label->setFixedWidth(widths[i]);
             bar->addWidget(label);
@@ -99,27 +98,14 @@ QLabel* StatusPanel(const QStatusBar* bar, int index)
 
 QString StatusPanelText(const QStatusBar* bar, int index)
 {
-    const QLabel* label = StatusPanel(bar, index);
-    if (!label)
-        return {};
-    const QVariant whole = label->property(kWholeText);
-    return whole.isValid() ? whole.toString() : label->text();
+    const auto* panel = qobject_cast<const platform::ElidedLabel*>(StatusPanel(bar, index));
+    return panel ? panel->wholeText() : QString();
 }
 
 void SetStatusPanelText(QStatusBar* bar, int index, const QString& text)
 {
-    QLabel* label = StatusPanel(bar, index);
-    if (!label)
-        return;
-    label->setProperty(kWholeText, text);
-    if (auto* value = qobject_cast<platform::ElidedLabel*>(label)) {
-        value->setWholeText(text);
-        return;
-    }
-    // A caption of fixed width is cut the same way.
-    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width());
-    label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
+    if (auto* panel = qobject_cast<platform::ElidedLabel*>(StatusPanel(bar, index)))
+        panel->setWholeText(text);
 }
 
 QString FormatScale(double scaleAsFloat)

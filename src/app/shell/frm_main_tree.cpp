@@ -90,7 +90,7 @@ bool hasGraph(const TObjectBase& object)
 // node to delete.
 class KeepSelectionOnRightClickOutsideNodes : public QObject {
 public:
-    explicit KeepSelectionOnRightClickOutsideNodes(QTreeView* view) : QObject(view), m_view(view) {}
+    explicit KeepSelectionOnRightClickOutsideNodes(QTreeView* view) : QObject(view), view_(view) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -99,7 +99,7 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton && !m_view->indexAt(mouse->position().toPoint()).isValid())
+            if (mouse->button() == Qt::RightButton && !view_->indexAt(mouse->position().toPoint()).isValid())
                 return true;
             break;
         }
@@ -110,7 +110,7 @@ public:
     }
 
 private:
-    QTreeView* m_view;
+    QTreeView* view_;
 };
 
 } // namespace

@@ -16,39 +16,39 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
 
 void ElidedLabel::setWholeText(const QString& text)
 {
-    m_whole = text;
+    whole_ = text;
     updateGeometry();
     fit();
 }
 
 void ElidedLabel::setPreferredWidth(int width)
 {
-    m_preferredWidth = width;
+    preferredWidth_ = width;
     updateGeometry();
 }
 
 void ElidedLabel::setLeastWidth(int width)
 {
-    m_leastWidth = width;
+    leastWidth_ = width;
     updateGeometry();
 }
 
 int ElidedLabel::textWidth() const
 {
     const QMargins m = contentsMargins();
-    return fontMetrics().horizontalAdvance(m_whole) + m.left() + m.right() + 2 * margin() + 2;
+    return fontMetrics().horizontalAdvance(whole_) + m.left() + m.right() + 2 * margin() + 2;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {std::max(textWidth(), m_preferredWidth), QLabel::sizeHint().height()};
+    return {std::max(textWidth(), preferredWidth_), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     // The same whatever the text: a text that comes and goes (the mouse
     // position) never changes what the window asks of its docks.
-    return {m_leastWidth, QLabel::minimumSizeHint().height()};
+    return {leastWidth_, QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -60,10 +60,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 void ElidedLabel::fit()
 {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, room);
+    const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, room);
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_whole ? QString() : m_whole);
+    setToolTip(shown == whole_ ? QString() : whole_);
 }
 
 } // namespace platform

@@ -15,7 +15,7 @@ public:
 
     // The whole text; what shows is cut to the label's width.
     void setWholeText(const QString& text);
-    const QString& wholeText() const { return m_whole; }
+    const QString& wholeText() const { return whole_; }
     // The width asked for when the text is shorter (a panel's usual width).
     void setPreferredWidth(int width);
     // The width it keeps while others give way (nothing by default).
@@ -31,9 +31,9 @@ protected:
 private:
     void fit();
     int textWidth() const;
-    QString m_whole;
-    int m_preferredWidth = 0;
-    int m_leastWidth = 0;
+    QString whole_;
+    int preferredWidth_ = 0;
+    int leastWidth_ = 0;
 };
 
 } // namespace platform
