@@ -6,8 +6,8 @@
 #include "platform/archive/zip_archive.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/save_file_name.h"
+#include "platform/process/document_opener.h"
 
-#include <QDesktopServices>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QUrl>
 
 namespace {
 
@@ -95,10 +94,15 @@ void TfrmMain::UtilityStart(const QString& folder, const QString& fileName, bool
         return;
     }
     // Started without a shell and without touching the program's current folder.
-    const bool started = document ? QDesktopServices::openUrl(QUrl::fromLocalFile(path))
-                                  : QProcess::startDetached(path, QStringList());
-    if (!started)
-        ShowError(QStringLiteral("Unable to start ") + path);
+    if (!document) {
+        if (!QProcess::startDetached(path, QStringList()))
+            ShowError(QStringLiteral("Unable to start ") + path);
+        return;
+    }
+    // The desktop's opener may find only later that nothing opens the file.
+    process::OpenDocument(path, this, [this, path](const QString& reason) {
+        ShowError(QStringLiteral("Unable to open ") + path + QChar(13) + reason);
+    });
 }
 
 void TfrmMain::dx_btnUtilityChartClick() { UtilityStart(QStringLiteral("Utilities"), QStringLiteral("TeeChartOffice.exe"), false); }

@@ -91,6 +91,51 @@ TEST(Utilities, MissingFileGivesItsMessageAndAFailedStartIsReported)
     EXPECT_EQ(QDir::currentPath(), current) << "the current folder never changes";
 }
 
+// The desktop's opener answers late: it starts, then finds that nothing on
+// the machine opens the help file. That is reported, naming the file; an
+// opener that opens it says nothing.
+TEST(Utilities, HelpFileThatNothingOpensIsReported)
+{
+    UtilityWindow w;
+    const QString help = w.window.FAppPath + QStringLiteral("Help/Karvelin.chm");
+    QDir(w.window.FAppPath).mkpath(QStringLiteral("Help"));
+    QFile file(help);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ITSF");
+    file.close();
+
+    // A stand-in for the desktop's opener, first in the search path: it notes
+    // the file it was given, then answers as told.
+    const QString bin = w.work.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString opened = w.work.filePath(QStringLiteral("opened"));
+    const auto opener = [&](const QByteArray& answer) {
+        QFile::remove(opened);
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n" + answer + "\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+
+    opener("exit 0");
+    w.menu("dx_btnHelpFileClick");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }));
+    QFile given(opened);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(given.readAll()), help);
+
+    opener("echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3");
+    w.dialogs().expectMessage(MessageIcon::Error, QStringLiteral("Unable to open %1\rxdg-open: no method available "
+                                                                 "for opening '%1'")
+                                                      .arg(help));
+    w.menu("dx_btnHelpFileClick");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.dialogs().allAnswered(); }));
+    qputenv("PATH", path);
+}
+
 TEST(Logs, SavedAndLoadedWithTheirLines)
 {
     UtilityWindow w;
