@@ -172,8 +172,10 @@ bool TfrmMain::ProjectLoad(const QString& fileName)
 void TfrmMain::ProjectOpened(const QString& fileName)
 {
     SetStatusPanel(1, QFileInfo(fileName).absoluteFilePath());
-    const QString twin = ProjectTwinName(fileName);
-    if (QFile::exists(twin)) {
+    const QString twin = ProjectMapFile(fileName);
+    if (twin.isEmpty())
+        MapProgramLayersOpen(ProjectTwinName(fileName));
+    else {
         MapProjectOpen(twin);
         // The question names the database the project was last connected
         // to; Yes runs "Connect...", its chooser opened at that file while it
@@ -184,11 +186,11 @@ void TfrmMain::ProjectOpened(const QString& fileName)
             question += QChar(10) + database;
         if (FContext.dialogs->askYesNo(question))
             DatabaseConnectFrom(QFileInfo(database).isFile() ? database : QString());
-        // The map was closed, but a database still connected (No, or a
-        // cancelled connect) keeps its sites on the map.
-        if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
-            DataLayerBuild();
     }
+    // The map was closed, but a database still connected (No, a cancelled
+    // connect, or no question) keeps its sites on the map.
+    if (FContext.dm->adoAccess.connected() && pelGIS->LayerGetIndex(QStringLiteral("[DATA]")) < 0)
+        DataLayerBuild();
     ObjectLayersRebuild();
     MapStateAfterOpen();
     MarkProjectSaved();

@@ -177,6 +177,14 @@ public:
     void MapProjectOpen(const QString& fileName);
     // The GIS project beside a project file: its extension becomes ".ttkgp".
     static QString ProjectTwinName(const QString& fileName);
+    // The GIS project a project file opens with: its twin, else the entry
+    // "FileName" of its exported archive unpacked beside it; empty when
+    // neither lies there.
+    static QString ProjectMapFile(const QString& fileName);
+    // A project without its GIS project: the map starts from the program's
+    // own layers, never keeps another project's, and the user learns which
+    // file was looked for.
+    void MapProgramLayersOpen(const QString& missingTwin);
 
     // ---- utilities, help, logs and the selection list (frm_main_utilities.cpp)
     void dx_btnUtilityChartClick();
