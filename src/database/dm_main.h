@@ -103,8 +103,9 @@ public:
     // file: its contents are replaced through SQLite's backup under SQLite's
     // own locks, and while another connection holds a transaction on it the
     // import is refused as "in use". Our own connection to target is closed
-    // first. Afterwards built is gone, whatever happened; on failure throws
-    // db::Error and target is as it was. control, when given, runs the copy.
+    // for the copy. Afterwards built is gone, whatever happened; on failure
+    // throws db::Error, target is as it was and the database connected before
+    // is connected again. control, when given, runs the copy.
     void InstallImportedDatabase(const QString& built, const QString& target, ImportControl* control = nullptr);
     // The same for an Access database (.mdb, .accdb), read by the reader
     // program in a child process; the Access file is only read. A file

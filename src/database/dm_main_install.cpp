@@ -77,11 +77,16 @@ void TdmMain::InstallImportedDatabase(const QString& built, const QString& targe
             QFile::remove(built);
     };
     std::exception_ptr failure;
+    // Our own connection to target, closed for the copy; a refused copy
+    // leaves that database connected again, as it was.
+    QString reconnect;
     try {
         if (adoMain.connected() && SamePath(target, adoMain.path()))
             throw db::Error(QStringLiteral("%1 is the program's reference database; it is not replaced").arg(target));
-        if (adoAccess.connected() && SamePath(target, adoAccess.path()))
+        if (adoAccess.connected() && SamePath(target, adoAccess.path())) {
+            reconnect = adoAccess.path();
             DatabaseDisconnectAccess();
+        }
         if (!QFileInfo::exists(target)) {
             // Nothing to share a file with: the built file becomes the database.
             if (std::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) != 0)
@@ -103,6 +108,15 @@ void TdmMain::InstallImportedDatabase(const QString& built, const QString& targe
         failure = std::current_exception();
     }
     discardBuilt();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!failure)
+        return;
+    if (!reconnect.isEmpty()) {
+        try {
+            DatabaseConnectAccess(reconnect);
+        } catch (...) {
+            // The refusal says more than a failed reconnect would; the
+            // connect command closes what is left.
+        }
+    }
+    std::rethrow_exception(failure);
 }

@@ -259,7 +259,7 @@ QString TdmMain::ImportSource(const QString& source, const QString& noun, const 
             throw db::Error(QStringLiteral("The %1 %2 was not imported; %3 is as it was").arg(noun, source, target));
         throw db::Error(QStringLiteral("The %1 %2 was not imported").arg(noun, source));
     }
-    DatabaseDisconnectAccess();
+    // The database open now stays open until the new one is in place.
     InstallImportedDatabase(temporary, target, control);
     FLastImport = report;
     FAccessDataSource = target;

@@ -106,3 +106,27 @@ TEST(DatabaseInstall, AnotherConnectionLeftOpenSeesTheNewDatabaseAndItsLaterWrit
               (QStringList{QStringLiteral("BH2"), QStringLiteral("BH3"), QStringLiteral("LATER")}));
     EXPECT_EQ(f.filesLeft(), (QStringList{QStringLiteral("wells.sqlite"), QStringLiteral("wells.xlsx")}));
 }
+
+// A refused import changes nothing the user sees: the database connected
+// before (the one imported into, or another) is connected again, whole.
+TEST(DatabaseInstall, AnImportRefusedAsInUseLeavesTheDatabaseBeforeConnected)
+{
+    for (const bool sameFile : {true, false}) {
+        SCOPED_TRACE(sameFile ? "connected to the database imported into" : "connected to another database");
+        ImportFixture f;
+        const QString before = sameFile ? f.database : f.dir.filePath(QStringLiteral("other.sqlite"));
+        if (!sameFile)
+            WriteMonitoringDatabase(before);
+        f.dm.DatabaseConnectAccess(before);
+        const int sitesBefore = f.dm.tblSiteInfo.recordCount();
+        OtherConnection other(f.database);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_THROW(f.dm.ImportWorkbook(f.workbook), db::Error);
+        EXPECT_TRUE(f.dm.adoAccess.connected());
+        EXPECT_EQ(f.dm.adoAccess.path(), before);
+        EXPECT_TRUE(f.dm.tblSiteInfo.active());
+        EXPECT_EQ(f.dm.tblSiteInfo.recordCount(), sitesBefore);
+        ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+        EXPECT_EQ(SitesInFile(f.database), QStringList{QStringLiteral("BH1")});
+    }
+}

@@ -188,3 +188,90 @@ TEST_F(DbFixture, AQueryReopenedWithOtherColumnsReadsThemByNameAndPosition)
     EXPECT_EQ(q.fieldCount(), 0);
     EXPECT_THROW(q.value(0), db::Error);
 }
+
+// A row is written only while it holds the values it was seen with: another
+// connection's change (NULLs and REAL values compared as read, not as text)
+// makes the post write nothing and say whether the row is gone.
+TEST_F(DbFixture, AnEditIsWrittenOnlyIntoTheRowAsItWasSeen)
+{
+    enum class Outcome { Written, Changed, Gone };
+    const struct Case {
+        const char* name;
+        const char* other; // what the second connection does meanwhile (none: nothing)
+        Outcome outcome;
+    } cases[] = {
+        {"untouched: the NULL and the REAL value compare as read", nullptr, Outcome::Written},
+        {"another row changed", "UPDATE T SET Note = 'x' WHERE rowid = 1", Outcome::Written},
+        {"the same cell edited", "UPDATE T SET Level = 5 WHERE rowid = 2", Outcome::Changed},
+        {"another cell of the row edited", "UPDATE T SET Site = 'B2' WHERE rowid = 2", Outcome::Changed},
+        {"the NULL filled", "UPDATE T SET Note = '' WHERE rowid = 2", Outcome::Changed},
+        {"only the letter case changed", "UPDATE T SET Site = 'b' WHERE rowid = 2", Outcome::Changed},
+        {"the REAL value off by its last bit", "UPDATE T SET Level = 0.3 WHERE rowid = 2",
+         Outcome::Changed},
+        {"rebuilt: every row again, one earlier", "DELETE FROM T; INSERT INTO T (Site, Level, Note) VALUES "
+                                                  "('Z', 1, NULL), ('A', 0.25, NULL), ('B', 0.1 + 0.2, NULL)",
+         Outcome::Changed},
+        {"rebuilt with fewer rows", "DELETE FROM T; INSERT INTO T (Site, Level, Note) VALUES ('A', 0.25, NULL)",
+         Outcome::Gone},
+        {"deleted", "DELETE FROM T WHERE rowid = 2", Outcome::Gone},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString file = path(QStringLiteral("two-%1.sqlite").arg(&k - cases));
+        db::CreateDatabaseFile(file);
+        db::Connection first;
+        first.open(file);
+        first.exec("CREATE TABLE T (Site TEXT(50), Level FLOAT, Note TEXT(20))");
+        first.exec("INSERT INTO T VALUES ('A', 0.25, NULL), ('B', 0.1 + 0.2, NULL)");
+        db::Table t(first, "T");
+        t.open();
+        t.moveTo(1);
+        const QVariantList seen = t.values();
+        ASSERT_EQ(seen.size(), 3);
+
+        db::Connection second;
+        second.open(file);
+        if (k.other)
+            for (const QString& statement : QString::fromLatin1(k.other).split(QLatin1Char(';')))
+                second.exec(statement);
+        db::Query before(&second);
+        before.addLine("SELECT group_concat(quote(Site) || quote(Level) || quote(Note), '|') FROM T");
+        before.open();
+        const QString held = before.value(0).toString();
+        before.close();
+
+        t.moveTo(1);
+        t.edit(seen);
+        t.setValue("Level", 7.5);
+        if (k.outcome == Outcome::Written) {
+            t.post();
+            EXPECT_EQ(t.asFloat("Level"), 7.5);
+            continue;
+        }
+        try {
+            t.post();
+            ADD_FAILURE() << "written into a row that changed";
+        } catch (const db::RowChanged& e) {
+            EXPECT_EQ(e.gone(), k.outcome == Outcome::Gone);
+            EXPECT_EQ(e.message(), k.outcome == Outcome::Gone
+                                       ? QStringLiteral("Row 2 of \"T\" is no longer in the database")
+                                       : QStringLiteral("Row 2 of \"T\" was changed in the database since it was read"));
+        }
+        EXPECT_FALSE(t.editing());
+        db::Query after(&second);
+        after.addLine("SELECT group_concat(quote(Site) || quote(Level) || quote(Note), '|') FROM T");
+        after.open();
+        EXPECT_EQ(after.value(0).toString(), held);
+        // The table now shows the row as the file holds it.
+        const auto described = [](const QVariantList& row) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? QStringLiteral("NULL") : QStringLiteral("%1 %2").arg(v.typeName(), v.toString()));
+            return cells.join(QLatin1Char('|'));
+        };
+        db::Table fresh(second, "T");
+        fresh.open();
+        fresh.moveTo(1);
+        EXPECT_EQ(described(t.values()), k.outcome == Outcome::Gone ? QString() : described(fresh.values()));
+    }
+}

@@ -51,15 +51,33 @@ void DataTableModel::setTable(db::Table* table)
 {
     beginResetModel();
     table_ = table;
+    shown_.clear();
     endResetModel();
 }
 
 void DataTableModel::reload()
 {
     beginResetModel();
+    shown_.clear();
     if (usable())
         table_->refresh();
     endResetModel();
+}
+
+QVariantList DataTableModel::shownRow(int row) const
+{
+    if (const QVariantList* shown = shown_.object(row))
+        return *shown;
+    QVariantList values;
+    try {
+        table_->moveTo(row);
+        values = table_->values();
+    } catch (const std::exception&) {
+        // Not read (the file busy or gone): shown empty, read again next time.
+        return {};
+    }
+    shown_.insert(row, new QVariantList(values));
+    return values;
 }
 
 bool DataTableModel::usable() const { return table_ && table_->active(); }
@@ -80,15 +98,11 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (index.row() >= table_->recordCount() || index.column() >= table_->fieldCount())
         return {};
-    try {
-        // Cells of one row are read from one fetch of the row.
-        if (table_->recNo() != index.row())
-            table_->moveTo(index.row());
-        return table_->asString(index.column());
-    } catch (const std::exception&) {
-        // A row gone under the grid (the table changed outside) shows empty.
+    // A row gone under the grid (the table changed outside) shows empty.
+    const QVariantList row = shownRow(index.row());
+    if (index.column() >= row.size())
         return {};
-    }
+    return db::Table::Text(row[index.column()], table_->field(index.column()));
 }
 
 QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -111,16 +125,31 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (role != Qt::EditRole || !usable() || !index.isValid() || index.row() >= table_->recordCount())
         return false;
+    // The row is written only as the grid shows it.
+    const QVariantList shown = shownRow(index.row());
     // An editor left without a change (the user clicked on to another cell)
     // hands back the text it was given: nothing to post, and nothing to refuse
     // on a read-only database.
     if (value.toString() == data(index, Qt::EditRole).toString())
         return true;
+    const QModelIndex rowStart = this->index(index.row(), 0);
+    const QModelIndex rowEnd = this->index(index.row(), columnCount() - 1);
     try {
         table_->moveTo(index.row());
-        table_->edit();
+        table_->edit(shown);
         table_->setValue(index.column(), value);
         table_->post();
+    } catch (const db::RowChanged& changed) {
+        table_->cancel();
+        // The row as the file holds it now, or empty when it is gone.
+        shown_.remove(index.row());
+        emit dataChanged(rowStart, rowEnd);
+        emit rowChanged(QStringLiteral("%1: \"%2\" was not written into \"%3\". %4")
+                            .arg(changed.message(), value.toString(), table_->field(index.column()).name,
+                                 changed.gone() ? QStringLiteral("Press Refresh to read the table again.")
+                                                : QStringLiteral("The row now shows what the database holds; "
+                                                                 "type the value again to change it.")));
+        return false;
     } catch (const std::exception& e) {
         table_->cancel();
         const QString message = dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message()
@@ -129,7 +158,9 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
             dialogs_->showMessage(platform::MessageIcon::Error, message);
         return false;
     }
-    emit dataChanged(index, index);
+    // Shown as read back: the column's type decides what was stored.
+    shown_.remove(index.row());
+    emit dataChanged(rowStart, rowEnd);
     return true;
 }
 
@@ -216,11 +247,24 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     // least width, its last buttons (Refresh, Filter) went behind the bar's
     // overflow arrow.
     layout->addWidget(cx_navData);
+    rowNotice_ = new QLabel(this);
+    rowNotice_->setObjectName(QStringLiteral("dataRowNotice"));
+    rowNotice_->setWordWrap(true);
+    rowNotice_->setStyleSheet(QStringLiteral("QLabel { background: #ffd6d6; padding: 2px 6px; }"));
+    rowNotice_->hide();
+    layout->addWidget(rowNotice_);
 
     model = new DataTableModel(dialogs, this);
     grdData = new DataGrid(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(model);
+    // The notice stays until the grid is read anew or a value is written.
+    connect(model, &QAbstractItemModel::modelReset, rowNotice_, &QLabel::hide);
+    connect(model, &QAbstractItemModel::dataChanged, rowNotice_, &QLabel::hide);
+    connect(model, &DataTableModel::rowChanged, rowNotice_, [this](const QString& text) {
+        rowNotice_->setText(text);
+        rowNotice_->show();
+    });
     // A click on a cell opens its editor at once, the current cell's too: Qt
     // waits out the double-click time before editing a clicked current cell,
     // and keys typed meanwhile went to the grid's search and edited another
@@ -282,6 +326,7 @@ QString DataPage::filter() const { return filtered_ ? filtered_->filter() : QStr
 
 void DataPage::setTableNames(const QStringList& names)
 {
+    setDataSource(nullptr);
     cx_cmbData->clear();
     cx_cmbData->addItems(names);
     cx_cmbData->setCurrentIndex(-1);

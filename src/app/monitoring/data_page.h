@@ -3,10 +3,14 @@
 // grid over the chosen table. The grid's model reads the table row by row
 // (rowid order, only the rows shown are fetched) and posts each edit at
 // once through the conversion by declared type; a value the column cannot
-// take is refused with a message and the row stays as it was. Rows are
-// never added or deleted here.
+// take is refused with a message and the row stays as it was. An edit is
+// written only into the row as the grid shows it: when another connection
+// changed or removed that row since, nothing is written and the page says
+// so. Rows are never added or deleted here.
 
 #include <QAbstractTableModel>
+#include <QCache>
+#include <QVariantList>
 #include <QWidget>
 
 #include <memory>
@@ -41,14 +45,25 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Posts the value at once; false (after the message) when it was refused.
+    // Posts the value at once; false (after the message) when it was refused
+    // or when the row is no longer what the grid showed.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // An edit that was not written because the row changed or went under the
+    // grid: what happened, in words for the user.
+    void rowChanged(const QString& text);
 
 private:
     bool usable() const;
+    // The row's values as the grid shows them: read once, kept until the
+    // table is read again; empty for a row no longer in the table.
+    QVariantList shownRow(int row) const;
 
     platform::Dialogs* dialogs_;
     db::Table* table_ = nullptr;
+    // The rows read for the screen (the rows last painted stay).
+    mutable QCache<int, QVariantList> shown_{4096};
 };
 
 class DataPage : public QWidget {
@@ -77,7 +92,11 @@ public:
     QString filter() const;
     // Says the filter and how many rows it lets through; hidden without one.
     QLabel* filterInfo() const { return filterInfo_; }
-    // The table chooser's list anew, showing "Select Table".
+    // Says that an edit was not written because its row had changed; hidden
+    // until then, and again once the grid is read anew or a value is written.
+    QLabel* rowNotice() const { return rowNotice_; }
+    // The table chooser's list anew, showing "Select Table", and the grid
+    // empty: the page shows a table only while the list names it.
     void setTableNames(const QStringList& names);
 
 signals:
@@ -91,6 +110,7 @@ private:
     platform::Dialogs* dialogs_;
     QLabel* info_ = nullptr;
     QLabel* filterInfo_ = nullptr;
+    QLabel* rowNotice_ = nullptr;
     db::Table* shared_ = nullptr;
     std::unique_ptr<db::Table> filtered_;
 };

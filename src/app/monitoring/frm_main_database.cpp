@@ -145,9 +145,8 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
             else
                 DischargeRebuild();
         }
+        // The list reads "Select Table" and the grid is empty until a table is chosen.
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());
-        // The grid keeps its table, without a filter; its rows are read again from the new file.
-        FDataPage->reloadUnfiltered();
         DataLayerBuild();
         const int index = pelGIS->LayerGetIndex(kDataLayer);
         pelGIS->LayerSetCurrent(index);
@@ -157,9 +156,11 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
     } catch (const std::exception& e) {
         ShowError(ExceptionClassName(e) + QStringLiteral(" error raised:") + QChar(10) + QString::fromUtf8(e.what()));
         if (!switched && !connectedBefore.isEmpty() && FContext.dm->adoAccess.connected() &&
-            FContext.dm->adoAccess.path() == connectedBefore)
+            FContext.dm->adoAccess.path() == connectedBefore) {
             SetStatusPanel(3, shownBefore);
-        else
+            // Its tables may have been opened anew (a refused import into the same file).
+            FDataPage->reloadUnfiltered();
+        } else
             dx_btnDatabaseCloseClick();
     }
 }

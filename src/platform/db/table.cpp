@@ -236,15 +236,8 @@ void Table::prior()
     moveTo(position_ - 1);
 }
 
-void Table::loadCurrent() const
+QVariantList Table::readRow(qlonglong rowId) const
 {
-    if (currentLoaded_)
-        return;
-    current_.clear();
-    if (position_ < 0) {
-        currentLoaded_ = true;
-        return;
-    }
     auto* self = const_cast<Table*>(this);
     if (!selectRow_) {
         self->selectRow_ = std::make_unique<QSqlQuery>(connection()->database());
@@ -252,15 +245,33 @@ void Table::loadCurrent() const
                                  Bracket(realName_) + QStringLiteral(" WHERE rowid = ?")))
             throw Error(ErrorText(*selectRow_));
     }
-    selectRow_->bindValue(0, rowIds_[static_cast<size_t>(position_)]);
+    selectRow_->bindValue(0, rowId);
     if (!selectRow_->exec())
         throw Error(ErrorText(*selectRow_));
+    QVariantList row;
     if (selectRow_->next()) {
         for (int i = 0; i < fieldCount(); ++i)
-            current_.append(selectRow_->value(i));
+            row.append(selectRow_->value(i));
     }
     selectRow_->finish();
+    return row;
+}
+
+void Table::loadCurrent() const
+{
+    if (currentLoaded_)
+        return;
+    current_.clear();
+    if (position_ >= 0)
+        current_ = readRow(rowIds_[static_cast<size_t>(position_)]);
     currentLoaded_ = true;
+}
+
+QVariantList Table::values() const
+{
+    requireActive();
+    loadCurrent();
+    return current_;
 }
 
 const Field& Table::field(int index) const
@@ -305,19 +316,20 @@ QVariant Table::value(int index) const
 
 QVariant Table::value(const QString& name) const { return value(requireField(name)); }
 
-QString Table::asString(int index) const
+QString Table::Text(const QVariant& v, const Field& field)
 {
-    const QVariant v = value(index);
     if (v.isNull())
         return QString();
     // Whole day counts come back as integers (the DATE column's numeric affinity).
     const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
-    if (field(index).type.kind == ColumnKind::Date && number)
+    if (field.type.kind == ColumnKind::Date && number)
         return DateText(v.toDouble());
     if (v.typeId() == QMetaType::Double)
         return QString::fromStdString(FormatGeneral(v.toDouble()));
     return v.toString();
 }
+
+QString Table::asString(int index) const { return Text(value(index), field(index)); }
 
 QString Table::asString(const QString& name) const { return asString(requireField(name)); }
 
@@ -397,13 +409,28 @@ void Table::setFiltered(bool filtered)
 void Table::edit()
 {
     requireActive();
+    if (state_ != State::Browse)
+        return;
+    if (position_ >= 0)
+        loadCurrent();
+    edit(current_);
+}
+
+void Table::edit(const QVariantList& seen)
+{
+    requireActive();
     connection()->requireWritable();
     if (state_ != State::Browse)
         return;
     if (position_ < 0)
         throw Error(QStringLiteral("%1: Cannot edit an empty dataset").arg(tableName_));
-    loadCurrent();
-    buffer_ = current_;
+    if (!seen.isEmpty() && seen.size() != fieldCount())
+        throw Error(QStringLiteral("%1: the row to edit has %2 values for %3 fields")
+                        .arg(tableName_).arg(seen.size()).arg(fieldCount()));
+    expected_ = seen;
+    buffer_ = seen;
+    while (buffer_.size() < fieldCount())
+        buffer_.append(QVariant());
     assigned_.assign(fields_.size(), false);
     state_ = State::Edit;
 }
@@ -480,36 +507,99 @@ void Table::post()
         current_ = std::move(buffer_);
         currentLoaded_ = true;
     } else {
-        QStringList sets;
-        QVariantList values;
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (!assigned_[static_cast<size_t>(i)])
-                continue;
-            sets.append(Bracket(fields_[static_cast<size_t>(i)].name) + QStringLiteral(" = ?"));
-            values.append(buffer_[i]);
-        }
-        if (!sets.isEmpty()) {
-            QSqlQuery update(connection()->database());
-            if (!update.prepare(QStringLiteral("UPDATE ") + Bracket(realName_) + QStringLiteral(" SET ") +
-                                sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid = ?")))
-                throw Error(ErrorText(update));
-            for (const QVariant& v : values)
-                update.addBindValue(v);
-            update.addBindValue(rowIds_[static_cast<size_t>(position_)]);
-            if (!update.exec())
-                throw Error(QStringLiteral("%1: %2").arg(tableName_, ErrorText(update)));
-        }
-        current_ = std::move(buffer_);
-        currentLoaded_ = true;
+        postEdit();
     }
     buffer_.clear();
+    expected_.clear();
     assigned_.clear();
     state_ = State::Browse;
+}
+
+namespace {
+
+// Two values of a column as read back are the same value: SQLite's IS, but
+// text compared exactly (a change of letter case is a change).
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const auto integer = [](const QVariant& v) {
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    };
+    const auto number = [&](const QVariant& v) { return integer(v) || v.typeId() == QMetaType::Double; };
+    if (number(a) || number(b)) {
+        if (!number(a) || !number(b))
+            return false;
+        if (integer(a) && integer(b))
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
+    }
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.typeId() == b.typeId() && a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+void Table::postEdit()
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!assigned_[static_cast<size_t>(i)])
+            continue;
+        sets.append(Bracket(fields_[static_cast<size_t>(i)].name) + QStringLiteral(" = ?"));
+        values.append(buffer_[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    const qlonglong rowId = rowIds_[static_cast<size_t>(position_)];
+    // The row is read and written under one write lock, so nothing changes
+    // it between the comparison and the update.
+    sqlite3* h = connection()->handle();
+    const bool ownTransaction = sqlite3_get_autocommit(h) != 0;
+    if (ownTransaction)
+        connection()->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const QVariantList now = readRow(rowId);
+        bool same = now.size() == expected_.size();
+        for (int i = 0; same && i < now.size(); ++i)
+            same = SameValue(now[i], expected_[i]);
+        if (!same) {
+            // What the row holds now is what the table shows from here on.
+            current_ = now;
+            currentLoaded_ = true;
+            const QString row = QStringLiteral("Row %1 of \"%2\"").arg(position_ + 1).arg(Unbracket(tableName_));
+            throw RowChanged(now.isEmpty() ? row + QStringLiteral(" is no longer in the database")
+                                           : row + QStringLiteral(" was changed in the database since it was read"),
+                             now.isEmpty());
+        }
+        QSqlQuery update(connection()->database());
+        if (!update.prepare(QStringLiteral("UPDATE ") + Bracket(realName_) + QStringLiteral(" SET ") +
+                            sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid = ?")))
+            throw Error(ErrorText(update));
+        for (const QVariant& v : values)
+            update.addBindValue(v);
+        update.addBindValue(rowId);
+        if (!update.exec())
+            throw Error(QStringLiteral("%1: %2").arg(tableName_, ErrorText(update)));
+        update.finish();
+        if (ownTransaction)
+            connection()->exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (ownTransaction)
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        cancel();
+        throw;
+    }
+    // Read back on the next look: the file's affinities decide what was stored.
+    currentLoaded_ = false;
 }
 
 void Table::cancel()
 {
     buffer_.clear();
+    expected_.clear();
     assigned_.clear();
     state_ = State::Browse;
 }

@@ -5,6 +5,7 @@
 // Every value written goes through the conversion by declared type.
 
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -17,6 +18,19 @@
 struct sqlite3_stmt;
 
 namespace db {
+
+// Thrown by Table::post() when the row being edited no longer holds the
+// values it was read with: another connection (another copy of the program,
+// a rebuild, an import) changed or deleted it since. Nothing was written.
+class RowChanged : public Error {
+public:
+    RowChanged(const QString& message, bool gone) : Error(message), gone_(gone) {}
+    // The row is no longer in the table (under the number it was read with).
+    bool gone() const { return gone_; }
+
+private:
+    bool gone_;
+};
 
 struct FieldDef {
     QString name;
@@ -67,6 +81,11 @@ public:
 
     QVariant value(int index) const;
     QVariant value(const QString& name) const;
+    // The current row's values, read from the file when not read since the
+    // last move; empty when the row is no longer in the table.
+    QVariantList values() const;
+    // A value of that field as the program shows it (dates as dates).
+    static QString Text(const QVariant& value, const Field& field);
     QString asString(int index) const;
     QString asString(const QString& name) const;
     double asFloat(int index) const;
@@ -83,7 +102,12 @@ public:
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
 
+    // Edits the current row. post() writes into it only while it still holds
+    // the values it was read with, or `seen` (one per field), the values a
+    // view showed of it (none: the row was not there when shown); otherwise
+    // it throws RowChanged and writes nothing.
     void edit();
+    void edit(const QVariantList& seen);
     void insert();
     // Converted by the field's type at once: a value it cannot take throws.
     void setValue(int index, const QVariant& value);
@@ -118,7 +142,11 @@ private:
     mutable QVariantList current_;
     State state_ = State::Browse;
     QVariantList buffer_;
+    QVariantList expected_;
     std::vector<bool> assigned_;
+    // The row of that rowid as the file holds it now, empty when gone.
+    QVariantList readRow(qlonglong rowId) const;
+    void postEdit();
     std::unique_ptr<QSqlQuery> selectRow_;
     // Inserts run on SQLite directly: rows are posted one by one in imports.
     sqlite3_stmt* insertRow_ = nullptr;

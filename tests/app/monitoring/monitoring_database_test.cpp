@@ -9,6 +9,7 @@
 #include "platform/db/convert.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_names.h"
 #include "platform/db/table.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +34,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -671,3 +675,236 @@ TEST(MonitoringDatabase, SiteRowsWithoutANameOrPositionAreSkippedNotTheEndOfTheS
     EXPECT_EQ(w.attribute(QStringLiteral("D"), QStringLiteral("SiteName")), QStringLiteral("D"));
 }
 
+
+namespace {
+
+using Kind = workbook::SheetColumn::Kind;
+
+// The sites, at one place each, and site A's meter read at the start of
+// April and of July 2010, 100 m3 a day: the rebuild gives A's discharges of
+// April, May and June (3000, 3100, 3000), dated the first of the month after.
+std::vector<Sheet> WellsWorkbook(const QStringList& sites)
+{
+    Sheet info{QStringLiteral("Site Info"),
+               {{QStringLiteral("SiteName")},
+                {QStringLiteral("Xcoord"), Kind::Number},
+                {QStringLiteral("Ycoord"), Kind::Number},
+                {QStringLiteral("Zcoord"), Kind::Number},
+                {QStringLiteral("SiteType")}},
+               {}};
+    double x = 25;
+    for (const QString& site : sites)
+        info.rows.push_back({site, x += 0.1, -28.0, 1000.0, QStringLiteral("P")});
+    Sheet meter{QStringLiteral("Meter Discharge"),
+                {{QStringLiteral("SiteName")},
+                 {QStringLiteral("DateTimeMeas"), Kind::DateTime},
+                 {QStringLiteral("MeterReading"), Kind::Number},
+                 {QStringLiteral("ConversionFactor"), Kind::Number}},
+                {{QStringLiteral("A"), QDateTime(QDate(2010, 4, 1), QTime(0, 0)), 0.0, 1.0},
+                 {QStringLiteral("A"), QDateTime(QDate(2010, 7, 1), QTime(0, 0)), 9100.0, 1.0}}};
+    return {info, meter};
+}
+
+// The data page's column of that name.
+int GridColumn(DataPage& page, const QString& name)
+{
+    for (int i = 0; i < page.model->columnCount(); ++i)
+        if (page.model->headerData(i, Qt::Horizontal).toString() == name)
+            return i;
+    ADD_FAILURE() << name.toStdString() << " is not a column of the grid";
+    return -1;
+}
+
+// How many rows of the file hold that value in that column.
+int RowsHolding(const QString& database, const QString& table, const QString& column, const QVariant& value)
+{
+    db::Connection c;
+    c.open(database);
+    db::Query q(&c);
+    q.addLine(QStringLiteral("SELECT count(*) FROM ") + db::Bracket(table) + QStringLiteral(" WHERE ") +
+              db::Bracket(column) + QStringLiteral(" = :Value"));
+    q.setParameter(QStringLiteral("Value"), value);
+    q.open();
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+// Two copies of the program on one monitoring database. What the second does
+// to a row that the first's grid still shows (a discharge rebuild, a workbook
+// imported again, an edit of the same row) is never overwritten from that
+// grid: nothing is written, the page says which row and why, and shows the
+// row as the file holds it (typing again then writes); a row gone is said to
+// be gone.
+TEST(MonitoringDatabase, AStaleDataPageRowIsNeverWrittenAndThePageSaysSo)
+{
+    const struct Case {
+        const char* name;
+        const char* table;
+        int row;
+        const char* column;
+        const char* typed;
+        std::function<void(Window& second, const QString& workbook, const QString& database)> meanwhile;
+        const char* shownColumn; // a cell of the row after the refusal, and what it shows
+        const char* shown;
+        bool gone;
+    } cases[] = {
+        {"rebuilt: a reading of March added, every discharge a row later", "Time Discharge", 2, "Discharge m3", "1.25",
+         [](Window& second, const QString&, const QString& database) {
+             db::Connection c;
+             c.open(database);
+             c.exec(QStringLiteral("INSERT INTO [Meter Discharge] ([SiteName],[DateTimeMeas],[MeterReading],"
+                                   "[ConversionFactor]) VALUES ('A',%1,-3100,1)")
+                        .arg(EncodeDate(2010, 3, 1)));
+             c.close();
+             second.connect(database, kDatabaseEntry);
+         },
+         "DateTimeMeas", "2010/05/01", false},
+        {"imported again: a site added at the top", "Site Info", 1, "Zcoord", "1234",
+         [](Window& second, const QString& workbook, const QString&) {
+             WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+             second.connect(workbook, kWorkbookEntry);
+         },
+         "SiteName", "C", false},
+        {"the same cell edited", "Site Info", 1, "Zcoord", "1222",
+         [](Window& second, const QString&, const QString& database) {
+             second.connect(database, kDatabaseEntry);
+             second.chooseTable(QStringLiteral("Site Info"));
+             second.type(0, GridColumn(second.page(), QStringLiteral("Zcoord")), QStringLiteral("1111"));
+         },
+         "Zcoord", "1111", false},
+        {"imported again without the row", "Site Info", 2, "Zcoord", "1234",
+         [](Window& second, const QString& workbook, const QString&) {
+             WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("A")}));
+             second.connect(workbook, kWorkbookEntry);
+         },
+         "SiteName", "", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString table = QString::fromLatin1(k.table);
+        const QString columnName = QString::fromLatin1(k.column);
+        const QString typed = QString::fromLatin1(k.typed);
+        Window first;
+        const QString workbook = first.folder.file(QStringLiteral("wells.xlsx"));
+        const QString database = first.folder.file(QStringLiteral("wells.sqlite"));
+        WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("A"), QStringLiteral("B")}));
+        first.connect(workbook, kWorkbookEntry);
+        ASSERT_TRUE(first.dm().adoAccess.connected());
+        first.chooseTable(table);
+        DataPage& page = first.page();
+        const int column = GridColumn(page, columnName);
+        ASSERT_GE(column, 0);
+        ASSERT_GE(page.model->rowCount(), k.row);
+        EXPECT_TRUE(page.rowNotice()->isHidden());
+
+        Window second;
+        k.meanwhile(second, workbook, database);
+        ASSERT_TRUE(second.dialogs().allAnswered());
+
+        first.type(k.row - 1, column, typed);
+        EXPECT_EQ(RowsHolding(database, table, columnName, typed.toDouble()), 0) << "written into another row";
+        EXPECT_FALSE(page.rowNotice()->isHidden()) << "the page did not say why nothing was written";
+        const QString row = QStringLiteral("Row %1 of \"%2\"").arg(k.row).arg(table);
+        EXPECT_EQ(page.rowNotice()->text(),
+                  row + (k.gone ? QStringLiteral(" is no longer in the database") :
+                                  QStringLiteral(" was changed in the database since it was read")) +
+                      QStringLiteral(": \"%1\" was not written into \"%2\". ").arg(typed, columnName) +
+                      (k.gone ? QStringLiteral("Press Refresh to read the table again.")
+                              : QStringLiteral("The row now shows what the database holds; type the value again "
+                                               "to change it.")));
+        const QModelIndex shown = page.model->index(k.row - 1, GridColumn(page, QString::fromLatin1(k.shownColumn)));
+        EXPECT_EQ(page.model->data(shown).toString(), QString::fromLatin1(k.shown));
+        EXPECT_TRUE(first.dialogs().allAnswered());
+        if (k.gone)
+            continue;
+
+        // Typed again on the row as it now is, the value is written there.
+        first.type(k.row - 1, column, typed);
+        EXPECT_TRUE(page.rowNotice()->isHidden());
+        EXPECT_EQ(RowsHolding(database, table, columnName, typed.toDouble()), 1);
+        EXPECT_EQ(page.model->data(page.model->index(k.row - 1, column)).toString(), typed);
+        EXPECT_TRUE(first.dialogs().allAnswered());
+    }
+}
+
+// The second copy's import is refused while another connection writes to the
+// database: the first keeps the database it had, connected and shown.
+TEST(MonitoringDatabase, AnImportRefusedWhileAnotherCopyWritesLeavesTheDatabaseConnected)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("wells.xlsx"));
+    const QString database = w.folder.file(QStringLiteral("wells.sqlite"));
+    WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("A"), QStringLiteral("B")}));
+    w.connect(workbook, kWorkbookEntry);
+    w.chooseTable(QStringLiteral("Site Info"));
+    ASSERT_EQ(w.page().model->rowCount(), 2);
+
+    db::Connection other;
+    other.open(database);
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("C")}));
+    w.dialogs()
+        .expectOpenFile(kCaption, workbook, kWorkbookEntry)
+        .expectMessage(platform::MessageIcon::Error,
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) +
+                           QStringLiteral("The database %1 is in use by another connection (another copy of the "
+                                          "program may have it open); it was not replaced. Close it there and "
+                                          "connect again.")
+                               .arg(database));
+    clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.dm().adoAccess.path(), database);
+    EXPECT_EQ(w.window->StatusPanel(3), workbook);
+    ASSERT_NE(w.dataVector(), nullptr);
+    EXPECT_EQ(w.dataVector()->shapeCount(), 2);
+    // The data page still shows the table its list names, and takes edits.
+    EXPECT_EQ(w.page().cx_cmbData->currentText(), QStringLiteral("Site Info"));
+    ASSERT_EQ(w.page().model->rowCount(), 2);
+    EXPECT_EQ(w.page().model->data(w.page().model->index(1, 0)).toString(), QStringLiteral("B"));
+    w.type(1, GridColumn(w.page(), QStringLiteral("Zcoord")), QStringLiteral("1300"));
+    EXPECT_EQ(RowsHolding(database, QStringLiteral("Site Info"), QStringLiteral("Zcoord"), 1300), 1);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+// After a connect the table list reads "Select Table": the grid shows no
+// table until one is chosen again.
+TEST(MonitoringDatabase, AfterConnectTheDataPageShowsATableOnlyWhenItsListNamesOne)
+{
+    Window w;
+    const QString first = w.folder.file(QStringLiteral("first.sqlite"));
+    const QString second = w.folder.file(QStringLiteral("second.sqlite"));
+    for (const auto& [path, sites] : {std::pair{first, "('A',25,-28,1000,'P'),('B',25.1,-28,1000,'P')"},
+                                      std::pair{second, "('C',25,-28,1000,'P'),('D',25.1,-28,1000,'P'),"
+                                                        "('E',25.2,-28,1000,'P')"}}) {
+        WriteMonitoringDatabase(path);
+        db::Connection c;
+        c.open(path);
+        c.exec(QStringLiteral("INSERT INTO [Site Info] ([SiteName],[Xcoord],[Ycoord],[Zcoord],[SiteType]) VALUES ") +
+               QString::fromLatin1(sites));
+    }
+    w.connect(first, kDatabaseEntry);
+    w.chooseTable(QStringLiteral("Site Info"));
+    DataPage& page = w.page();
+    ASSERT_EQ(page.model->rowCount(), 2);
+
+    for (const QString& path : {second, first}) {
+        SCOPED_TRACE(path.toStdString());
+        w.connect(path, kDatabaseEntry);
+        ASSERT_EQ(w.dm().adoAccess.path(), path);
+        EXPECT_EQ(page.cx_cmbData->currentIndex(), -1);
+        EXPECT_EQ(page.cx_cmbData->currentText(), QString());
+        EXPECT_EQ(page.model->table(), nullptr);
+        EXPECT_EQ(page.model->rowCount(), 0);
+        EXPECT_EQ(page.model->columnCount(), 0);
+        EXPECT_EQ(page.grdData->horizontalHeader()->count(), 0);
+
+        w.chooseTable(QStringLiteral("Site Info"));
+        EXPECT_EQ(page.model->rowCount(), path == first ? 2 : 3);
+    }
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
