@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -101,6 +102,16 @@ MdbDatabase::MdbDatabase(const std::string& path) : handle_(std::make_unique<Han
             Fail(access_wire::FailureKind::NotAccess, "it is not an Access database");
         if (facts.password)
             Fail(access_wire::FailureKind::Password, "it is protected by a password");
+        // An Access file is whole pages; a part of one is a copy cut short,
+        // which the library reads past its end without a word.
+        const std::size_t page = facts.engine == jet_header::Engine::Jet3 ? 2048 : 4096;
+        file.clear();
+        file.seekg(0, std::ios::end);
+        const auto bytes = static_cast<unsigned long long>(file.tellg());
+        if (bytes % page != 0)
+            Fail(access_wire::FailureKind::Damaged,
+                 "it is cut short: its " + std::to_string(bytes) + " bytes are not a whole number of its " +
+                     std::to_string(page) + "-byte pages");
     }
     handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!handle_->mdb)

@@ -12,20 +12,122 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // Rows written between flushes, so the program sees the reading go on.
 constexpr int kRowsPerFlush = 512;
+// The most of the library's first message kept for a failure's text.
+constexpr std::size_t kLibraryMessageBytes = 200;
+
+// The frames go to the program on a stream of their own: the library prints
+// warnings and dumps of damaged pages on the standard output, which would
+// otherwise land among the frames.
+FILE* wire = nullptr;
 
 void Write(const std::string& frame)
 {
-    if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size())
+    if (std::fwrite(frame.data(), 1, frame.size(), wire) != frame.size())
         std::exit(3); // the program has gone
 }
+
+// What the library prints (on the standard output and error) read off a pipe
+// of its own: its first line is kept to say what it found wrong, and a read
+// past the file's end (a copy cut short at a page's edge) is noticed.
+class LibraryOutput {
+public:
+    LibraryOutput() = default;
+    LibraryOutput(const LibraryOutput&) = delete;
+    LibraryOutput& operator=(const LibraryOutput&) = delete;
+    ~LibraryOutput() { firstLine(); }
+    void start()
+    {
+        wire = fdopen(::dup(STDOUT_FILENO), "wb");
+        if (!wire)
+            std::exit(3);
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+            return;
+        }
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        reader_ = std::thread([this, from = ends[0]] { drain(from); });
+    }
+    // True when the library has said so far that it read past the file's end.
+    bool readPastEnd()
+    {
+        if (!reader_.joinable())
+            return false;
+        std::fflush(stdout);
+        std::unique_lock lock(mutex_);
+        const int wanted = marks_ + 1;
+        (void)!::write(STDERR_FILENO, kMark, sizeof kMark);
+        seen_.wait(lock, [&] { return marks_ >= wanted || ended_; });
+        return pastEnd_;
+    }
+    // The first line the library printed, once it can print no more.
+    std::string firstLine()
+    {
+        if (reader_.joinable()) {
+            std::fflush(stdout);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            reader_.join();
+        }
+        return first_;
+    }
+
+private:
+    static constexpr char kMark[] = {'\x01', '\n'};
+
+    void drain(int from)
+    {
+        char chunk[4096];
+        std::string line;
+        for (;;) {
+            const ssize_t n = ::read(from, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            std::lock_guard lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i) {
+                if (chunk[i] != '\n') {
+                    if (line.size() < kLibraryMessageBytes && (chunk[i] != ' ' || !line.empty()))
+                        line.push_back(chunk[i]);
+                    continue;
+                }
+                if (line == std::string(1, kMark[0]))
+                    ++marks_;
+                else if (!line.empty()) {
+                    if (first_.empty())
+                        first_ = line;
+                    pastEnd_ = pastEnd_ || line.find("beyond EOF") != std::string::npos;
+                }
+                line.clear();
+            }
+            seen_.notify_all();
+        }
+        ::close(from);
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        seen_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable seen_;
+    int marks_ = 0;
+    bool pastEnd_ = false;
+    bool ended_ = false;
+    std::thread reader_;
+    std::string first_;
+};
 
 bool ReadExactly(char* buffer, std::size_t size)
 {
@@ -61,7 +163,7 @@ void TestFault(bool opening)
             Crash();
         return;
     }
-    std::fflush(stdout);
+    std::fflush(wire);
     if (std::strcmp(fault, "crash") == 0)
         Crash();
     if (std::strcmp(fault, "hang") == 0)
@@ -83,13 +185,21 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    LibraryOutput library;
+    library.start();
     static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(wire, buffer, _IOFBF, sizeof buffer);
     try {
         TestFault(true);
         MdbDatabase database(argv[1]);
+        const auto checkWhole = [&library] {
+            if (library.readPastEnd())
+                throw ReadFailure{{access_wire::FailureKind::Damaged,
+                                   "it is cut short: parts of it that it refers to lie beyond its end"}};
+        };
+        checkWhole();
         Write(access_wire::CatalogFrame(database.tables()));
-        std::fflush(stdout);
+        std::fflush(wire);
         char request[5];
         while (ReadExactly(request, sizeof request)) {
             if (request[0] != access_wire::kTableRequest)
@@ -104,18 +214,22 @@ int main(int argc, char** argv)
             database.readRows(index, [&](const std::vector<access_wire::Value>& values) {
                 Write(access_wire::RowFrame(values));
                 if (++rows % kRowsPerFlush == 0)
-                    std::fflush(stdout);
+                    std::fflush(wire);
             });
+            checkWhole();
             Write(access_wire::TableEndFrame());
-            std::fflush(stdout);
+            std::fflush(wire);
         }
-    } catch (const ReadFailure& failure) {
+    } catch (ReadFailure& failure) {
+        const std::string said = library.firstLine();
+        if (!said.empty())
+            failure.failure.text += " (the Access library said: \"" + said + "\")";
         Write(access_wire::FailureFrame(failure.failure));
-        std::fflush(stdout);
+        std::fflush(wire);
         return 1;
     } catch (const std::bad_alloc&) {
         Write(access_wire::FailureFrame({access_wire::FailureKind::Damaged, "reading it needs more memory than allowed"}));
-        std::fflush(stdout);
+        std::fflush(wire);
         return 1;
     }
     return 0;

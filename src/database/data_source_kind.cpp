@@ -7,11 +7,15 @@
 DataSourceKind DataSourceKindOf(const QString& path, QString* reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto unknown = [&](const QString& why) {
         if (reason)
-            *reason = file.errorString();
+            *reason = why;
         return DataSourceKind::Unknown;
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unknown(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+    if (file.size() == 0)
+        return unknown(QStringLiteral("%1 is empty (0 bytes): there is nothing in it to connect").arg(path));
     const QByteArray head = file.read(32);
     if (head.startsWith("PK\x03\x04") || head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         return DataSourceKind::Workbook;
@@ -20,5 +24,7 @@ DataSourceKind DataSourceKindOf(const QString& path, QString* reason)
     if (jet_header::LooksLikeAccess(reinterpret_cast<const unsigned char*>(head.constData()),
                                     static_cast<std::size_t>(head.size())))
         return DataSourceKind::Access;
-    return DataSourceKind::Unknown;
+    return unknown(QStringLiteral("%1 is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
+                                  "database of this program (.sqlite)")
+                       .arg(path));
 }

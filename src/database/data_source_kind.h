@@ -11,5 +11,6 @@ enum class DataSourceKind {
     Unknown,
 };
 
-// Unknown also for a file that cannot be read; reason then says why.
+// Unknown also for a file that cannot be read or is empty; reason then
+// says why, naming the file.
 DataSourceKind DataSourceKindOf(const QString& path, QString* reason = nullptr);

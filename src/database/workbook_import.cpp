@@ -115,6 +115,17 @@ void AddOnce(QStringList& names, const QString& name)
         names.append(name);
 }
 
+// The most columns a table of the database can have (SQLite's build sets it).
+int DatabaseColumnLimit()
+{
+    sqlite3* memory = nullptr;
+    int limit = 2000;
+    if (sqlite3_open(":memory:", &memory) == SQLITE_OK)
+        limit = sqlite3_limit(memory, SQLITE_LIMIT_COLUMN, -1);
+    sqlite3_close(memory);
+    return limit;
+}
+
 // Row 1 must hold the column names. A title above them (a common layout)
 // would otherwise make every row skipped, or its text a chemistry column and
 // the header row a row of values; such a row names none of the table's own
@@ -487,8 +498,20 @@ void CheckChemistryHeader(const QStringList& header)
         if (!name.isEmpty())
             named.append(name);
     QSet<QString> added;
-    for (const std::string& name : schema::ChemistryColumns(ToStd(named)))
+    const std::vector<std::string> parameters = schema::ChemistryColumns(ToStd(named));
+    for (const std::string& name : parameters)
         added.insert(QString::fromStdString(name).toLower());
+    const int fixed = static_cast<int>(schema::FindMonitoringTable("Time Chemistry")->fields.size());
+    const int limit = DatabaseColumnLimit();
+    if (fixed + static_cast<int>(parameters.size()) > limit)
+        throw db::Error(QStringLiteral("Sheet \"Time Chemistry\": its %1 parameter columns and the table's %2 fixed "
+                                       "columns make %3 columns, more than the %4 a table of the database holds. "
+                                       "Keep at most %5 parameter columns in the sheet and connect it again.")
+                            .arg(parameters.size())
+                            .arg(fixed)
+                            .arg(fixed + static_cast<int>(parameters.size()))
+                            .arg(limit)
+                            .arg(limit - fixed));
     QHash<QString, int> seen;
     for (int i = 0; i < header.size(); ++i) {
         const QString& name = header[i];

@@ -126,11 +126,7 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
         } else {
             FContext.dialogs->showMessage(platform::MessageIcon::None,
                                           QStringLiteral("Unable to connect to database ") + chosen);
-            if (!reason.isEmpty())
-                throw db::Error(QStringLiteral("%1 cannot be read: %2").arg(chosen, reason));
-            throw db::Error(QStringLiteral("%1 is not a workbook (.xlsx, .xls), an Access database (.mdb, .accdb) or a "
-                                           "database of this program (.sqlite)")
-                                .arg(chosen));
+            throw db::Error(reason);
         }
         switched = true;
         SetStatusPanel(3, chosen);

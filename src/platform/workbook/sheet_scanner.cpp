@@ -227,7 +227,7 @@ size_t SheetScanner::readSome(char* to, size_t max)
         changed_.wait(lock, [this] { return !chunks_.empty() || inflated_; });
         if (chunks_.empty()) {
             if (!inflateError_.isEmpty())
-                throw Error(QStringLiteral("the sheet cannot be inflated: %1").arg(inflateError_));
+                throw InflateError(inflateError_);
             return 0;
         }
         Chunk& front = chunks_.front();

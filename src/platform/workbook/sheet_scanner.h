@@ -33,6 +33,12 @@ public:
     using Error::Error;
 };
 
+// The sheet's part cannot be inflated: the ZIP archive is damaged there.
+class InflateError : public Error {
+public:
+    using Error::Error;
+};
+
 class SheetScanner {
 public:
     static constexpr size_t kMaxItemBytes = size_t(1) << 20;

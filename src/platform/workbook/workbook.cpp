@@ -73,6 +73,8 @@ std::unique_ptr<Book> OpenBook(const QString& path, const Reader::OpenProgress& 
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("The workbook %1 does not exist").arg(path));
     const QByteArray magic = Magic(path);
+    if (magic.isEmpty())
+        throw Error(QStringLiteral("%1 is empty (0 bytes): there is nothing in it to connect").arg(path));
     if (magic.startsWith("PK\x03\x04"))
         return std::make_unique<XlsxBook>(path, progress);
     if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {

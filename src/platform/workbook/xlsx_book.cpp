@@ -25,6 +25,32 @@ namespace {
 constexpr int kMaxRows = 1048576;
 const char* const kBadBytes = "bytes that are not UTF-8 text, or characters XML does not allow";
 
+// Why a file that starts as a ZIP archive does not open as one.
+QString ArchiveRefusal(const QString& path, int code)
+{
+    const QString again = QStringLiteral(" Save it again from the spreadsheet program and connect it again.");
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        // Its first part is there, the list of parts at its end is not.
+        return QStringLiteral("The workbook %1 is cut short: the end of its ZIP archive, where its parts are listed "
+                              "(the central directory), is missing.")
+                   .arg(path) +
+               again;
+    case ZIP_ER_INCONS:
+        return QStringLiteral("The workbook %1 is damaged: the list of parts at the end of its ZIP archive (the "
+                              "central directory) does not agree with the parts.")
+                   .arg(path) +
+               again;
+    default: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return QStringLiteral("The workbook %1 cannot be read as a ZIP archive: %2").arg(path, why);
+    }
+    }
+}
+
 // "_x000D_" and the like: characters a workbook escapes in its text.
 QString Unescape(QString text)
 {
@@ -157,8 +183,8 @@ QString RelationsOf(const QString& part)
 
 class XlsxBook::Sheet final : public SheetRows {
 public:
-    Sheet(const XlsxBook& book, zip_file_t* file, const QString& name)
-        : book_(book), file_(file, &zip_fclose), scanner_(file), name_(name)
+    Sheet(const XlsxBook& book, zip_file_t* file, const QString& name, const QString& part)
+        : book_(book), file_(file, &zip_fclose), scanner_(file), name_(name), part_(part)
     {
     }
 
@@ -188,6 +214,11 @@ public:
                 where = QStringLiteral("row %1: ").arg(row_);
             throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3%4")
                             .arg(name_, book_.path(), where, failure.message()));
+        } catch (const InflateError& failure) {
+            throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: its part %3 in the ZIP "
+                                       "archive is damaged (%4). Save it again from the spreadsheet program and "
+                                       "connect it again.")
+                            .arg(name_, book_.path(), part_, failure.message()));
         } catch (const Error& failure) {
             throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
                             .arg(name_, book_.path(), failure.message()));
@@ -483,6 +514,7 @@ private:
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file_;
     SheetScanner scanner_;
     QString name_;
+    QString part_;
     int lastRow_ = 0;
     int column_ = -1;
     int row_ = 0;         // the row being read, 0 outside the rows
@@ -498,7 +530,7 @@ XlsxBook::XlsxBook(const QString& path, const Progress& progress) : path_(path),
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!archive_)
-        throw Error(QStringLiteral("%1 is not a workbook (.xlsx or .xls)").arg(path));
+        throw Error(ArchiveRefusal(path, code));
     try {
         QString workbookPart = QStringLiteral("xl/workbook.xml");
         QStringList ids, targets, types;
@@ -537,7 +569,7 @@ std::unique_ptr<SheetRows> XlsxBook::open(int sheet)
     if (!file)
         throw Error(QStringLiteral("The sheet \"%1\" of the workbook %2 cannot be read: %3")
                         .arg(names_[sheet], path_, QString::fromUtf8(zip_strerror(archive_))));
-    return std::make_unique<Sheet>(*this, file, names_[sheet]);
+    return std::make_unique<Sheet>(*this, file, names_[sheet], parts_[sheet]);
 }
 
 // A part read as XML, every element at most kMaxDepth deep, and refused
