@@ -3,7 +3,8 @@
 // labelled (under 60 ms), and with every point converted from another
 // coordinate system. Then 25,000 named places labelled at the whole extent
 // (under 100 ms), and what the viewer redraws when the selection changes
-// (under 20 ms), a small layer is added (under 30 ms) or the map is panned.
+// (under 20 ms), a small layer is added (under 30 ms) or the map is panned;
+// and a page of the labelled places printed at 1200 dpi, with and without halos.
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/map_picture.h"
@@ -12,9 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <cctype>
@@ -211,6 +215,50 @@ void BM_RenderPlacesLabelled(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderPlacesLabelled)->Unit(benchmark::kMillisecond);
+
+// The places printed on an A4 page at 1200 dpi, as the printer draws them into
+// a PDF: with their halo (1), without (0) and unlabelled (2, the markers
+// alone). A haloed label may cost at most about three times a plain one; the
+// page takes seconds at most.
+void BM_PrintedPageLabelled(benchmark::State& state)
+{
+    LayerVector& places = *Places().at(0).asVector();
+    const LabelParams labelled = places.params().labels;
+    if (state.range(0) == 0)
+        places.editParams().labels.halo = QColor();
+    if (state.range(0) == 2)
+        places.editParams().labels.field.clear();
+    // Southern Africa's share of the world: a printed map of a region.
+    const Extent region(-40, -60, 120, 60);
+    std::size_t labels = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        pdf.setResolution(1200);
+        QPainter painter(&pdf);
+        painter.setRenderHint(QPainter::Antialiasing);
+        RenderOptions options;
+        options.dpi = 1200;
+        const ViewTransform view = ViewTransform::Fitted(region, pdf.pageLayout().paintRectPixels(1200).size());
+        RenderLayers(painter, Places(), view, options);
+        painter.end();
+        bytes = buffer.size();
+        // The labels placed, counted apart from the timing.
+        state.PauseTiming();
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter counting(&scratch);
+        labels = RenderLabels(counting, Places(), view, options).size();
+        state.ResumeTiming();
+    }
+    places.editParams().labels = labelled;
+    state.counters["labels"] = static_cast<double>(labels);
+    state.counters["pdf_kB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_PrintedPageLabelled)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The viewer's picture of a labelled map (0: the sites map, 1: the places),
 // kept between frames, at the whole extent.

@@ -1,42 +1,103 @@
 #include "platform/gis/label_drawing.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QStaticText>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <cmath>
 
 namespace gis {
 
-void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look)
+bool PaintsPixels(const QPainter& painter)
 {
-    painter.setFont(look.font);
-    // Laid out once for the letters and every point of the halo's rings; its
-    // corner puts the line in the middle of the box.
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(painter.transform(), look.font);
-    const QPointF corner(box.left(), box.top() + (box.height() - QFontMetricsF(look.font).height()) / 2);
-    if (look.halo.isValid() && look.haloWidth > 0) {
-        // The text in the halo colour at points around a circle of the halo's
-        // width, then the letters over it: rings a pixel and a half apart,
-        // each with points at most a pixel apart, leave no gap the letters'
-        // strokes would show through.
-        painter.save();
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setPen(look.halo);
-        for (double radius = look.haloWidth; radius > 0; radius -= 1.5) {
-            const int steps = std::max(8, static_cast<int>(std::ceil(2 * M_PI * radius)));
-            for (int k = 0; k < steps; ++k) {
-                const double angle = 2 * M_PI * k / steps;
-                painter.drawStaticText(corner + QPointF(radius * std::cos(angle), radius * std::sin(angle)), laid);
-            }
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster;
+}
+
+bool StampsMatchDrawing(const QPainter& painter)
+{
+    return PaintsPixels(painter) && painter.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+namespace {
+
+// The outline of the letters on the baseline, for a picture kept and stamped:
+// each glyph where the line's layout puts it (as the letters are drawn), its
+// shape taken from a fresh copy of the font at a large size and scaled down.
+// The font engine gives a small size's shapes a 64th of a pixel differently
+// from one call to the next (as its caches fill), which would shade a halo's
+// soft edge differently in a picture than in a later fresh drawing.
+QPainterPath SteadyOutline(const QFont& letters, QPointF baseline, const QString& text)
+{
+    constexpr double kShapeSize = 1024;
+    QTextLayout layout(text, letters);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QPainterPath outline;
+    if (!line.isValid())
+        return outline;
+    const QPointF origin = baseline - QPointF(0, line.ascent());
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        QRawFont shapes = run.rawFont();
+        const double scale = shapes.pixelSize() / kShapeSize;
+        shapes.setPixelSize(kShapeSize);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            QTransform place;
+            place.translate(origin.x() + positions[i].x(), origin.y() + positions[i].y());
+            place.scale(scale, scale);
+            outline.addPath(place.map(shapes.pathForGlyph(glyphs[i])));
         }
+    }
+    return outline;
+}
+
+QPainterPath PlainOutline(const QFont& letters, QPointF baseline, const QString& text)
+{
+    QPainterPath outline;
+    outline.addText(baseline, letters, text);
+    return outline;
+}
+
+using OutlineMaker = QPainterPath (*)(const QFont&, QPointF, const QString&);
+
+void DrawLetters(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look,
+                 OutlineMaker outlineOf)
+{
+    // The line in the middle of the box, its baseline on a whole pixel: the
+    // glyph cache draws letters between pixels a shade differently the
+    // first time, and a picture must match every later drawing.
+    const QFontMetricsF metrics(look.font);
+    const QPointF baseline(box.left(),
+                           box.top() + std::round((box.height() - metrics.height()) / 2 + metrics.ascent()));
+    if (look.halo.isValid() && look.haloWidth > 0) {
+        // The letters' outline stroked as wide as the halo reaches on either
+        // side, round at every corner: one path whatever the resolution, and
+        // the letters over it cover its inner half.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.strokePath(outlineOf(look.font, baseline, text),
+                           QPen(look.halo, 2 * look.haloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.restore();
     }
+    painter.setFont(look.font);
     painter.setPen(look.color);
-    painter.drawStaticText(corner, laid);
+    painter.drawText(baseline, text);
+}
+
+}  // namespace
+
+void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look)
+{
+    DrawLetters(painter, box, text, look, PlainOutline);
 }
 
 QSizeF LabelTextCache::measure(const QFont& font, const QString& text)
@@ -77,7 +138,7 @@ const LabelTextCache::Picture& LabelTextCache::picture(const QString& text, cons
     made.image.fill(Qt::transparent);
     {
         QPainter p(&made.image);
-        DrawLabelText(p, QRectF(made.origin, size), text, look);
+        DrawLetters(p, QRectF(made.origin, size), text, look, SteadyOutline);
     }
     pictureBytes_ += made.image.sizeInBytes();
     return *pictures_.insert(key, std::move(made));
@@ -85,8 +146,7 @@ const LabelTextCache::Picture& LabelTextCache::picture(const QString& text, cons
 
 void LabelTextCache::draw(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look)
 {
-    // A picture gives the same pixels as drawing only where the painter merely moves.
-    if (painter.deviceTransform().type() > QTransform::TxTranslate || look.font.pixelSize() <= 0) {
+    if (!StampsMatchDrawing(painter) || look.font.pixelSize() <= 0) {
         DrawLabelText(painter, box, text, look);
         return;
     }

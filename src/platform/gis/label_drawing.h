@@ -1,9 +1,10 @@
 #pragma once
 // Drawing label texts: each distinct text is measured once per font, and on a
-// painter that only moves (a screen or an image, no scaling) each distinct
-// look (text, font, colour, halo) is drawn once into a small picture that is
-// then stamped wherever the label is placed. Scaled painters (printing) get
-// the letters drawn directly, the same way the pictures are made.
+// painter that only moves over pixels (a screen or an image, no scaling) each
+// distinct look (text, font, colour, halo) is drawn once into a small picture
+// that is then stamped wherever the label is placed. Other painters (scaled,
+// a printer, a PDF) get the letters drawn directly, the same way the pictures
+// are made, so that a printed page keeps its text and halos as vectors.
 
 #include <QColor>
 #include <QFont>
@@ -64,7 +65,16 @@ private:
     qsizetype budget_ = qsizetype(64) << 20;
 };
 
-// The letters of the text in the box with their halo, drawn straight onto the painter.
+// Whether the painter draws onto pixels (a screen or an image) rather than
+// keeping drawings as vectors and text as text (a printer, a PDF, a recorded
+// page such as the print preview's).
+bool PaintsPixels(const QPainter& painter);
+// Whether a picture drawn once and stamped gives what drawing gives: on pixels
+// that the painter only moves (a scaled painter would blur a stamp).
+bool StampsMatchDrawing(const QPainter& painter);
+
+// The letters of the text in the box with their halo (the stroked outline of
+// the letters), drawn straight onto the painter.
 void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look);
 
 }  // namespace gis

@@ -270,12 +270,11 @@ void drawLine(QPainter& painter, const std::vector<Part>& parts, const Projector
 }
 
 // Markers repeat by the thousand: each distinct look is drawn once into a small
-// picture, then stamped. Only on a painter that neither scales nor turns, where
-// a stamp and a drawing give the same pixels.
+// picture, then stamped, where a stamp and a drawing give the same pixels.
 class MarkerStamps {
 public:
     explicit MarkerStamps(const QPainter& painter)
-        : usable_(painter.deviceTransform().type() <= QTransform::TxTranslate), hints_(painter.renderHints())
+        : usable_(StampsMatchDrawing(painter)), hints_(painter.renderHints())
     {
     }
 
@@ -879,6 +878,17 @@ void RenderLayers(QPainter& painter, const LayerList& layers, const ViewTransfor
             continue;
         if (layer.transparency() <= 0) {
             RenderLayerShapes(painter, layer, view, options);
+            continue;
+        }
+        if (!PaintsPixels(painter)) {
+            // A printer or a PDF keeps the layer as vectors, each shape
+            // drawn with the layer's opacity (where its own shapes overlap
+            // they show through one another), rather than a sheet of pixels
+            // as large as the page at the printer's resolution.
+            painter.save();
+            painter.setOpacity(painter.opacity() * layerOpacity(layer));
+            RenderLayerShapes(painter, layer, view, options);
+            painter.restore();
             continue;
         }
         // A transparent layer is drawn whole first, so that its own shapes do

@@ -7,6 +7,7 @@
 #include "map/map_controls.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/gis/layer.h"
+#include "platform/gis/layer_io.h"
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
 #include "fixtures/file_size_limit.h"
@@ -474,6 +475,51 @@ TEST_F(PrintDialogTest, PrintsToAPdfFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll() == before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
+}
+
+// The catchments the program starts with, half transparent and labelled with
+// their names on a halo, under 120 wells labelled likewise, printed at the
+// printer's full resolution: the PDF keeps the map as vectors and text (no
+// picture in it, the file small), as a picture of the page would not.
+TEST_F(PrintDialogTest, PrintedMapStaysVectorsWithItsHalosAndTransparency)
+{
+    const char* bin = std::getenv("KARVELIN_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::unique_ptr<gis::LayerVector> catchments =
+        gis::OpenVectorLayer(QDir(QString::fromLocal8Bit(bin)).filePath("Database/[QUAT].shp").toStdString());
+    ASSERT_GT(catchments->shapeCount(), 20);
+    catchments->setTransparency(40);
+    catchments->editParams().labels.field = "NAME";
+    catchments->editParams().labels.halo = Qt::white;
+    const gis::Extent all = catchments->extent();
+    auto wells = std::make_unique<gis::LayerVector>("wells");
+    wells->setCs(catchments->cs());
+    for (int i = 0; i < 120; ++i) {
+        gis::Shape& well = wells->createShape(gis::ShapeType::Point);
+        well.addPoint({all.xmin + all.width() * ((i % 12) + 0.5) / 12, all.ymin + all.height() * ((i / 12) + 0.5) / 10});
+        well.editParams().labels.value = "BH" + std::to_string(100 + i);
+        well.editParams().labels.halo = Qt::yellow;
+    }
+    gis::Viewer page;
+    page.resize(800, 600);
+    page.addLayer(std::move(catchments));
+    page.addLayer(std::move(wells));
+    page.setVisibleExtent(all);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("map.pdf")));
+    printer.setPageLayout(DefaultPageLayout());
+    ASSERT_EQ(PrintPage(printer, [&page](QPainter& painter, const QRectF& area, double dpi) {
+                  DrawStandardPage(page, painter, area, dpi);
+              }),
+              QString());
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "the map went into the PDF as a picture";
+    EXPECT_TRUE(bytes.contains("/FontFile")) << "the labels are not text";
+    EXPECT_LT(bytes.size(), 400 * 1024);
 }
 
 }  // namespace

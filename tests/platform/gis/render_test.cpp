@@ -260,6 +260,50 @@ TEST_F(RenderTest, HaloSetsWhiteLabelOffFromALightBackground)
     EXPECT_EQ(ContrastHalo(QColor(0, 0, 128)), kWhite);
 }
 
+TEST_F(RenderTest, HaloIsABandAsWideAsTheHaloAroundTheLettersAtEveryResolution)
+{
+    const QColor grey(200, 200, 200);
+    LayerVector& layer = addVector("sites");
+    addSquare(layer, 0, 0, 100, 75, grey);
+    Shape& site = addPoint(layer, {20, 50});
+    site.editParams().marker.size = 0;
+    site.editParams().labels.value = "BH12";
+    site.editParams().labels.color = kWhite;
+    site.editParams().labels.halo = Qt::black;
+    site.editParams().labels.haloWidth = -3;
+
+    for (const double dpi : {96.0, 1200.0}) {
+        SCOPED_TRACE(dpi);
+        // The map around the label at 4 pixels a unit on the screen, more on a printer.
+        const Extent around(15, 40, 45, 60);
+        const double scale = 4 * dpi / 96;
+        QImage image(QSize(static_cast<int>(around.width() * scale), static_cast<int>(around.height() * scale)),
+                     QImage::Format_ARGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            viewer.render(painter, around, image.size());
+        }
+        // The leftmost pixel of the letters (the stem of the "B"), then the
+        // halo's band to the left of it, as wide as the halo, and the map beyond.
+        QPoint left(image.width(), 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < left.x(); ++x)
+                if (nearColor(image.pixelColor(x, y), kWhite, 30)) {
+                    left = QPoint(x, y);
+                    break;
+                }
+        ASSERT_LT(left.x(), image.width()) << "no letters";
+        const int width = static_cast<int>(std::lround(SizeToPixels(-3, dpi)));
+        for (int x = left.x() - width + 1; x < left.x() - 1; ++x)
+            EXPECT_PRED3(nearColor, image.pixelColor(x, left.y()), Qt::black, 40) << x - left.x();
+        EXPECT_PRED3(nearColor, image.pixelColor(left.x() - width - 3, left.y()), grey, 2);
+    }
+}
+
 TEST_F(RenderTest, PieSlicesRunClockwiseFromTwelveAndBarsRiseToTheirShare)
 {
     LayerVector& layer = addVector("sites");
