@@ -9,6 +9,7 @@
 
 #include "map/map_controls.h"
 #include "map/open_dialog.h"
+#include "platform/archive/file_set.h"
 #include "platform/gis/announcements.h"
 #include "platform/gis/types.h"
 #include "platform/gis/viewer.h"
@@ -174,10 +175,26 @@ public:
     // Writes the layer back to its own file (temporary file and rename), or to
     // a file the user names when its own cannot take it. False when not written.
     bool LayerSaveEdits(gis::Layer& layer);
-    // Every layer with edits; false when one was not written.
-    bool LayerSaveAllEdits();
+    // An edited layer's files written whole beside the file they replace,
+    // waiting to be put in place (alone, or with a project's files as one).
+    struct StagedEdits {
+        gis::Layer* layer = nullptr;
+        QString target;            // the file the layer is written to
+        std::string previousPath;  // the layer's file before
+        archive::FileSet files;
+    };
+    // The layer's edits staged; false (the reason shown) when not written.
+    bool LayerStageEdits(gis::Layer& layer, StagedEdits& staged);
+    // Every layer with edits staged; false (each failing layer's reason
+    // shown, nothing left staged) when one cannot be written.
+    bool LayerStageAllEdits(std::vector<StagedEdits>& staged);
+    // Once the staged files are in place: the layers read from their
+    // targets and hold no unsaved edits.
+    static void LayerEditsSaved(const std::vector<StagedEdits>& staged);
     // Before the layers go: asks Save / Discard / Cancel when any holds edits.
-    // True to go on (saved or discarded), false to stop.
+    // True to go on (saved or discarded), false to stop. Discard drops
+    // nothing by itself: the edits go with the layers when the command
+    // removes them, and stay unsaved when it does not go on.
     bool AskKeepEdits(const std::vector<gis::Layer*>& layers);
 
     // Layers never offered to editing: the program's object layers and "[DATA]".

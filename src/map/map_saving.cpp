@@ -2,6 +2,7 @@
 // asking before anything that would drop such edits.
 #include "map/map_component.h"
 
+#include "platform/archive/file_set.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/save_file_name.h"
 #include "platform/gis/layer.h"
@@ -29,11 +30,20 @@ std::vector<gis::Layer*> TpelTatukGISPlugin::LayersWithEdits() const
     return edited;
 }
 
-bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
+namespace {
+
+QString ParentFolder(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+}  // namespace
+
+bool TpelTatukGISPlugin::LayerStageEdits(gis::Layer& layer, StagedEdits& staged)
 {
     const gis::LayerVector* vector = layer.asVector();
     if (!vector || !layer.hasUnsavedEdits())
-        return true;
+        return false;
     QString target = QString::fromStdString(layer.path());
     if (!gis::CanRewriteInPlace(layer.path())) {
         // Made in memory, or a file whose format or other contents cannot be
@@ -67,24 +77,61 @@ bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
                                        lines.toUtf8().toStdString());
     }
     try {
-        // Written beside the file under a temporary name and put in place as one set.
-        gis::SaveLayer(*vector, target.toStdString(), options);
+        staged.files = gis::StageLayer(*vector, target.toStdString(), options).files;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Layer ") + QString::fromStdString(layer.name()) +
                   QStringLiteral(" can't be saved\r") + QString::fromUtf8(e.what()));
         return false;
     }
-    layer.setPath(QFileInfo(target).absoluteFilePath().toStdString());
-    layer.setUnsavedEdits(false);
+    staged.layer = &layer;
+    staged.target = QFileInfo(target).absoluteFilePath();
+    staged.previousPath = layer.path();
     return true;
 }
 
-bool TpelTatukGISPlugin::LayerSaveAllEdits()
+bool TpelTatukGISPlugin::LayerSaveEdits(gis::Layer& layer)
 {
+    if (!layer.asVector() || !layer.hasUnsavedEdits())
+        return true;
+    StagedEdits staged;
+    if (!LayerStageEdits(layer, staged))
+        return false;
+    try {
+        archive::ReplaceTogether(ParentFolder(staged.target), staged.files);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Layer ") + QString::fromStdString(layer.name()) +
+                  QStringLiteral(" can't be saved\r") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    LayerEditsSaved({staged});
+    return true;
+}
+
+bool TpelTatukGISPlugin::LayerStageAllEdits(std::vector<StagedEdits>& staged)
+{
+    // Each layer is tried, so that the user learns of every one that fails.
     bool all = true;
-    for (gis::Layer* layer : LayersWithEdits())
-        all = LayerSaveEdits(*layer) && all;
+    for (gis::Layer* layer : LayersWithEdits()) {
+        StagedEdits edits;
+        if (LayerStageEdits(*layer, edits))
+            staged.push_back(std::move(edits));
+        else
+            all = false;
+    }
+    if (!all) {
+        for (const StagedEdits& edits : staged)
+            archive::DiscardStaged(edits.files);
+        staged.clear();
+    }
     return all;
+}
+
+void TpelTatukGISPlugin::LayerEditsSaved(const std::vector<StagedEdits>& staged)
+{
+    for (const StagedEdits& edits : staged) {
+        edits.layer->setPath(edits.target.toStdString());
+        edits.layer->setUnsavedEdits(false);
+    }
 }
 
 bool TpelTatukGISPlugin::AskKeepEdits(const std::vector<gis::Layer*>& layers)
@@ -105,11 +152,8 @@ bool TpelTatukGISPlugin::AskKeepEdits(const std::vector<gis::Layer*>& layers)
         QStringLiteral("\rSave them?"));
     if (choice == platform::SaveChoice::Cancel)
         return false;
-    if (choice == platform::SaveChoice::Discard) {
-        for (gis::Layer* layer : edited)
-            layer->setUnsavedEdits(false);
+    if (choice == platform::SaveChoice::Discard)
         return true;
-    }
     bool saved = true;
     for (gis::Layer* layer : edited)
         saved = LayerSaveEdits(*layer) && saved;

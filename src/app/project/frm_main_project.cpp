@@ -141,12 +141,23 @@ void TfrmMain::ProjectNew()
 
 void TfrmMain::RemoveLeftoverFiles()
 {
+    // The recent projects' folders first: completing a save cut off there
+    // also puts in place its layers in other folders. Then the folders of
+    // the layers the projects now name, where killed saves left files too.
     QStringList folders{FAppPath};
     for (const QString& item : pelMRU->Items())
         folders << QFileInfo(item).absolutePath();
     folders.removeDuplicates();
     for (const QString& folder : folders)
         archive::RemoveLeftovers(folder);
+    QStringList layerFolders;
+    for (const QString& item : pelMRU->Items())
+        for (const QString& file : gis::ProjectLayerFiles(ProjectTwinName(item)))
+            layerFolders << QFileInfo(file).absolutePath();
+    layerFolders.removeDuplicates();
+    for (const QString& folder : layerFolders)
+        if (!folders.contains(folder))
+            archive::RemoveLeftovers(folder);
 }
 
 // ------------------------------------------------------------------ Open
@@ -281,29 +292,50 @@ void TfrmMain::MapProjectOpen(const QString& fileName)
 
 bool TfrmMain::ProjectWrite(const QString& fileName)
 {
-    // Drawn and edited shapes go to their layers' files first, so that the
-    // twin names the files that hold them. A layer that cannot be written
-    // (its reason already shown) fails the whole save: the project files stay
-    // as they were and the layer's edits stay unsaved.
-    if (!pelGIS->LayerSaveAllEdits()) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    // What killed saves left beside the project goes first.
+    archive::RemoveLeftovers(folder);
+    // The edited layers (wherever their files lie), the tree and the twin are
+    // one save: each is written whole beside its target first, then all are
+    // put in place by one journal, so a kill leaves this save or the one
+    // before, in every folder. A layer that cannot be written (its reason
+    // already shown) fails the whole save: every file stays as it was and
+    // the layer's edits stay unsaved.
+    std::vector<TpelTatukGISPlugin::StagedEdits> layers;
+    if (!pelGIS->LayerStageAllEdits(layers)) {
         ShowError(QStringLiteral("The project %1 was not saved: an edited layer could not be written. "
                                  "Its edits are kept; save again once it can be written.")
                       .arg(fileName));
         return false;
     }
-    const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
-    const QString twin = ProjectTwinName(fileName);
-    // What killed saves left beside the project goes first.
-    archive::RemoveLeftovers(QFileInfo(fileName).absolutePath());
-    // The tree and the map are one project: both are written or neither.
-    try {
-        archive::WriteFilesWhole({{fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<qsizetype>(bytes.size()))},
-                                  {twin, gis::ProjectText(*gisMap, twin, FTwinKept)}});
-    } catch (const archive::ArchiveError& e) {
+    archive::FileSet set;
+    for (const auto& edits : layers) {
+        set.append(edits.files);
+        // The twin names the files the layers are written to.
+        edits.layer->setPath(edits.target.toStdString());
+    }
+    const auto giveUp = [&](const archive::ArchiveError& e) {
+        for (const auto& edits : layers)
+            edits.layer->setPath(edits.previousPath);
         ShowError(QString::fromUtf8(e.what()));
         return false;
+    };
+    const std::vector<std::uint8_t> bytes = TreeSaveToBytes();
+    const QString twin = ProjectTwinName(fileName);
+    try {
+        set.append(archive::StageFilesWhole({{fileName, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                   static_cast<qsizetype>(bytes.size()))},
+                                             {twin, gis::ProjectText(*gisMap, twin, FTwinKept)}}));
+    } catch (const archive::ArchiveError& e) {
+        archive::DiscardStaged(set);
+        return giveUp(e);
     }
+    try {
+        archive::ReplaceTogether(folder, set);
+    } catch (const archive::ArchiveError& e) {
+        return giveUp(e);
+    }
+    TpelTatukGISPlugin::LayerEditsSaved(layers);
     FSavedTree = TreeContent();
     return true;
 }
@@ -408,11 +440,11 @@ bool TfrmMain::AskKeepUnsaved()
         UnsavedQuestion(UnsavedWork(treeChanged, layers)) + QStringLiteral("\rSave them?"));
     if (choice == platform::SaveChoice::Cancel)
         return false;
-    if (choice == platform::SaveChoice::Discard) {
-        for (gis::Layer* layer : layers)
-            layer->setUnsavedEdits(false);
+    // Discard drops nothing here: the command that goes on replaces the tree
+    // and the layers, and one that stops (a cancelled chooser, a failed open)
+    // leaves every change unsaved, still asked about and saved by "Save".
+    if (choice == platform::SaveChoice::Discard)
         return true;
-    }
     return ProjectSaveNow();
 }
 

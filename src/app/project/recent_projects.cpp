@@ -37,6 +37,12 @@ std::unique_ptr<QSettings> openKey(const QString& registryPath)
 
 QString valueName(int position) { return QStringLiteral("MRU%1").arg(position); }
 
+const QRegularExpression& NumberedValue()
+{
+    static const QRegularExpression pattern(QStringLiteral("^MRU([1-9][0-9]{0,9})$"));
+    return pattern;
+}
+
 } // namespace
 
 TpelDevExpressMRU::TpelDevExpressMRU(QObject* owner) : QObject(owner) {}
@@ -75,7 +81,7 @@ void TpelDevExpressMRU::SetMaxItems(std::uint64_t value)
         changed = true;
     }
     if (changed)
-        MenuRebuild();
+        Changed();
 }
 
 void TpelDevExpressMRU::SetShowFullPath(bool value)
@@ -113,7 +119,7 @@ void TpelDevExpressMRU::AddItem(const QString& fileName)
     FItems.prepend(fileName);
     while (static_cast<std::uint64_t>(FItems.size()) > FMaxItems)
         FItems.removeAt(static_cast<int>(FMaxItems));
-    MenuRebuild();
+    Changed();
 }
 
 bool TpelDevExpressMRU::RemoveItem(const QString& fileName)
@@ -122,7 +128,7 @@ bool TpelDevExpressMRU::RemoveItem(const QString& fileName)
     if (existing < 0)
         return false;
     FItems.removeAt(existing);
-    MenuRebuild();
+    Changed();
     return true;
 }
 
@@ -140,18 +146,20 @@ void TpelDevExpressMRU::LoadFromRegistry()
     // The values "MRU" n for n from 1 to MaxItems, in number order; walking
     // the names present keeps a huge MaxItems from costing anything.
     std::map<std::uint64_t, QString> found;
-    static const QRegularExpression pattern(QStringLiteral("^MRU([1-9][0-9]{0,9})$"));
     for (const QString& name : key->childKeys()) {
-        const auto match = pattern.match(name);
+        const auto match = NumberedValue().match(name);
         if (!match.hasMatch())
             continue;
         const std::uint64_t n = match.captured(1).toULongLong();
         if (n <= FMaxItems)
             found.emplace(n, key->value(name).toString());
     }
+    // A list written by hand or by an older run may name one file twice
+    // (under two spellings, or a stale value beside the list): it shows once.
     FItems.clear();
     for (const auto& [n, text] : found)
-        FItems.append(text);
+        if (indexOf(text) < 0)
+            FItems.append(text);
     MenuRebuild();
 }
 
@@ -160,11 +168,23 @@ void TpelDevExpressMRU::SaveToRegistry()
     auto key = openKey(FRegistryPath);
     if (!key)
         return;
-    for (int n = 1; key->contains(valueName(n)); ++n)
-        key->remove(valueName(n));
+    // Every numbered value goes, also those after a gap, so no stale entry
+    // stays beside the list written.
+    for (const QString& name : key->childKeys())
+        if (NumberedValue().match(name).hasMatch())
+            key->remove(name);
     for (int i = 0; i < FItems.size(); ++i)
         key->setValue(valueName(i + 1), FItems[i]);
     key->sync();
+}
+
+void TpelDevExpressMRU::Changed()
+{
+    MenuRebuild();
+    // Written at once, not only at the end: a run that is killed or another
+    // copy's start still finds the projects of this one (and start-up
+    // completes what a killed save left beside them).
+    SaveToRegistry();
 }
 
 void TpelDevExpressMRU::MenuClear()

@@ -2,7 +2,8 @@
 // The recent project files: at most MaxItems entries, most recent first, kept
 // in the user's settings store under RegistryPath ("Software\Karvelin" maps to
 // the native store of organisation "Karvelin") as values "MRU1", "MRU2", ...,
-// and shown in the application menu's extra pane. Entries are file paths on a
+// and shown in the application menu's extra pane, written back whenever
+// the list changes and at the end. Entries are file paths on a
 // file system that tells letter case apart: two entries are the same file when
 // their canonical paths are equal, letter case included.
 
@@ -46,6 +47,8 @@ public:
 
 private:
     int indexOf(const QString& fileName) const;
+    // After the list changed: the menu rebuilt and the store written.
+    void Changed();
 
     QStringList FItems;
     std::uint32_t FMaxItems = 4;

@@ -495,6 +495,8 @@ void TfrmMain::FormShow()
     FRibbon->setActiveTab(QString::fromLatin1(kTabSpatial));
     cx_pctMain->setCurrentWidget(cx_tshSpatial);
     try {
+        // Saves a killed run cut off are completed before anything is read.
+        RemoveLeftoverFiles();
         const QString catchment = FAppPath + QStringLiteral("Database/[QUAT].shp");
         if (!QFile::exists(catchment)) {
             ShowError(catchment + QStringLiteral(" does not exist!") + QChar(10) + kTerminate);
@@ -516,7 +518,6 @@ void TfrmMain::FormShow()
         pelGIS->MiniAddClick();
         TreeRootCreate();
         MarkProjectSaved();
-        RemoveLeftoverFiles();
     } catch (...) {
         ShowError(QStringLiteral("A database connection error occured!") + QChar(10) + kTerminate);
         RequestTermination();

@@ -170,8 +170,9 @@ public:
     QStringList UnsavedWork(bool treeChanged, const std::vector<gis::Layer*>& editedLayers) const;
     // "<project> has changes that are not saved:" and that list, to end with the question.
     QString UnsavedQuestion(const QStringList& what) const;
-    // Removes the temporary files that killed runs of the program left in its
-    // folder and beside the recent projects (those of running processes stay).
+    // Completes the saves that killed runs of the program cut off, and removes
+    // the temporary files they left, in its folder, beside the recent projects
+    // and beside those projects' layers (those of running processes stay).
     void RemoveLeftoverFiles();
     // Replaces the map's layers by the GIS project's.
     void MapProjectOpen(const QString& fileName);

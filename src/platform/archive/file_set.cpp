@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +28,7 @@ namespace archive {
 namespace {
 
 const QByteArray kHeader = "karvelin file set 1";
+const QByteArray kPointerHeader = "karvelin file set part 1";
 const QByteArray kEnd = "end";
 
 [[noreturn]] void fail(const QString& text)
@@ -41,6 +46,23 @@ QString Decode(const QByteArray& encoded)
     return QUrl::fromPercentEncoding(encoded);
 }
 
+QString Absolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// The name under which two spellings of one folder are one.
+QString FolderKey(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? Absolute(folder) : canonical;
+}
+
 void SyncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -50,111 +72,241 @@ void SyncFolder(const QString& folder)
     }
 }
 
-// The folder's lock (flock on the folder itself) held while a set is put in
-// place or a journal completed, so that a reader never completes a journal
-// its writer is still carrying out. Within the process one lock at a time is
-// taken, since two descriptors of one process exclude each other too.
-class FolderLock {
+// The folders' locks (flock on each folder itself) held while a set is put
+// in place or a journal completed, so that a reader never completes a journal
+// its writer is still carrying out. The locks of one process are counted in
+// one table: two descriptors of one process exclude each other too, so a
+// folder is locked once however many holders ask for it. One thread at a time
+// holds locks; the others wait for it.
+class FolderLocks {
 public:
-    explicit FolderLock(const QString& folder) : guard_(Mutex())
+    FolderLocks() : guard_(Mutex()) {}
+    ~FolderLocks()
     {
-        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        for (const QString& key : taken_)
+            release(key);
     }
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+    // Waits for each folder's lock, in one order for every process, so that
+    // two processes never wait on each other.
+    void take(const QStringList& folders) { takeAll(folders, true); }
+    // Takes the folders' locks only if each is free now (so a holder of other
+    // locks never waits); false when one is held elsewhere.
+    bool tryTake(const QStringList& folders) { return takeAll(folders, false); }
 
 private:
+    struct Entry {
+        int fd = -1;
+        int count = 0;
+    };
     static std::recursive_mutex& Mutex()
     {
         static std::recursive_mutex mutex;
         return mutex;
     }
+    static std::map<QString, Entry>& Held()
+    {
+        static std::map<QString, Entry> held;
+        return held;
+    }
+
+    bool takeAll(const QStringList& folders, bool wait)
+    {
+        QStringList keys;
+        for (const QString& folder : folders)
+            keys << FolderKey(folder);
+        keys.removeDuplicates();
+        std::sort(keys.begin(), keys.end());
+        QStringList mine;
+        for (const QString& key : keys) {
+            if (taken_.contains(key))
+                continue;
+            auto found = Held().find(key);
+            if (found == Held().end()) {
+                Entry entry;
+                // A folder that cannot be opened cannot be written either: nothing to guard.
+                entry.fd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (entry.fd >= 0) {
+                    int result;
+                    while ((result = ::flock(entry.fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+                    }
+                    if (result != 0) {
+                        ::close(entry.fd);
+                        for (const QString& taken : mine)
+                            release(taken);
+                        return false;
+                    }
+                }
+                found = Held().emplace(key, entry).first;
+            }
+            ++found->second.count;
+            mine << key;
+        }
+        taken_ << mine;
+        return true;
+    }
+    void release(const QString& key)
+    {
+        auto found = Held().find(key);
+        if (found != Held().end() && --found->second.count == 0) {
+            if (found->second.fd >= 0)
+                ::close(found->second.fd);
+            Held().erase(found);
+        }
+    }
+
     std::unique_lock<std::recursive_mutex> guard_;
-    int fd_ = -1;
+    QStringList taken_;
 };
 
-void RemoveStages(const QDir& folder, const FileSet& set)
+// The folders a set writes in: those of its targets and removals.
+QStringList FoldersOf(const FileSet& set)
 {
-    for (const QString& stage : set.stages) {
-        const QString path = folder.absoluteFilePath(stage);
-        if (QFileInfo(path).isDir())
-            QDir(path).removeRecursively();
-    }
+    QStringList folders;
+    for (const auto& [staged, target] : set.renames)
+        folders << FolderOf(target);
+    for (const QString& removal : set.removals)
+        folders << FolderOf(removal);
+    folders.removeDuplicates();
+    return folders;
 }
 
-// Removes the staged files of a set that was not put in place.
-void Discard(const QDir& folder, const FileSet& set)
+FileSet Absolutes(const FileSet& set)
 {
+    FileSet result;
     for (const auto& [staged, target] : set.renames)
-        ::unlink(QFile::encodeName(folder.absoluteFilePath(staged)).constData());
-    RemoveStages(folder, set);
+        result.renames.emplace_back(Absolute(staged), Absolute(target));
+    for (const QString& removal : set.removals)
+        result.removals << Absolute(removal);
+    for (const QString& stage : set.stages)
+        result.stages << Absolute(stage);
+    return result;
+}
+
+void RemoveStages(const FileSet& set)
+{
+    for (const QString& stage : set.stages)
+        if (QFileInfo(stage).isDir())
+            QDir(stage).removeRecursively();
 }
 
 // Carries out the journal's renames and removals; a rename whose staged
 // file is gone was done already. Throws ArchiveError when a rename fails.
-void CarryOut(const QDir& folder, const FileSet& set)
+void CarryOut(const FileSet& set)
 {
     for (const auto& [staged, target] : set.renames) {
-        const QByteArray from = QFile::encodeName(folder.absoluteFilePath(staged));
+        const QByteArray from = QFile::encodeName(staged);
         if (::access(from.constData(), F_OK) != 0)
             continue;
-        if (::rename(from.constData(), QFile::encodeName(folder.absoluteFilePath(target)).constData()) != 0)
-            fail(QStringLiteral("Cannot write file \"%1\". %2")
-                     .arg(folder.absoluteFilePath(target), SystemReason(errno)));
+        if (::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+            fail(QStringLiteral("Cannot write file \"%1\". %2").arg(target, SystemReason(errno)));
     }
     for (const QString& target : set.removals)
-        ::unlink(QFile::encodeName(folder.absoluteFilePath(target)).constData());
-    SyncFolder(folder.absolutePath());
+        ::unlink(QFile::encodeName(target).constData());
+    for (const QString& folder : FoldersOf(set))
+        SyncFolder(folder);
 }
 
-QByteArray JournalText(const QDir& folder, const FileSet& set)
+// A journal and what it names, all as absolute paths.
+struct Journal {
+    FileSet set;
+    QStringList pointers;  // the pointers to it in the set's other folders
+};
+
+QByteArray JournalText(const QDir& home, const Journal& journal)
 {
     QByteArray text = kHeader + '\n';
-    for (const auto& [staged, target] : set.renames)
-        text += "R " + Encode(folder.relativeFilePath(staged)) + ' ' + Encode(folder.relativeFilePath(target)) + '\n';
-    for (const QString& target : set.removals)
-        text += "D " + Encode(folder.relativeFilePath(target)) + '\n';
-    for (const QString& stage : set.stages)
-        text += "S " + Encode(folder.relativeFilePath(stage)) + '\n';
+    for (const auto& [staged, target] : journal.set.renames)
+        text += "R " + Encode(home.relativeFilePath(staged)) + ' ' + Encode(home.relativeFilePath(target)) + '\n';
+    for (const QString& target : journal.set.removals)
+        text += "D " + Encode(home.relativeFilePath(target)) + '\n';
+    for (const QString& stage : journal.set.stages)
+        text += "S " + Encode(home.relativeFilePath(stage)) + '\n';
+    for (const QString& pointer : journal.pointers)
+        text += "P " + Encode(home.relativeFilePath(pointer)) + '\n';
     return text + kEnd + '\n';
 }
 
-// The set a journal names, or false for a journal that is not whole.
-bool ReadJournal(const QString& path, FileSet& set)
+// The lines between the header and "end" of a file written whole, or none
+// when the file is not whole or has another header.
+std::optional<QList<QByteArray>> BodyLines(const QString& path, const QByteArray& header)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 3 || lines.front() != kHeader || lines[lines.size() - 2] != kEnd || !lines.back().isEmpty())
-        return false;
-    for (qsizetype i = 1; i + 2 < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].split(' ');
-        // Names stay inside the folder: a journal is never a way to move files elsewhere.
-        for (qsizetype k = 1; k < fields.size(); ++k) {
-            const QString name = QDir::cleanPath(Decode(fields[k]));
-            if (name.isEmpty() || name.startsWith(QLatin1String("../")) || name == QLatin1String("..") ||
-                QDir::isAbsolutePath(name))
-                return false;
-        }
-        if (fields.front() == "R" && fields.size() == 3)
-            set.renames.emplace_back(Decode(fields[1]), Decode(fields[2]));
-        else if (fields.front() == "D" && fields.size() == 2)
-            set.removals << Decode(fields[1]);
-        else if (fields.front() == "S" && fields.size() == 2)
-            set.stages << Decode(fields[1]);
-        else
+        return std::nullopt;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 3 || lines.front() != header || lines[lines.size() - 2] != kEnd || !lines.back().isEmpty())
+        return std::nullopt;
+    return lines.mid(1, lines.size() - 3);
+}
+
+// A journal only ever puts staged files of the program's in place beside
+// them, and removes files beside its targets: never a way to move or delete
+// other files, whatever a journal someone else wrote says.
+bool StaysBesideItsTargets(const Journal& journal)
+{
+    QSet<QString> folders;
+    for (const auto& [staged, target] : journal.set.renames) {
+        const QString folder = FolderOf(target);
+        const QString stagedFolder = FolderOf(staged);
+        const bool beside = stagedFolder == folder && IsTemporaryName(QFileInfo(staged).fileName());
+        const bool inStage = FolderOf(stagedFolder) == folder && IsTemporaryName(QFileInfo(stagedFolder).fileName());
+        if (!beside && !inStage)
             return false;
+        folders.insert(folder);
     }
+    for (const QString& removal : journal.set.removals)
+        if (!folders.contains(FolderOf(removal)))
+            return false;
+    for (const QString& stage : journal.set.stages)
+        if (!folders.contains(FolderOf(stage)) || !IsTemporaryName(QFileInfo(stage).fileName()))
+            return false;
+    for (const QString& pointer : journal.pointers)
+        if (!folders.contains(FolderOf(pointer)) || !IsJournalName(QFileInfo(pointer).fileName()))
+            return false;
     return true;
+}
+
+// The journal at path, or none for one that is not whole or not the program's.
+std::optional<Journal> ReadJournal(const QString& path)
+{
+    const auto lines = BodyLines(path, kHeader);
+    if (!lines)
+        return std::nullopt;
+    const QDir home = QFileInfo(path).absoluteDir();
+    const auto resolve = [&home](const QByteArray& field) { return QDir::cleanPath(home.absoluteFilePath(Decode(field))); };
+    Journal journal;
+    for (const QByteArray& line : *lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        for (const QByteArray& field : fields)
+            if (field.isEmpty())
+                return std::nullopt;
+        if (fields.front() == "R" && fields.size() == 3)
+            journal.set.renames.emplace_back(resolve(fields[1]), resolve(fields[2]));
+        else if (fields.front() == "D" && fields.size() == 2)
+            journal.set.removals << resolve(fields[1]);
+        else if (fields.front() == "S" && fields.size() == 2)
+            journal.set.stages << resolve(fields[1]);
+        else if (fields.front() == "P" && fields.size() == 2)
+            journal.pointers << resolve(fields[1]);
+        else
+            return std::nullopt;
+    }
+    if (!StaysBesideItsTargets(journal))
+        return std::nullopt;
+    return journal;
+}
+
+// The journal a pointer names, or empty for a file that is not a pointer.
+QString PointedJournal(const QString& path)
+{
+    const auto lines = BodyLines(path, kPointerHeader);
+    if (!lines || lines->size() != 1 || lines->front().isEmpty())
+        return {};
+    const QString journal = QDir::cleanPath(QFileInfo(path).absoluteDir().absoluteFilePath(Decode(lines->front())));
+    return IsJournalName(QFileInfo(journal).fileName()) ? journal : QString();
 }
 
 const QRegularExpression& JournalPattern()
@@ -163,33 +315,117 @@ const QRegularExpression& JournalPattern()
     return pattern;
 }
 
-QStringList CompleteJournalsLocked(const QString& folder)
+QStringList JournalFiles(const QString& folder)
+{
+    QStringList files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (IsJournalName(entry.fileName()))
+            files << entry.absoluteFilePath();
+    return files;
+}
+
+// Writes the text whole under a temporary name, flushed, and renames it into
+// place: the file is there complete or not at all. Answers the system's
+// error, or 0.
+int WriteWhole(const QString& path, const QByteArray& text)
+{
+    const QString draft = TemporaryPathFor(path);
+    const QByteArray draftName = QFile::encodeName(draft);
+    const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        done += n;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(draftName.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(draftName.constData());
+    else
+        SyncFolder(FolderOf(path));
+    return error;
+}
+
+// Carries out the journal when this process holds (or now gets) the locks
+// of all its folders; then the journal and its pointers go. True when done.
+bool CompleteJournal(const QString& path, FolderLocks& locks)
+{
+    const std::optional<Journal> journal = ReadJournal(path);
+    // A journal is renamed into place only when whole, so one that does not
+    // read whole is not the program's and is left alone.
+    if (!journal)
+        return false;
+    QStringList folders = FoldersOf(journal->set);
+    folders << FolderOf(path);
+    if (!locks.tryTake(folders))
+        return false;  // its writer still runs, or another reader completes it
+    try {
+        CarryOut(journal->set);
+    } catch (const ArchiveError&) {
+        return false;  // tried again by the next reader
+    }
+    QFile::remove(path);
+    SyncFolder(FolderOf(path));
+    for (const QString& pointer : journal->pointers) {
+        QFile::remove(pointer);
+        SyncFolder(FolderOf(pointer));
+    }
+    RemoveStages(journal->set);
+    return true;
+}
+
+QStringList CompleteJournalsLocked(const QString& folder, FolderLocks& locks)
 {
     QStringList completed;
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (!IsJournalName(entry.fileName()))
+    for (const QString& file : JournalFiles(folder)) {
+        if (!QFileInfo::exists(file))
+            continue;  // a pointer's journal completed above took it along
+        const QString pointed = PointedJournal(file);
+        if (pointed.isEmpty()) {
+            if (CompleteJournal(file, locks))
+                completed << file;
             continue;
-        FileSet set;
-        // A journal is renamed into place only when whole, so one that does
-        // not read whole is not the program's and is left alone.
-        if (!ReadJournal(entry.absoluteFilePath(), set))
-            continue;
-        try {
-            CarryOut(dir, set);
-        } catch (const ArchiveError&) {
-            continue;  // tried again by the next reader
         }
-        QFile::remove(entry.absoluteFilePath());
-        SyncFolder(dir.absolutePath());
-        RemoveStages(dir, set);
-        completed << entry.absoluteFilePath();
+        // A pointer whose journal is gone belongs to a set that was never
+        // decided (its writer was killed before the journal) or that is done.
+        if (!QFileInfo::exists(pointed)) {
+            QFile::remove(file);
+            SyncFolder(folder);
+        } else if (CompleteJournal(pointed, locks)) {
+            completed << pointed;
+        }
     }
     return completed;
 }
 
+std::function<void()>& DecidedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
+
+void FileSet::append(const FileSet& other)
+{
+    renames.insert(renames.end(), other.renames.begin(), other.renames.end());
+    removals << other.removals;
+    stages << other.stages;
+}
 
 bool IsJournalName(const QString& fileName)
 {
@@ -200,74 +436,101 @@ QStringList CompleteJournals(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return {};
-    FolderLock lock(folder);
-    return CompleteJournalsLocked(folder);
+    // The folders the journals here write in are locked with this one, all
+    // in one go: looked up first without a lock, read again under it.
+    QStringList folders{folder};
+    for (const QString& file : JournalFiles(folder)) {
+        QString journal = PointedJournal(file);
+        if (journal.isEmpty())
+            journal = file;
+        if (const std::optional<Journal> found = ReadJournal(journal)) {
+            folders << FoldersOf(found->set);
+            folders << FolderOf(journal);
+        }
+    }
+    FolderLocks locks;
+    locks.take(folders);
+    return CompleteJournalsLocked(folder, locks);
 }
 
-void ReplaceTogether(const QString& folder, const FileSet& set)
+void DiscardStaged(const FileSet& set)
 {
-    const QDir dir(folder);
+    for (const auto& [staged, target] : set.renames)
+        ::unlink(QFile::encodeName(staged).constData());
+    RemoveStages(set);
+}
+
+void SetDecidedHook(std::function<void()> hook)
+{
+    DecidedHook() = std::move(hook);
+}
+
+void ReplaceTogether(const QString& folder, const FileSet& given)
+{
+    const FileSet set = Absolutes(given);
     if (set.renames.size() == 1 && set.removals.isEmpty()) {
         const auto& [staged, target] = set.renames.front();
         if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
             const int error = errno;
-            Discard(dir, set);
+            DiscardStaged(set);
             fail(QStringLiteral("Cannot write file \"%1\". %2").arg(target, SystemReason(error)));
         }
-        RemoveStages(dir, set);
+        RemoveStages(set);
         return;
     }
-    FolderLock lock(folder);
+    const QString home = Absolute(folder);
+    QStringList folders = FoldersOf(set);
+    folders.prepend(home);
+    FolderLocks locks;
+    locks.take(folders);
     // A set a killed save left half in place goes first, or its renames
     // would later be carried out over this one's files.
-    CompleteJournalsLocked(folder);
+    for (const QString& each : folders)
+        CompleteJournalsLocked(each, locks);
 
     static QAtomicInt counter;
     const QString first = set.renames.empty() ? QStringLiteral("set") : QFileInfo(set.renames.front().second).fileName();
-    const QString journal = dir.filePath(QStringLiteral(".%1.karvelin-%2-%3.renames")
-                                             .arg(first)
-                                             .arg(QCoreApplication::applicationPid())
-                                             .arg(counter.fetchAndAddRelaxed(1)));
-    // Written whole under a temporary name and renamed: a journal is there
-    // complete or not at all.
-    const QString draft = TemporaryPathFor(journal);
-    {
-        const QByteArray text = JournalText(dir, set);
-        const QByteArray draftName = QFile::encodeName(draft);
-        const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0)
-            fail(QStringLiteral("Cannot create file \"%1\". %2").arg(journal, SystemReason(errno)));
-        qsizetype done = 0;
-        int error = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            done += n;
-        }
-        if (error == 0 && ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && ::rename(draftName.constData(), QFile::encodeName(journal).constData()) != 0)
-            error = errno;
-        if (error != 0) {
-            ::unlink(draftName.constData());
-            Discard(dir, set);
-            fail(QStringLiteral("Cannot write file \"%1\". %2").arg(journal, SystemReason(error)));
-        }
+    const QString name = QStringLiteral(".%1.karvelin-%2-%3.renames")
+                             .arg(first)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(counter.fetchAndAddRelaxed(1));
+    Journal journal;
+    journal.set = set;
+    const QString journalPath = QDir(home).filePath(name);
+    const auto giveUp = [&](const QString& file, int error) {
+        for (const QString& pointer : journal.pointers)
+            QFile::remove(pointer);
+        DiscardStaged(set);
+        fail(QStringLiteral("Cannot write file \"%1\". %2").arg(file, SystemReason(error)));
+    };
+    // The pointers go first: until the journal is there they point at
+    // nothing, and a reader takes them for what a killed save left.
+    QSet<QString> pointed{FolderKey(home)};
+    for (const QString& each : folders) {
+        if (pointed.contains(FolderKey(each)))
+            continue;
+        pointed.insert(FolderKey(each));
+        const QString pointer = QDir(each).filePath(name);
+        const QByteArray text =
+            kPointerHeader + '\n' + Encode(QDir(each).relativeFilePath(journalPath)) + '\n' + kEnd + '\n';
+        if (const int error = WriteWhole(pointer, text))
+            giveUp(pointer, error);
+        journal.pointers << pointer;
     }
-    SyncFolder(folder);
+    if (const int error = WriteWhole(journalPath, JournalText(QDir(home), journal)))
+        giveUp(journalPath, error);
     // From here on the set is decided: a failure leaves the journal, and the
     // next reader carries it out.
-    CarryOut(dir, set);
-    QFile::remove(journal);
-    SyncFolder(folder);
-    RemoveStages(dir, set);
+    if (DecidedHook())
+        DecidedHook()();
+    CarryOut(set);
+    QFile::remove(journalPath);
+    SyncFolder(home);
+    for (const QString& pointer : journal.pointers) {
+        QFile::remove(pointer);
+        SyncFolder(FolderOf(pointer));
+    }
+    RemoveStages(set);
 }
 
 }  // namespace archive

@@ -204,10 +204,8 @@ void WriteFileWhole(const QString& path, const QByteArray& data)
     WriteFilesWhole({{path, data}});
 }
 
-void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
+FileSet StageFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
 {
-    if (files.empty())
-        return;
     // Every file is written and synced under a temporary name before the
     // first replaces its target, so a full disk or a refused name leaves
     // all the targets as they were; every failure names the system's reason.
@@ -220,12 +218,19 @@ void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
             ::unlink(QFile::encodeName(temporary).constData());
         throw;
     }
-    // Then they replace their targets as one set (file_set.h): a kill between
-    // two renames is completed by the next reader.
     FileSet set;
     for (std::size_t i = 0; i < files.size(); ++i)
         set.renames.emplace_back(staged[i], files[i].first);
-    ReplaceTogether(QFileInfo(files.front().first).absolutePath(), set);
+    return set;
+}
+
+void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    if (files.empty())
+        return;
+    // The files replace their targets as one set (file_set.h): a kill
+    // between two renames is completed by the next reader.
+    ReplaceTogether(QFileInfo(files.front().first).absolutePath(), StageFilesWhole(files));
 }
 
 }  // namespace archive

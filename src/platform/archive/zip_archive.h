@@ -3,6 +3,8 @@
 // program writes goes to a temporary file beside the target that replaces the
 // target only when complete, so a failure leaves the old file as it was.
 
+#include "platform/archive/file_set.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -45,5 +47,9 @@ void WriteFileWhole(const QString& path, const QByteArray& data);
 // full beside its target before any target is replaced, so a failure while
 // writing replaces none of them.
 void WriteFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files);
+// The files written in full beside their targets under temporary names, as
+// a set to put in place with others (file_set.h); throws ArchiveError, and
+// leaves nothing staged, when one cannot be written.
+FileSet StageFilesWhole(const std::vector<std::pair<QString, QByteArray>>& files);
 
 }  // namespace archive

@@ -8,6 +8,7 @@
 #include "platform/gis/viewer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace gis {
@@ -138,6 +139,19 @@ OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& pr
         ++position;
     }
     return result;
+}
+
+QStringList ProjectLayerFiles(const QString& projectPath)
+{
+    QFile file(projectPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    QStringList files;
+    for (const Section& s : ReadSections(QString::fromUtf8(file.readAll())))
+        if (!s.path.isEmpty())
+            files << QDir::cleanPath(folder.absoluteFilePath(s.path));
+    return files;
 }
 
 }  // namespace gis

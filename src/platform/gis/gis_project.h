@@ -63,4 +63,8 @@ void SaveProject(const Viewer& viewer, const QString& projectPath, const std::ve
 // the project file itself cannot be read.
 OpenedProject ReadProject(const QString& projectPath, const ProgramLayerFile& programLayerFile = {});
 
+// The files the project's layers are read from (absolute, as the project
+// names them), without opening any; empty when the project cannot be read.
+QStringList ProjectLayerFiles(const QString& projectPath);
+
 }  // namespace gis

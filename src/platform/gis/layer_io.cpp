@@ -621,7 +621,7 @@ bool ReadsBackWhole(const fs::path& file, const std::string& driverName, std::si
 
 }  // namespace
 
-int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
+StagedLayer StageLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
 {
     const std::string driverName = WriterForPath(path);
     if (driverName.empty())
@@ -812,12 +812,20 @@ int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOpt
         set.removals << qt(stale);
     set.stages << qt(temporary);
     cleanup.folder.clear();  // the set removes its stage, or leaves it to be completed
+    return {set, static_cast<int>(chosen.size())};
+}
+
+int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options)
+{
+    const StagedLayer staged = StageLayer(layer, path, options);
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    std::error_code ec;
     try {
-        archive::ReplaceTogether(qt(fs::absolute(folder, ec)), set);
+        archive::ReplaceTogether(QFile::decodeName(fs::absolute(folder, ec).string().c_str()), staged.files);
     } catch (const archive::ArchiveError& e) {
         throw GisError(e.what());
     }
-    return static_cast<int>(chosen.size());
+    return staged.shapes;
 }
 
 }  // namespace gis

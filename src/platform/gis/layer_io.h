@@ -2,6 +2,7 @@
 // Layer files through GDAL/OGR: opening any vector or raster file a driver
 // reads, and writing a vector layer through the driver its extension names.
 
+#include "platform/archive/file_set.h"
 #include "platform/gis/coordinate_system.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/types.h"
@@ -81,5 +82,14 @@ std::string InPlaceRefusal(const std::string& path);
 // written. Throws GisError: "Unrecognized file extension!" when no driver takes
 // the extension, otherwise the driver's reason.
 int SaveLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options = {});
+
+// The first half of SaveLayer: the files written whole beside the target
+// under temporary names, as a set that the caller puts in place, alone or
+// with other files as one (archive::ReplaceTogether), or discards.
+struct StagedLayer {
+    archive::FileSet files;
+    int shapes = 0;
+};
+StagedLayer StageLayer(const LayerVector& layer, const std::string& path, const ExportOptions& options = {});
 
 }  // namespace gis

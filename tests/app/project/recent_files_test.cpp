@@ -97,29 +97,38 @@ TEST(RecentFiles, PaneShowsEntriesWithAmpersandsDoubled)
     EXPECT_EQ(clicked, 1);
 }
 
-TEST(RecentFiles, StoreKeepsNumberedValues)
+TEST(RecentFiles, StoreKeepsNumberedValuesWrittenAtEachChangeWithoutGapsOrTwins)
 {
     ProgramFolder folder;
+    const auto stored = [] {
+        QSettings key(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Karvelin"));
+        QStringList values;
+        for (const QString& name : key.childKeys())
+            values << name + QLatin1Char('=') + key.value(name).toString();
+        values.sort();
+        return values;
+    };
     {
+        // A list with a gap, and a project named twice (once by another spelling).
         QSettings key(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Karvelin"));
         key.setValue(QStringLiteral("MRU1"), QStringLiteral("/p/one"));
         key.setValue(QStringLiteral("MRU2"), QStringLiteral("/p/two"));
-        key.setValue(QStringLiteral("MRU4"), QStringLiteral("/p/four"));
+        key.setValue(QStringLiteral("MRU4"), QStringLiteral("/p/x/../one"));
     }
     {
         TpelDevExpressMRU mru;
         mru.SetRegistryPath(QStringLiteral("Software\\Karvelin"));
-        EXPECT_EQ(mru.Items(), QStringList({"/p/one", "/p/two", "/p/four"}));
-        mru.RemoveItem(QStringLiteral("/p/two"));
-        mru.RemoveItem(QStringLiteral("/p/four"));
-        mru.AddItem(QStringLiteral("/p/new"));
-    }  // written back on destruction
-    QSettings key(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Karvelin"));
-    EXPECT_EQ(key.value(QStringLiteral("MRU1")).toString(), QStringLiteral("/p/new"));
-    EXPECT_EQ(key.value(QStringLiteral("MRU2")).toString(), QStringLiteral("/p/one"));
-    // Deleting stops at the first missing number, so number 4 stays.
-    EXPECT_FALSE(key.contains(QStringLiteral("MRU3")));
-    EXPECT_EQ(key.value(QStringLiteral("MRU4")).toString(), QStringLiteral("/p/four"));
+        EXPECT_EQ(mru.Items(), QStringList({"/p/one", "/p/two"}));
+        // Each change is in the store at once, numbered without a gap.
+        mru.AddItem(QStringLiteral("/p/three"));
+        EXPECT_EQ(stored(), QStringList({"MRU1=/p/three", "MRU2=/p/one", "MRU3=/p/two"}));
+        mru.RemoveItem(QStringLiteral("/p/one"));
+        EXPECT_EQ(stored(), QStringList({"MRU1=/p/three", "MRU2=/p/two"}));
+    }
+    // The next start shows each project once, in order.
+    TpelDevExpressMRU next;
+    next.SetRegistryPath(QStringLiteral("Software\\Karvelin"));
+    EXPECT_EQ(next.Items(), QStringList({"/p/three", "/p/two"}));
 }
 
 TEST(RecentFiles, MissingKeyLeavesTheListEmpty)
