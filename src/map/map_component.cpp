@@ -166,6 +166,8 @@ void TpelTatukGISPlugin::Loaded()
             gisScale->setViewer(gisMap);
         if (gisArrow)
             gisArrow->setViewer(gisMap);
+        if (gis3D)
+            gis3D->setViewer(gisMap);
     }
     if (gisMini)
         HookMini();

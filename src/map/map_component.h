@@ -7,6 +7,7 @@
 // and coordinate operations. Layers are addressed by their index in the viewer's list; every
 // index-taking operation does nothing, or answers its empty value, for -1.
 
+#include "map/control_3d.h"
 #include "map/map_controls.h"
 #include "map/open_dialog.h"
 #include "platform/archive/file_set.h"
@@ -79,7 +80,7 @@ public:
     QPointer<gismap::AttributesPanel> gisAttrib;
     QPointer<gismap::ScaleBar> gisScale;
     QPointer<gismap::NorthArrow> gisArrow;
-    QPointer<QWidget> gis3D;
+    QPointer<gismap::Control3D> gis3D;
     QPointer<QStatusBar> stbMap;
     QPointer<QToolBar> tlbMap;
     QPointer<QAction> btnLayerClear, btnLayerAdd, btnLayerRemove, btnMiniAdd, btnMiniRemove;

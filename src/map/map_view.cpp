@@ -350,9 +350,7 @@ void TpelTatukGISPlugin::Camera3DZoom(double factor)
 {
     if (!gisMap)
         return;
-    gis::Viewer::Camera camera = gisMap->camera();
-    camera.z *= factor;
-    gisMap->setCamera(camera);
+    gisMap->zoom3D(factor);
 }
 
 void TpelTatukGISPlugin::View2DClick()

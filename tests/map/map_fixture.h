@@ -1,8 +1,9 @@
 #pragma once
 // A map component wired as the main window wires it: viewer, legend,
-// attributes panel, scale bar, north arrow, status bar, toolbar buttons and
-// scripted dialogs (an unexpected prompt fails the test).
+// attributes panel, scale bar, north arrow, 3D control, status bar, toolbar
+// buttons and scripted dialogs (an unexpected prompt fails the test).
 
+#include "map/control_3d.h"
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "map/map_component.h"
@@ -31,6 +32,8 @@ protected:
         scale = new gismap::ScaleBar(map);
         arrow = new gismap::NorthArrow(map);
         mini = new gis::Viewer(&window);
+        control3D = new gismap::Control3D(&window);
+        control3D->hide();
         status = new QStatusBar(&window);
         gismap::BuildMapStatusBar(status);
         toolbar = new QToolBar(&window);
@@ -42,6 +45,7 @@ protected:
         gis.gisAttrib = attrib;
         gis.gisScale = scale;
         gis.gisArrow = arrow;
+        gis.gis3D = control3D;
         gis.stbMap = status;
         gis.tlbMap = toolbar;
         gis.dialogs = &dialogs;
@@ -84,6 +88,7 @@ protected:
     gismap::AttributesPanel* attrib = nullptr;
     gismap::ScaleBar* scale = nullptr;
     gismap::NorthArrow* arrow = nullptr;
+    gismap::Control3D* control3D = nullptr;
     QStatusBar* status = nullptr;
     QToolBar* toolbar = nullptr;
 };

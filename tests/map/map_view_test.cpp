@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -285,6 +287,8 @@ TEST_F(MapView, ThreeDShowsTheMapInPerspectiveAndTheWheelMovesTheCamera)
     EXPECT_TRUE(status->isHidden());
     EXPECT_TRUE(toolbar->isHidden());
     EXPECT_TRUE(attrib->isHidden());
+    EXPECT_FALSE(control3D->isHidden());
+    EXPECT_EQ(control3D->viewer(), map);
     gis.ControlRefresh();  // the 2D overlays stay away whatever the settings
     for (QWidget* overlay : {static_cast<QWidget*>(mini), static_cast<QWidget*>(scale), static_cast<QWidget*>(arrow)})
         EXPECT_TRUE(overlay->isHidden());
@@ -316,16 +320,118 @@ TEST_F(MapView, ThreeDShowsTheMapInPerspectiveAndTheWheelMovesTheCamera)
     gis.MapMouseWheelDown(Qt::NoModifier, map->mapToGlobal(QPoint(100, 100)), handled);
     EXPECT_DOUBLE_EQ(map->camera().z, height / 1.05);
     EXPECT_EQ(map->zoom(), zoom);
-    // Closer, the ground looks larger.
+    // Closer, the ground looks larger; the view's centre stays where it was.
     EXPECT_GT(spread(), before);
+    EXPECT_NEAR(map->camera().target().x, map->firstCamera().target().x, 1e-9);
+    EXPECT_NEAR(map->camera().target().y, map->firstCamera().target().y, 1e-9);
 
     gis.btnView2D->trigger();
     EXPECT_FALSE(map->view3D());
+    EXPECT_TRUE(control3D->isHidden());
     for (QWidget* shown : {static_cast<QWidget*>(status), static_cast<QWidget*>(toolbar),
                            static_cast<QWidget*>(attrib), static_cast<QWidget*>(mini),
                            static_cast<QWidget*>(scale), static_cast<QWidget*>(arrow)})
         EXPECT_FALSE(shown->isHidden()) << shown->metaObject()->className();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The 3D control's commands and their keys: each turns, tilts, moves or
+// zooms the camera about the view's centre by its step, and "First view" (Home)
+// brings back the camera 3D started with.
+TEST_F(MapView, TheControlAndTheKeysWorkTheCameraAboutTheViewsCentre)
+{
+    gis.btnView3D->trigger();
+    ASSERT_TRUE(map->view3D());
+    const gis::Camera first = map->camera();
+    const gis::Point centre = first.target();
+    const double width = 2 * first.distance() * std::tan(gis::Perspective::kHalfFovDegrees * M_PI / 180);
+    struct Step {
+        const char* button;
+        int key;
+        Qt::KeyboardModifiers keys;
+        double heading, tilt;  // changes, in degrees
+        double east, north;    // moves of the centre
+        double distance;       // times the distance
+    } steps[] = {
+        {"btn3DTurnLeft", Qt::Key_Left, Qt::ShiftModifier, -15, 0, 0, 0, 1},
+        {"btn3DTurnRight", Qt::Key_Right, Qt::ShiftModifier, 15, 0, 0, 0, 1},
+        {"btn3DTiltUp", Qt::Key_Up, Qt::ShiftModifier, 0, 5, 0, 0, 1},
+        {"btn3DTiltDown", Qt::Key_Down, Qt::ShiftModifier, 0, -5, 0, 0, 1},
+        {"btn3DNorth", Qt::Key_Up, Qt::NoModifier, 0, 0, 0, width, 1},
+        {"btn3DSouth", Qt::Key_Down, Qt::NoModifier, 0, 0, 0, -width, 1},
+        {"btn3DEast", Qt::Key_Right, Qt::NoModifier, 0, 0, width, 0, 1},
+        {"btn3DWest", Qt::Key_Left, Qt::NoModifier, 0, 0, -width, 0, 1},
+        {"btn3DZoomIn", Qt::Key_Plus, Qt::NoModifier, 0, 0, 0, 0, 1 / gis::Viewer::kZoomStep},
+        {"btn3DZoomOut", Qt::Key_Minus, Qt::NoModifier, 0, 0, 0, 0, gis::Viewer::kZoomStep},
+    };
+    for (const Step& step : steps) {
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(testing::Message() << step.button << (byKey ? " by its key" : " clicked"));
+            if (byKey) {
+                QTest::keyClick(map, static_cast<Qt::Key>(step.key), step.keys);
+            } else {
+                auto* button = control3D->findChild<QToolButton*>(QString::fromLatin1(step.button));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            const gis::Camera& now = map->camera();
+            EXPECT_NEAR(std::remainder(now.heading - first.heading - step.heading, 360), 0, 1e-9);
+            EXPECT_NEAR(now.tilt, first.tilt + step.tilt, 1e-9);
+            EXPECT_NEAR(now.target().x, centre.x + step.east, 1e-9 * width);
+            EXPECT_NEAR(now.target().y, centre.y + step.north, 1e-9 * width);
+            EXPECT_NEAR(now.distance(), first.distance() * step.distance, 1e-9 * width);
+            EXPECT_EQ(control3D->readout(), QStringLiteral("Heading %1°, tilt %2°")
+                                                .arg(std::lround(now.heading) % 360)
+                                                .arg(std::lround(now.tilt)));
+            if (byKey)
+                QTest::keyClick(map, Qt::Key_Home);
+            else
+                QTest::mouseClick(control3D->findChild<QToolButton*>(QStringLiteral("btn3DFirstView")), Qt::LeftButton);
+            EXPECT_EQ(map->camera(), first);
+        }
+    }
+
+    // The tilt stops at looking straight down and near the horizon.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(map, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(map->camera().tilt, 0);
+    EXPECT_NEAR(map->camera().target().x, centre.x, 1e-9 * width);
+    EXPECT_NEAR(map->camera().target().y, centre.y, 1e-9 * width);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(map, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(map->camera().tilt, gis::Viewer::kMaxTilt);
+    // Turned all the way round, the heading comes back to where it was.
+    QTest::keyClick(map, Qt::Key_Home);
+    for (int i = 0; i < 24; ++i)
+        QTest::keyClick(map, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(std::remainder(map->camera().heading - first.heading, 360), 0, 1e-9);
+}
+
+// A left drag over the 3D map turns it sideways and tilts it up and down; the
+// component's own mouse work (zoom, selection, hints) rests.
+TEST_F(MapView, ADragOverThe3DMapTurnsAndTiltsIt)
+{
+    AddSites();
+    gis.btnModeSelect->trigger();
+    gis.btnView3D->trigger();
+    const gis::Camera first = map->camera();
+    const double zoom = map->zoom();
+    const QPoint from(200, 150);
+    QTest::mousePress(map, Qt::LeftButton, {}, from);
+    QTest::mouseMove(map, from + QPoint(20, -10));
+    QTest::mouseMove(map, from + QPoint(40, -20));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, from + QPoint(40, -20));
+    EXPECT_NEAR(map->camera().heading, first.heading + 40 * gis::Viewer::kDragTurn, 1e-9);
+    EXPECT_NEAR(map->camera().tilt, first.tilt + 20 * gis::Viewer::kDragTilt, 1e-9);
+    EXPECT_NEAR(map->camera().target().x, first.target().x, 1e-9);
+    EXPECT_NEAR(map->camera().target().y, first.target().y, 1e-9);
+    EXPECT_EQ(map->zoom(), zoom);
+    EXPECT_FALSE(map->rubberBand());
+    EXPECT_TRUE(sites->selectedIds().empty());
+    // A move without the button held turns nothing.
+    const gis::Camera turned = map->camera();
+    QTest::mouseMove(map, from);
+    EXPECT_EQ(map->camera(), turned);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/shell/hint_timing.h"
 #include "app/shell/ribbon_table.h"
 #include "database/dm_main.h"
+#include "map/control_3d.h"
 #include "map/map_controls.h"
 #include "map/map_status_bar.h"
 #include "map/open_dialog.h"
@@ -235,12 +236,17 @@ QWidget* TfrmMain::BuildSpatialPage()
     gisAttributes = new gismap::AttributesPanel(page);
     gisAttributes->setObjectName(QStringLiteral("gisAttributes"));
     auto* legend = dock(QStringLiteral("Legend"), gisLegend, Qt::RightDockWidgetArea);
-    // The panel sits in a holder: 3D hides the panel, and a dock whose own
-    // content is hidden would narrow the whole dock column to its caption.
+    // The panel sits in a holder with the 3D control, which 3D shows in the
+    // panel's place; a dock whose own content is hidden would narrow the
+    // whole dock column to its caption.
+    gis3D = new gismap::Control3D(page);
+    gis3D->setObjectName(QStringLiteral("gis3D"));
+    gis3D->hide();
     auto* attributesHolder = new QWidget(page);
     auto* attributesLayout = new QVBoxLayout(attributesHolder);
     attributesLayout->setContentsMargins(0, 0, 0, 0);
     attributesLayout->addWidget(gisAttributes);
+    attributesLayout->addWidget(gis3D);
     auto* attributes = dock(QStringLiteral("Attributes"), attributesHolder, Qt::RightDockWidgetArea);
     auto* select = new QWidget(page);
     select->setObjectName(QStringLiteral("dx_pnlSelect"));

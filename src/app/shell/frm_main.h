@@ -65,6 +65,7 @@ class Viewer;
 }
 namespace gismap {
 class AttributesPanel;
+class Control3D;
 class OpenDialog;
 class Legend;
 class NorthArrow;
@@ -336,6 +337,8 @@ public:
     gismap::AttributesPanel* gisAttributes = nullptr;
     gismap::ScaleBar* gisScale = nullptr;
     gismap::NorthArrow* gisArrow = nullptr;
+    // Shown in the attributes panel's place while the map is in 3D.
+    gismap::Control3D* gis3D = nullptr;
     QToolBar* dx_barSpatialToolbar = nullptr;
 
     // ---- the Spatial tab and the map's events (frm_main_spatial.cpp)

@@ -143,6 +143,7 @@ void TfrmMain::LoadMapComponent()
     pelGIS->gisAttrib = gisAttributes;
     pelGIS->gisScale = gisScale;
     pelGIS->gisArrow = gisArrow;
+    pelGIS->gis3D = gis3D;
     pelGIS->stbMap = dx_stbMap;
     pelGIS->tlbMap = dx_barSpatialToolbar;
     pelGIS->dialogs = FContext.dialogs;

@@ -29,6 +29,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -185,6 +186,9 @@ void TfrmMain::dx_barView2D3DClick()
         page->restoreState(FSpatialDocks);
     // The component may stay in (or return to) 2D, e.g. on an empty map.
     const bool in3D = gisMap->view3D();
+    // The attributes dock holds the 3D control meanwhile, and says so.
+    if (auto* dock = page ? page->findChild<QDockWidget*>(QStringLiteral("Attributes")) : nullptr)
+        dock->setWindowTitle(in3D ? QStringLiteral("3D View") : QStringLiteral("Attributes"));
     if (FRibbon->value(QStringLiteral("dx_barView2D3D")).toBool() != in3D)
         FRibbon->setValue(QStringLiteral("dx_barView2D3D"), in3D);
 }

@@ -54,7 +54,7 @@ bool MapPicture::panSheet(Sheet& sheet, const Layer& layer, const ViewTransform&
     const ViewKey& was = sheet.view;
     // A raster's cells would not meet the strips' cells exactly: rasters are drawn whole.
     if (sheet.image.isNull() || sheet.revision != layer.revision() || !layer.asVector() || was.size != key.size ||
-        was.zoom != key.zoom || was.ratio != key.ratio || was.dpi != key.dpi)
+        was.zoom != key.zoom || was.ratio != key.ratio || was.dpi != key.dpi || key.camera || was.camera)
         return false;
     // The picture moves the opposite way to the centre.
     const std::optional<int> dx = whole((was.center.x - key.center.x) * key.zoom);
@@ -107,9 +107,12 @@ bool MapPicture::panSheet(Sheet& sheet, const Layer& layer, const ViewTransform&
 }
 
 const QImage& MapPicture::update(const LayerList& layers, const ViewTransform& view, const RenderOptions& options,
-                                 double ratio)
+                                 double ratio, const QColor& background)
 {
-    const ViewKey key{view.viewSize(), view.center(), view.zoom(), ratio, options.dpi};
+    std::optional<Camera> camera;
+    if (const Perspective* seen = view.perspective())
+        camera = seen->camera();
+    const ViewKey key{view.viewSize(), view.center(), view.zoom(), ratio, options.dpi, camera};
     bool changed = false;
 
     // Sheets of layers gone from the list are dropped.
@@ -173,10 +176,10 @@ const QImage& MapPicture::update(const LayerList& layers, const ViewTransform& v
         changed = true;
     }
 
-    auto composedNow = std::make_pair(key, drawn);
+    auto composedNow = std::make_tuple(key, drawn, background.rgba());
     if (changed || !composedOf_ || !(*composedOf_ == composedNow) || composed_.isNull()) {
         composed_ = blank(key);
-        composed_.fill(Qt::white);
+        composed_.fill(background);
         QPainter painter(&composed_);
         for (const auto& [layer, revision, selection] : drawn) {
             painter.setOpacity((100 - layer->transparency()) / 100.0);

@@ -26,9 +26,9 @@ class LayerList;
 class MapPicture {
 public:
     // The map for the view, drawing only what changed since the last call.
-    // `ratio` is the target's device pixel ratio.
+    // `ratio` is the target's device pixel ratio; the map lies on `background`.
     const QImage& update(const LayerList& layers, const ViewTransform& view, const RenderOptions& options,
-                         double ratio = 1);
+                         double ratio = 1, const QColor& background = QColor(255, 255, 255));
     // The picture of the last update.
     const QImage& current() const { return composed_; }
     // Drops what was kept of the layer (before it is destroyed).
@@ -44,6 +44,7 @@ private:
         double zoom = 0;
         double ratio = 1;
         double dpi = 96;
+        std::optional<Camera> camera;  // the 3D view's
         bool operator==(const ViewKey&) const = default;
     };
     struct Sheet {
@@ -71,7 +72,7 @@ private:
     std::optional<std::pair<ViewKey, LayerState>> labelsOf_;
     QImage labels_;
     bool labelsEmpty_ = true;
-    std::optional<std::pair<ViewKey, LayerState>> composedOf_;
+    std::optional<std::tuple<ViewKey, LayerState, QRgb>> composedOf_;
     QImage composed_;
 };
 

@@ -50,7 +50,8 @@ namespace {
 // Maps points of one layer to the screen, converting from the layer's system when it differs.
 class Projector {
 public:
-    Projector(const ViewTransform& view, const CoordinateSystem& from, const CoordinateSystem& to) : view_(view)
+    Projector(const ViewTransform& view, const CoordinateSystem& from, const CoordinateSystem& to)
+        : view_(view), seen_(view.perspective())
     {
         try {
             convert_ = std::make_unique<CoordinateTransform>(from, to);
@@ -73,9 +74,11 @@ public:
     }
 
     // Map coordinates straight to the screen.
-    explicit Projector(const ViewTransform& view) : view_(view) {}
+    explicit Projector(const ViewTransform& view) : view_(view), seen_(view.perspective()) {}
 
     const ViewTransform& view() const { return view_; }
+    // The 3D view's perspective, or null in the flat view.
+    const Perspective* seen() const { return seen_; }
     bool converts() const { return convert_ != nullptr; }
 
     // The parts in the target system (points without an image there are left out).
@@ -84,40 +87,33 @@ public:
         out.clear();
         out.reserve(parts.size());
         for (const Part& part : parts) {
-            const std::size_t n = part.size();
-            xs_.resize(n);
-            ys_.resize(n);
-            ok_.assign(n, FALSE);
-            for (std::size_t i = 0; i < n; ++i)
-                xs_[i] = part[i].x, ys_[i] = part[i].y;
-            if (n > 0 && batch_) {
-                CPLPushErrorHandler(CPLQuietErrorHandler);
-                batch_->Transform(n, xs_.data(), ys_.data(), nullptr, ok_.data());
-                CPLPopErrorHandler();
-            }
             Part converted;
-            converted.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                if (ok_[i] && std::isfinite(xs_[i]) && std::isfinite(ys_[i]))
-                    converted.push_back({xs_[i], ys_[i]});
+            convertPart(part, converted);
             out.push_back(std::move(converted));
         }
     }
 
+    // The point in the map's system; false when it has no image there.
+    bool toMap(Point& p) const { return !convert_ || convert_->tryApply(p); }
+
+    // False for a point without an image there, and in 3D for one outside the drawn region.
     bool toScreen(Point p, QPointF& out) const
     {
         if (convert_ && !convert_->tryApply(p))
+            return false;
+        if (seen_ && !seen_->inRegion(p))
             return false;
         out = view_.mapToScreen(p);
         return true;
     }
 
     // The visible extent in the layer's system (grown a little so that symbols
-    // whose position lies just outside still show their visible half).
+    // whose position lies just outside still show their visible half; the 3D
+    // view's drawn region has that margin already).
     Extent visibleInLayer(double marginPixels) const
     {
         const double m = marginPixels / view_.zoom();
-        const Extent e = view_.visibleExtent().inflated(m, m);
+        const Extent e = seen_ ? seen_->groundExtent() : view_.visibleExtent().inflated(m, m);
         if (!back_)
             return e;
         try {
@@ -132,6 +128,17 @@ public:
     // cheap when zoomed out. The last point is always kept.
     void toScreen(const Part& part, QPolygonF& out, double merge = 1.0) const
     {
+        if (seen_) {
+            // In 3D the ring is cut to the drawn region first.
+            const Part& ring = inMap(part);
+            if (seen_->allInRegion(ring)) {
+                project(ring, out, merge);
+            } else {
+                seen_->clipRing(ring, clipped_);
+                project(clipped_, out, merge);
+            }
+            return;
+        }
         const std::size_t n = part.size();
         out.resize(static_cast<qsizetype>(n));
         QPointF* dst = out.data();
@@ -176,8 +183,80 @@ public:
         out.resize(static_cast<qsizetype>(kept));
     }
 
+    // A line's pieces on screen: the line whole in the flat view, its parts
+    // inside the drawn region in 3D.
+    void lineToScreen(const Part& part, std::vector<QPolygonF>& out) const
+    {
+        if (!seen_) {
+            out.resize(1);
+            toScreen(part, out.front());
+            return;
+        }
+        const Part& line = inMap(part);
+        if (seen_->allInRegion(line)) {
+            out.resize(1);
+            project(line, out.front(), 1.0);
+            return;
+        }
+        seen_->clipLine(line, pieces_);
+        out.resize(pieces_.size());
+        for (std::size_t i = 0; i < pieces_.size(); ++i)
+            project(pieces_[i], out[i], 1.0);
+    }
+
 private:
+    void convertPart(const Part& part, Part& out) const
+    {
+        const std::size_t n = part.size();
+        xs_.resize(n);
+        ys_.resize(n);
+        ok_.assign(n, FALSE);
+        for (std::size_t i = 0; i < n; ++i)
+            xs_[i] = part[i].x, ys_[i] = part[i].y;
+        if (n > 0 && batch_) {
+            CPLPushErrorHandler(CPLQuietErrorHandler);
+            batch_->Transform(n, xs_.data(), ys_.data(), nullptr, ok_.data());
+            CPLPopErrorHandler();
+        }
+        out.clear();
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (ok_[i] && std::isfinite(xs_[i]) && std::isfinite(ys_[i]))
+                out.push_back({xs_[i], ys_[i]});
+    }
+
+    // The part in the map's system: itself, or converted.
+    const Part& inMap(const Part& part) const
+    {
+        if (!convert_)
+            return part;
+        convertPart(part, converted_);
+        return converted_;
+    }
+
+    // Map points of the drawn region to the screen, merging points less than
+    // `merge` pixels apart as the flat view does (the last one kept).
+    void project(const Part& part, QPolygonF& out, double merge) const
+    {
+        const std::size_t n = part.size();
+        out.resize(static_cast<qsizetype>(n));
+        QPointF* dst = out.data();
+        std::size_t kept = 0;
+        QPointF last;
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF s = seen_->project(part[i]);
+            if (kept > 0 && i + 1 < n && std::abs(s.x() - last.x()) < merge && std::abs(s.y() - last.y()) < merge)
+                continue;
+            dst[kept++] = s;
+            last = s;
+        }
+        out.resize(static_cast<qsizetype>(kept));
+    }
+
     const ViewTransform& view_;
+    const Perspective* seen_ = nullptr;
+    mutable Part converted_, clipped_;
+    mutable std::vector<Part> pieces_;
     std::unique_ptr<CoordinateTransform> convert_;
     std::unique_ptr<CoordinateTransform> back_;
     std::unique_ptr<OGRCoordinateTransformation> batch_;  // convert_ for whole parts
@@ -253,18 +332,20 @@ void drawLine(QPainter& painter, const std::vector<Part>& parts, const Projector
     if (width <= 0 && outline <= 0)
         return;
     painter.setBrush(Qt::NoBrush);
-    QPolygonF poly;
+    std::vector<QPolygonF> pieces;
     for (const Part& part : parts) {
-        proj.toScreen(part, poly);
-        if (poly.size() < 2)
-            continue;
-        if (outline > 0) {
-            painter.setPen(makePen(line.outlineColor, std::max(width, 0.0) + 2 * outline));
-            painter.drawPolyline(poly);
-        }
-        if (width > 0) {
-            painter.setPen(makePen(line.color, width));
-            painter.drawPolyline(poly);
+        proj.lineToScreen(part, pieces);
+        for (const QPolygonF& poly : pieces) {
+            if (poly.size() < 2)
+                continue;
+            if (outline > 0) {
+                painter.setPen(makePen(line.outlineColor, std::max(width, 0.0) + 2 * outline));
+                painter.drawPolyline(poly);
+            }
+            if (width > 0) {
+                painter.setPen(makePen(line.color, width));
+                painter.drawPolyline(poly);
+            }
         }
     }
 }
@@ -382,11 +463,12 @@ void drawSelected(QPainter& painter, const Shape& shape, const std::vector<Part>
         const double lineWidth = SizeToPixels(shape.params().line.width, dpi);
         painter.setPen(makePen(style.color, std::max(width, lineWidth)));
         painter.setBrush(Qt::NoBrush);
-        QPolygonF poly;
+        std::vector<QPolygonF> pieces;
         for (const Part& part : parts) {
-            proj.toScreen(part, poly);
-            if (poly.size() >= 2)
-                painter.drawPolyline(poly);
+            proj.lineToScreen(part, pieces);
+            for (const QPolygonF& poly : pieces)
+                if (poly.size() >= 2)
+                    painter.drawPolyline(poly);
         }
         break;
     }
@@ -714,17 +796,35 @@ void drawPixel(QPainter& painter, const LayerPixel& layer, const Projector& proj
 
     // Screen positions of the window's corners give its size on screen and the
     // affine placement of the picture (a converted system is placed by its corners).
+    // In 3D the corners go to the map's system, and the picture onto the ground.
+    auto rasterToMap = [&](double col, double row, Point& out) {
+        out = Point{gt[0] + col * gt[1] + row * gt[2], gt[3] + col * gt[4] + row * gt[5]};
+        return proj.toMap(out);
+    };
     auto rasterToScreen = [&](double col, double row, QPointF& out) {
         const Point p{gt[0] + col * gt[1] + row * gt[2], gt[3] + col * gt[4] + row * gt[5]};
         return proj.toScreen(p, out);
     };
+    const Perspective* seen = proj.seen();
     QPointF s0, s1, s2;
-    if (!rasterToScreen(col0, row0, s0) || !rasterToScreen(col1, row0, s1) || !rasterToScreen(col0, row1, s2))
-        return;
-    const double screenW = std::hypot(s1.x() - s0.x(), s1.y() - s0.y());
-    const double screenH = std::hypot(s2.x() - s0.x(), s2.y() - s0.y());
-    const int bufW = std::clamp(static_cast<int>(std::ceil(screenW)), 1, winW);
-    const int bufH = std::clamp(static_cast<int>(std::ceil(screenH)), 1, winH);
+    Point m0, m1, m2, m3;
+    int bufW = 0;
+    int bufH = 0;
+    if (seen) {
+        if (!rasterToMap(col0, row0, m0) || !rasterToMap(col1, row0, m1) || !rasterToMap(col0, row1, m2) ||
+            !rasterToMap(col1, row1, m3))
+            return;
+        // No finer than twice the view's pixels: nearer ground is magnified anyway.
+        bufW = std::clamp(2 * seen->viewSize().width(), 1, winW);
+        bufH = std::clamp(2 * seen->viewSize().height(), 1, winH);
+    } else {
+        if (!rasterToScreen(col0, row0, s0) || !rasterToScreen(col1, row0, s1) || !rasterToScreen(col0, row1, s2))
+            return;
+        const double screenW = std::hypot(s1.x() - s0.x(), s1.y() - s0.y());
+        const double screenH = std::hypot(s2.x() - s0.x(), s2.y() - s0.y());
+        bufW = std::clamp(static_cast<int>(std::ceil(screenW)), 1, winW);
+        bufH = std::clamp(static_cast<int>(std::ceil(screenH)), 1, winH);
+    }
 
     const bool rgb = dataset->GetRasterCount() >= 3;
     std::vector<BandStretch> bands;
@@ -759,6 +859,27 @@ void drawPixel(QPainter& painter, const LayerPixel& layer, const Projector& proj
                 line[x] = qRgb(g, g, g);
             }
         }
+    }
+    if (seen) {
+        // The picture as a texture of the window's ground, cut to the drawn region.
+        const QTransform onMap((m1.x - m0.x) / bufW, (m1.y - m0.y) / bufW, (m2.x - m0.x) / bufH,
+                               (m2.y - m0.y) / bufH, m0.x, m0.y);
+        std::vector<Point> ground;
+        seen->clipRing({m0, m1, m3, m2}, ground);
+        if (ground.size() < 3)
+            return;
+        QPolygonF area;
+        for (const Point& p : ground)
+            area << seen->project(p);
+        QBrush texture(image);
+        texture.setTransform(onMap * seen->transform());
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(texture);
+        painter.drawPolygon(area);
+        painter.restore();
+        return;
     }
     const QTransform place((s1.x() - s0.x()) / bufW, (s1.y() - s0.y()) / bufW, (s2.x() - s0.x()) / bufH,
                            (s2.y() - s0.y()) / bufH, s0.x(), s0.y());

@@ -27,6 +27,20 @@ ViewTransform ViewTransform::Fitted(const Extent& extent, QSize size)
     return t;
 }
 
+ViewTransform ViewTransform::Seen(const Camera& camera, QSize size)
+{
+    ViewTransform t;
+    t.setViewSize(size);
+    t.perspective_.emplace(camera, size);
+    return t;
+}
+
+Point ViewTransform::groundAt(QPointF screen) const
+{
+    const std::optional<Point> ground = perspective_->groundAt(screen);
+    return ground ? *ground : Point{std::nan(""), std::nan("")};
+}
+
 void ViewTransform::setZoom(double zoom)
 {
     if (usableZoom(zoom))
@@ -35,6 +49,8 @@ void ViewTransform::setZoom(double zoom)
 
 Extent ViewTransform::visibleExtent() const
 {
+    if (perspective_)
+        return perspective_->groundExtent();
     const double hw = size_.width() / 2.0 / zoom_;
     const double hh = size_.height() / 2.0 / zoom_;
     return {center_.x - hw, center_.y - hh, center_.x + hw, center_.y + hh};

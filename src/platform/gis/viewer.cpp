@@ -8,12 +8,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygonF>
-#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace gis {
 
@@ -23,11 +22,8 @@ namespace {
 constexpr int kClickSlop = 3;
 constexpr double kOnePlaceScale = 50000;  // 1:50,000 around a lone point
 
-// The 3D camera: pitch from the vertical, horizontal field of view, and the
-// nearest ground drawn as a fraction of the camera's height.
-const double kPitch = std::atan(1.0);
-const double kHalfFov = std::atan(1.0) * 2 / 3;
-constexpr double kNear = 0.05;
+// The first 3D view's tilt from the vertical, in degrees.
+constexpr double kFirstTilt = 45;
 
 }  // namespace
 
@@ -82,6 +78,7 @@ std::unique_ptr<Layer> Viewer::takeLayer(int index)
     std::unique_ptr<Layer> gone = layers_.take(index);
     cache_.forget(gone.get());
     picture_.forget(gone.get());
+    picture3D_.forget(gone.get());
     emit layerRemoved(gone.get());
     hideHint();
     if (flashId_ != 0) {
@@ -133,6 +130,7 @@ void Viewer::setCs(CoordinateSystem cs)
 {
     cs_ = std::move(cs);
     picture_.clear();
+    picture3D_.clear();
     updateMap();
 }
 
@@ -370,9 +368,9 @@ void Viewer::render(QPainter& painter, const Extent& extent, QSize size) const
 
 QImage Viewer::picture() const
 {
-    const ViewTransform& t = transform();
+    const ViewTransform t = view3D_ ? transform3D() : transform();
     QImage image(t.viewSize(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(view3D_ ? universe_ : QColor(Qt::white));
     QPainter painter(&image);
     RenderLayers(painter, layers_, t, renderOptions(image.logicalDpiX()));
     painter.end();
@@ -434,22 +432,75 @@ void Viewer::setView3D(bool on)
         if (!(height > 0) || !std::isfinite(height))
             height = 1;
         const Point c = visible.center();
-        camera_ = Camera{c.x, c.y - height * std::tan(kPitch), height};
+        firstCamera_ = Camera{c.x, c.y - height * std::tan(kFirstTilt * std::numbers::pi / 180), height, 0,
+                              kFirstTilt};
+        camera_ = firstCamera_;
     }
     view3D_ = on;
     pressAt_.reset();
     zoomRect_.reset();
     dragOffset_ = QPoint();
+    dragAt_.reset();
     grabbed_.reset();
     update();
+    if (on)
+        emit cameraChanged();
 }
 
 void Viewer::setCamera(const Camera& camera)
 {
-    if (!std::isfinite(camera.x) || !std::isfinite(camera.y) || !std::isfinite(camera.z) || camera.z <= 0)
+    if (!std::isfinite(camera.x) || !std::isfinite(camera.y) || !std::isfinite(camera.z) || camera.z <= 0 ||
+        !std::isfinite(camera.heading) || !std::isfinite(camera.tilt))
         return;
-    camera_ = camera;
+    Camera held = camera;
+    held.tilt = std::clamp(camera.tilt, 0.0, kMaxTilt);
+    held.heading = std::fmod(camera.heading, 360.0);
+    if (held.heading < 0)
+        held.heading += 360;
+    if (held == camera_)
+        return;
+    camera_ = held;
     update();
+    emit cameraChanged();
+}
+
+void Viewer::turn3D(double degrees)
+{
+    setCamera(Camera::Looking(camera_.target(), camera_.distance(), camera_.heading + degrees, camera_.tilt));
+}
+
+void Viewer::tilt3D(double degrees)
+{
+    const double tilt = std::clamp(camera_.tilt + degrees, 0.0, kMaxTilt);
+    setCamera(Camera::Looking(camera_.target(), camera_.distance(), camera_.heading, tilt));
+}
+
+void Viewer::move3D(double east, double north)
+{
+    // The ground across the view's centre, which is as far as the camera's target.
+    const double width = 2 * camera_.distance() * std::tan(Perspective::kHalfFovDegrees * std::numbers::pi / 180);
+    Camera moved = camera_;
+    moved.x += east * width;
+    moved.y += north * width;
+    setCamera(moved);
+}
+
+void Viewer::zoom3D(double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return;
+    // Along the line to the view's centre, which stays where it is.
+    const Point target = camera_.target();
+    Camera moved = camera_;
+    moved.x = target.x + (camera_.x - target.x) * factor;
+    moved.y = target.y + (camera_.y - target.y) * factor;
+    moved.z = camera_.z * factor;
+    setCamera(moved);
+}
+
+void Viewer::reset3D()
+{
+    setCamera(firstCamera_);
 }
 
 void Viewer::setUniverseColor(const QColor& color)
@@ -458,67 +509,48 @@ void Viewer::setUniverseColor(const QColor& color)
     update();
 }
 
+ViewTransform Viewer::transform3D() const
+{
+    return ViewTransform::Seen(camera_, mapAreaSize());
+}
+
 std::optional<QPointF> Viewer::project3D(Point map) const
 {
-    const QSize area = mapAreaSize();
-    const double sa = std::sin(kPitch);
-    const double ca = std::cos(kPitch);
-    const double dx = map.x - camera_.x;
-    const double dy = map.y - camera_.y;
-    const double dz = -camera_.z;
-    // Along the view (0, sin, -cos) and along the camera's up (0, cos, sin).
-    const double depth = dy * sa - dz * ca;
-    if (!(depth >= kNear * camera_.z * 0.999))
+    const Perspective seen(camera_, mapAreaSize());
+    if (!seen.inRegion(map))
         return std::nullopt;
-    const double up = dy * ca + dz * sa;
-    const double focal = area.width() / 2.0 / std::tan(kHalfFov);
-    return QPointF(area.width() / 2.0 + focal * dx / depth, area.height() / 2.0 - focal * up / depth);
+    return seen.project(map);
 }
 
 void Viewer::paint3D(QPainter& painter)
 {
+    const ViewTransform seen = transform3D();
+    if (!isLocked())
+        picture3D_.update(layers_, seen, renderOptions(logicalDpiX()), devicePixelRatioF(), universe_);
     painter.fillRect(rect(), universe_);
-    // The ground in front of the camera's near limit: a rectangle, as the camera looks north.
-    Extent ground = extent();
-    if (ground.isEmpty())
-        return;
-    const double nearY =
-        camera_.y + camera_.z * (kNear - std::cos(kPitch)) / std::sin(kPitch);
-    ground.ymin = std::max(ground.ymin, nearY);
-    if (!(ground.ymax > ground.ymin) || !(ground.xmax > ground.xmin))
-        return;
-    const QSize area = mapAreaSize();
-    const double longSide = std::min(2048, 2 * std::max(area.width(), area.height()));
-    const double aspect = ground.width() / ground.height();
-    const QSize size = aspect >= 1 ? QSize(int(longSide), std::max(1, int(longSide / aspect)))
-                                   : QSize(std::max(1, int(longSide * aspect)), int(longSide));
-    const ViewTransform flat = ViewTransform::Fitted(ground, size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        RenderLayers(p, layers_, flat, renderOptions(logicalDpiX()));
+    painter.drawImage(QPointF(0, 0), picture3D_.current());
+    if (flashId_ != 0) {
+        if (const Shape* shape = FindShape(flashId_))
+            DrawShapeHighlight(painter, *shape, seen, cs_, flashColor_, logicalDpiX());
     }
-    QPolygonF from;
-    QPolygonF to;
-    for (const QPointF corner : {QPointF(0, 0), QPointF(size.width(), 0), QPointF(size.width(), size.height()),
-                                 QPointF(0, size.height())}) {
-        Point onMap = flat.screenToMap(corner);
-        onMap.y = std::max(onMap.y, nearY);
-        const std::optional<QPointF> seen = project3D(onMap);
-        if (!seen)
-            return;
-        from << corner;
-        to << *seen;
+}
+
+bool Viewer::key3D(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    switch (key) {
+    case Qt::Key_Left: shift ? turn3D(-kTurnStep) : move3D(-1, 0); return true;
+    case Qt::Key_Right: shift ? turn3D(kTurnStep) : move3D(1, 0); return true;
+    case Qt::Key_Up: shift ? tilt3D(kTiltStep) : move3D(0, 1); return true;
+    case Qt::Key_Down: shift ? tilt3D(-kTiltStep) : move3D(0, -1); return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_PageUp: zoom3D(1 / kZoomStep); return true;
+    case Qt::Key_Minus:
+    case Qt::Key_PageDown: zoom3D(kZoomStep); return true;
+    case Qt::Key_Home: reset3D(); return true;
+    default: return false;
     }
-    QTransform warp;
-    if (!QTransform::quadToQuad(from, to, warp))
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(warp);
-    painter.drawImage(QPointF(0, 0), image);
-    painter.restore();
 }
 
 std::vector<std::vector<QPointF>> Viewer::editedVertices() const
@@ -677,6 +709,8 @@ std::optional<QRect> Viewer::hintRect() const
 void Viewer::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && view3D_)
+        dragAt_ = pos;
     if (event->button() == Qt::LeftButton && !view3D_ && (mode_ == Mode::Zoom || mode_ == Mode::Drag)) {
         pressAt_ = pos;
         dragOffset_ = QPoint();
@@ -704,6 +738,14 @@ void Viewer::mousePressEvent(QMouseEvent* event)
 void Viewer::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (dragAt_ && view3D_ && (event->buttons() & Qt::LeftButton)) {
+        // Sideways turns the map, up and down tilts it.
+        const QPoint moved = pos - *dragAt_;
+        dragAt_ = pos;
+        const Point target = camera_.target();
+        const double tilt = std::clamp(camera_.tilt - moved.y() * kDragTilt, 0.0, kMaxTilt);
+        setCamera(Camera::Looking(target, camera_.distance(), camera_.heading + moved.x() * kDragTurn, tilt));
+    }
     if (pressAt_ && (event->buttons() & Qt::LeftButton)) {
         if (mode_ == Mode::Zoom)
             zoomRect_ = QRect(*pressAt_, pos).normalized();
@@ -727,6 +769,8 @@ void Viewer::leaveEvent(QEvent* event)
 void Viewer::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        dragAt_.reset();
     if (event->button() == Qt::LeftButton && pressAt_) {
         const QPoint start = *pressAt_;
         pressAt_.reset();
@@ -768,6 +812,10 @@ void Viewer::wheelEvent(QWheelEvent* event)
 void Viewer::keyPressEvent(QKeyEvent* event)
 {
     emit keyPressed(event->key(), event->modifiers());
+    if (view3D_ && key3D(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

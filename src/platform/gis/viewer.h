@@ -110,24 +110,47 @@ public:
     const SelectionStyle& selectionStyle() const { return selection_; }
     void setSelectionStyle(const SelectionStyle& style);
 
-    // --- 3D view: the camera looks north, 45 degrees down from the vertical,
-    // from a point in map units (z: height above the map) ---
-    struct Camera {
-        double x = 0;
-        double y = 0;
-        double z = 1;
-    };
+    // --- 3D view: the map seen in perspective from a camera, which turns
+    // (heading) and tilts about the ground point at the view's centre ---
+    using Camera = gis::Camera;
     bool view3D() const { return view3D_; }
-    // Switching on places the camera so that the visible extent fills the view.
-    // While on, the built-in zoom and drag modes and the editor's mouse rest.
+    // Switching on places the camera (the first 3D view) looking north, 45
+    // degrees down, so that the visible extent fills the view. While on, the
+    // built-in zoom and drag modes and the editor's mouse rest; a left drag
+    // turns and tilts the camera, and keys work it (see keyPressEvent).
     void setView3D(bool on);
     const Camera& camera() const { return camera_; }
-    // Heights that are not positive and finite are ignored.
+    // The tilt is held within 0..kMaxTilt and the heading within 0..360;
+    // a height or position that is not positive and finite is ignored.
     void setCamera(const Camera& camera);
+    // The camera of the first 3D view.
+    const Camera& firstCamera() const { return firstCamera_; }
+    // Turns clockwise seen from above (positive degrees) around the view's centre.
+    void turn3D(double degrees);
+    // Towards the horizon (positive degrees) about the view's centre.
+    void tilt3D(double degrees);
+    // Moves the camera east and north by that many widths of the view (the
+    // ground across its centre).
+    void move3D(double east, double north);
+    // The distance to the view's centre times the factor (below 1: closer).
+    void zoom3D(double factor);
+    // Back to the first 3D view.
+    void reset3D();
+    static constexpr double kMaxTilt = 85;
+    // The steps of a command or key: degrees to turn and tilt, the zoom factor.
+    static constexpr double kTurnStep = 15;
+    static constexpr double kTiltStep = 5;
+    static constexpr double kZoomStep = 1.25;
+    // Degrees turned and tilted per pixel of a drag.
+    static constexpr double kDragTurn = 0.5;
+    static constexpr double kDragTilt = 0.25;
     QColor universeColor() const { return universe_; }
     void setUniverseColor(const QColor& color);
-    // Where the 3D view shows the map point (on the ground); none behind the camera.
+    // Where the 3D view shows the map point (on the ground); none behind the
+    // camera or far beyond the view's edges.
     std::optional<QPointF> project3D(Point map) const;
+    // The 3D view's transform now.
+    ViewTransform transform3D() const;
 
     // The shape editor; its vertex handles are drawn in the overlay.
     Editor& editor() const { return *editor_; }
@@ -141,7 +164,8 @@ public:
     // --- drawing ---
     // Draws the layers into the rectangle (0, 0, size) of the painter, showing the extent.
     void render(QPainter& painter, const Extent& extent, QSize size) const;
-    // The map as the view shows it now (layers only, no overlay), on white.
+    // The map as the view shows it now (layers only, no overlay), on white;
+    // in 3D as the camera sees it, on the universe colour.
     QImage picture() const;
     // Puts that picture on the clipboard.
     void copyToClipboard() const;
@@ -211,6 +235,8 @@ signals:
     void wheelTurned(int delta, Qt::KeyboardModifiers modifiers, QPoint position);
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // The 3D camera moved, turned or tilted.
+    void cameraChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -239,6 +265,8 @@ private:
     void viewChanged();
     void drawOverlay(QPainter& painter);
     void paint3D(QPainter& painter);
+    // A navigation key of the 3D view; false for any other key.
+    bool key3D(int key, Qt::KeyboardModifiers modifiers);
     // The edited shape's vertices on screen, by part.
     std::vector<std::vector<QPointF>> editedVertices() const;
     void onShapeRemoved(const Shape& shape);
@@ -269,6 +297,9 @@ private:
 
     bool view3D_ = false;
     Camera camera_;
+    Camera firstCamera_;
+    MapPicture picture3D_;  // the 3D view's, so that the flat one is kept meanwhile
+    std::optional<QPoint> dragAt_;  // where the last move of a 3D drag ended
     QColor universe_{255, 255, 255};
     // Before layers_ is destroyed the editor goes, so no edit outlives the viewer.
     std::unique_ptr<Editor> editor_;
