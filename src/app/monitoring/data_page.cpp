@@ -141,14 +141,13 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         table_->post();
     } catch (const db::RowChanged& changed) {
         table_->cancel();
-        // The row as the file holds it now, or empty when it is gone.
-        shown_.remove(index.row());
-        emit dataChanged(rowStart, rowEnd);
-        emit rowChanged(QStringLiteral("%1: \"%2\" was not written into \"%3\". %4")
+        // The rest of the grid is as old as this row: the page reads the
+        // table again once the editor has closed.
+        emit rowChanged(QStringLiteral("%1: \"%2\" was not written into \"%3\". The table has been read again "
+                                       "and shows what the database holds now%4")
                             .arg(changed.message(), value.toString(), table_->field(index.column()).name,
-                                 changed.gone() ? QStringLiteral("Press Refresh to read the table again.")
-                                                : QStringLiteral("The row now shows what the database holds; "
-                                                                 "type the value again to change it.")));
+                                 changed.gone() ? QStringLiteral(".")
+                                                : QStringLiteral("; type the value again to change it.")));
         return false;
     } catch (const std::exception& e) {
         table_->cancel();
@@ -209,6 +208,7 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     button(QStringLiteral("Post"), [this] { static_cast<DataGrid*>(grdData)->postEditor(); });
     button(QStringLiteral("Cancel"), [this] { static_cast<DataGrid*>(grdData)->cancelEditor(); });
     button(QStringLiteral("Refresh"), [this] {
+        rowNotice_->hide();
         try {
             model->reload();
         } catch (const std::exception& e) {
@@ -258,13 +258,9 @@ DataPage::DataPage(platform::Dialogs* dialogs, QWidget* parent) : QWidget(parent
     grdData = new DataGrid(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(model);
-    // The notice stays until the grid is read anew or a value is written.
-    connect(model, &QAbstractItemModel::modelReset, rowNotice_, &QLabel::hide);
+    // The notice stays until a value is written or the user reads the grid anew.
     connect(model, &QAbstractItemModel::dataChanged, rowNotice_, &QLabel::hide);
-    connect(model, &DataTableModel::rowChanged, rowNotice_, [this](const QString& text) {
-        rowNotice_->setText(text);
-        rowNotice_->show();
-    });
+    connect(model, &DataTableModel::rowChanged, this, &DataPage::rereadAfterChange, Qt::QueuedConnection);
     // A click on a cell opens its editor at once, the current cell's too: Qt
     // waits out the double-click time before editing a clicked current cell,
     // and keys typed meanwhile went to the grid's search and edited another
@@ -288,8 +284,28 @@ QAction* DataPage::navigatorButton(const QString& hint) const
     return cx_navData->findChild<QAction*>(hint);
 }
 
+void DataPage::rereadAfterChange(const QString& notice)
+{
+    // Read again where the user was: the same cell, the same scroll position.
+    const QModelIndex current = grdData->currentIndex();
+    const int scrolled = grdData->verticalScrollBar()->value();
+    try {
+        model->reload();
+    } catch (const std::exception&) {
+        // The grid shows what could be read; the notice says why it was read.
+    }
+    const int rows = model->rowCount();
+    if (current.isValid() && rows > 0 && current.column() < model->columnCount())
+        grdData->setCurrentIndex(model->index(qMin(current.row(), rows - 1), current.column()));
+    grdData->verticalScrollBar()->setValue(scrolled);
+    rowNotice_->setText(notice);
+    rowNotice_->show();
+    updateInfo();
+}
+
 void DataPage::setDataSource(db::DataSource* source)
 {
+    rowNotice_->hide();
     filtered_.reset();
     shared_ = source ? source->dataSet : nullptr;
     model->setTable(shared_);
@@ -299,6 +315,7 @@ void DataPage::setDataSource(db::DataSource* source)
 
 void DataPage::reloadUnfiltered()
 {
+    rowNotice_->hide();
     model->setTable(nullptr);
     filtered_.reset();
     model->setTable(shared_);
@@ -312,6 +329,7 @@ void DataPage::setFilter(const QString& filter)
         reloadUnfiltered();
         return;
     }
+    rowNotice_->hide();
     std::unique_ptr<db::Table> view = shared_->sibling();
     view->setFilter(text);
     view->setFiltered(true);

@@ -51,7 +51,7 @@ public:
 
 signals:
     // An edit that was not written because the row changed or went under the
-    // grid: what happened, in words for the user.
+    // grid: what happened, in words for the user. The grid is to be read again.
     void rowChanged(const QString& text);
 
 private:
@@ -92,8 +92,9 @@ public:
     QString filter() const;
     // Says the filter and how many rows it lets through; hidden without one.
     QLabel* filterInfo() const { return filterInfo_; }
-    // Says that an edit was not written because its row had changed; hidden
-    // until then, and again once the grid is read anew or a value is written.
+    // Says that an edit was not written because its row had changed (the
+    // grid then reads its table again); hidden until then, and again once a
+    // value is written, the user reads the grid anew or another table shows.
     QLabel* rowNotice() const { return rowNotice_; }
     // The table chooser's list anew, showing "Select Table", and the grid
     // empty: the page shows a table only while the list names it.
@@ -105,6 +106,7 @@ signals:
 
 private:
     void moveTo(int row);
+    void rereadAfterChange(const QString& notice);
     void updateInfo();
 
     platform::Dialogs* dialogs_;

@@ -715,6 +715,26 @@ int GridColumn(DataPage& page, const QString& name)
     return -1;
 }
 
+// A column of the data page's grid, row by row, as shown.
+QStringList GridTexts(DataPage& page, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < page.model->rowCount(); ++row)
+        texts << page.model->data(page.model->index(row, column)).toString();
+    return texts;
+}
+
+// A column of the table, row by row, as the file holds it now.
+QStringList FileTexts(db::Connection& connection, const QString& table, int column)
+{
+    db::Table fresh(connection, table);
+    fresh.open();
+    QStringList texts;
+    for (fresh.first(); !fresh.eof(); fresh.next())
+        texts << fresh.asString(column);
+    return texts;
+}
+
 // How many rows of the file hold that value in that column.
 int RowsHolding(const QString& database, const QString& table, const QString& column, const QVariant& value)
 {
@@ -778,7 +798,7 @@ TEST(MonitoringDatabase, AStaleDataPageRowIsNeverWrittenAndThePageSaysSo)
              WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("A")}));
              second.connect(workbook, kWorkbookEntry);
          },
-         "SiteName", "", true},
+         "SiteName", nullptr, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -804,20 +824,27 @@ TEST(MonitoringDatabase, AStaleDataPageRowIsNeverWrittenAndThePageSaysSo)
 
         first.type(k.row - 1, column, typed);
         EXPECT_EQ(RowsHolding(database, table, columnName, typed.toDouble()), 0) << "written into another row";
-        EXPECT_FALSE(page.rowNotice()->isHidden()) << "the page did not say why nothing was written";
-        const QString row = QStringLiteral("Row %1 of \"%2\"").arg(k.row).arg(table);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.rowNotice()->isHidden(); }))
+            << "the page did not say why nothing was written";
         EXPECT_EQ(page.rowNotice()->text(),
-                  row + (k.gone ? QStringLiteral(" is no longer in the database") :
-                                  QStringLiteral(" was changed in the database since it was read")) +
-                      QStringLiteral(": \"%1\" was not written into \"%2\". ").arg(typed, columnName) +
-                      (k.gone ? QStringLiteral("Press Refresh to read the table again.")
-                              : QStringLiteral("The row now shows what the database holds; type the value again "
-                                               "to change it.")));
-        const QModelIndex shown = page.model->index(k.row - 1, GridColumn(page, QString::fromLatin1(k.shownColumn)));
-        EXPECT_EQ(page.model->data(shown).toString(), QString::fromLatin1(k.shown));
+                  QStringLiteral("Row %1 of \"%2\"").arg(k.row).arg(table) +
+                      (k.gone ? QStringLiteral(" is no longer in the database")
+                              : QStringLiteral(" was changed in the database since it was read")) +
+                      QStringLiteral(": \"%1\" was not written into \"%2\". The table has been read again and "
+                                     "shows what the database holds now")
+                          .arg(typed, columnName) +
+                      (k.gone ? QStringLiteral(".") : QStringLiteral("; type the value again to change it.")));
+        // The whole grid, not the row alone, shows the file as it is now.
+        const int shownColumn = GridColumn(page, QString::fromLatin1(k.shownColumn));
+        EXPECT_EQ(GridTexts(page, shownColumn), FileTexts(first.dm().adoAccess, table, shownColumn));
+        if (!k.gone)
+            EXPECT_EQ(page.model->data(page.model->index(k.row - 1, shownColumn)).toString(),
+                      QString::fromLatin1(k.shown));
         EXPECT_TRUE(first.dialogs().allAnswered());
-        if (k.gone)
+        if (k.gone) {
+            EXPECT_LT(page.model->rowCount(), k.row);
             continue;
+        }
 
         // Typed again on the row as it now is, the value is written there.
         first.type(k.row - 1, column, typed);
