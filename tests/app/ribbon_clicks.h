@@ -534,3 +534,50 @@ inline void TypeOver(ribbon::Ribbon& ribbon, const char* key, const QString& tex
 }
 
 }  // namespace clicks
+
+// ---- Typing into the inspector at a person's pace: a click into the row, the
+// keys one by one with the window running between them.
+namespace clicks {
+
+// A click into a row's value where the user clicks it: on the part of the
+// editor under the pointer (a number's text, not its frame); the keyboard
+// focus must land in the row.
+inline void ClickIntoInspector(TfrmMain& window, const QString& caption)
+{
+    platform::InspectorWidget& inspector = *window.nxtInspector;
+    const int row = inspector.findRow(caption);
+    ASSERT_GE(row, 0) << caption.toStdString();
+    QWidget* editor = inspector.editor(row);
+    ASSERT_TRUE(editor && editor->isVisible() && editor->isEnabled()) << caption.toStdString();
+    ActivateWindowOf(*editor);
+    const QPoint at(8, editor->height() / 2);
+    QWidget* target = editor->childAt(at);
+    if (!target)
+        target = editor;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(editor, at));
+    QTest::qWait(5);
+    ASSERT_NE(FocusWithin(*editor), nullptr) << "the click gave " << caption.toStdString() << " no keyboard focus";
+}
+
+// Keys typed one at a time where the keyboard focus is, the window's events
+// and timers running between them as they do while a person types.
+inline void TypeAtPace(const QString& text)
+{
+    for (const QChar key : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+        QTest::keyClicks(focus, QString(key));
+        QTest::qWait(5);
+    }
+}
+
+// Return pressed where the keyboard focus is, the window running afterwards.
+inline void PressReturn()
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::qWait(5);
+}
+
+}  // namespace clicks

@@ -442,7 +442,7 @@ void TfrmMain::SaveLayout() const
     QSettings ini(FSettings.WritePath(kMenuIni), QSettings::IniFormat);
     ini.setValue(QStringLiteral("dx_barManager/State"), saveState());
     ini.setValue(QStringLiteral("dx_barManager/SpatialState"), static_cast<QMainWindow*>(cx_tshSpatial)->saveState());
-    ini.setValue(QStringLiteral("Inspector/CaptionWidth"), nxtInspector->captionWidth());
+    ini.setValue(QStringLiteral("Inspector/CaptionWidth"), nxtInspector->userCaptionWidth());
     ini.sync();
 }
 

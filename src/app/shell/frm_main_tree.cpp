@@ -134,6 +134,7 @@ void TfrmMain::TreeConnect()
     connect(vstTree, &QWidget::customContextMenuRequested, this, &TfrmMain::vstTreeMouseDown);
     vstTree->viewport()->installEventFilter(new KeepSelectionOnRightClickOutsideNodes(vstTree));
     connect(nxtInspector, &platform::InspectorWidget::edited, this, &TfrmMain::nxtInspectorEdit);
+    connect(nxtInspector, &platform::InspectorWidget::refused, this, &TfrmMain::SetStatusMessage);
     connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, vstTree->viewport(),
             qOverload<>(&QWidget::update));
     ObjectLayersConnect();
@@ -250,6 +251,8 @@ void TfrmMain::nxtInspectorEdit(const QString& property)
         if (!FNode || !FNode->object)
             return;
         TObjectBase& object = *FNode->object;
+        // The node's caption is the object's name, shown as it is typed.
+        FTree->nodeChanged(FNode);
         const std::string name = property.toStdString();
         const auto resync = [this](const char* caption) { nxtInspector->refresh(QString::fromUtf8(caption)); };
         if (const MethodEditRule* rule = FindEditRule(object, name)) {
@@ -390,8 +393,16 @@ void TfrmMain::dx_btnTreeDeleteSelectedClick()
     // when it shows one of them.
     if (selected)
         FTree->removeNode(selected);
-    FNode = root;
     ObjectLayersRebuild();
+    // The study area becomes the current node, and it is the one highlighted
+    // with its page shown, as a click on it shows it: the tree moves its
+    // highlight to a neighbour of the deleted node, which the next command
+    // would not act on.
+    if (root) {
+        vstTree->selectionModel()->setCurrentIndex(FTree->indexFromNode(root), QItemSelectionModel::ClearAndSelect);
+        vstTreeNodeClick();
+    }
+    FNode = root;
 }
 
 void TfrmMain::dx_btnTreeDeleteAllClick()

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -26,17 +29,25 @@ namespace {
 // columns the mouse must be to take it, in pixels.
 constexpr int kMinimumColumn = 40;
 constexpr int kSplitGrip = 3;
+// The caption column widens for a long caption only as far as leaves the
+// values this much room.
+constexpr int kValueRoom = 90;
+constexpr int kFirstCaptionWidth = 150;
 
 std::optional<double> parseNumber(const QString& text)
 {
-    // Numbers take a point only: "1,500" is neither one and a half nor fifteen hundred.
+    // A decimal comma reads as the point; there are no group separators, so
+    // "1,5" is one and a half, and "1,500.5" is no number.
     static const QLocale plain = [] {
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator);
         return c;
     }();
+    QString number = text.trimmed();
+    if (!number.contains(QLatin1Char('.')) && number.count(QLatin1Char(',')) == 1)
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = plain.toDouble(text.trimmed(), &ok);
+    const double value = plain.toDouble(number, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -127,8 +138,7 @@ QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
 
 QValidator::State NumberEdit::validate(QString& input, int&) const
 {
-    // A comma is let through so that "1,5" shows as typed and is refused
-    // when the edit ends, instead of silently becoming 15.
+    // One decimal separator, a point or a comma.
     static const QRegularExpression partial(
         QStringLiteral("^\\s*[+-]?(\\d+[.,]?\\d*|[.,]\\d*)?([eE][+-]?\\d*)?\\s*$"));
     if (!partial.match(input).hasMatch())
@@ -136,7 +146,8 @@ QValidator::State NumberEdit::validate(QString& input, int&) const
     return parseNumber(input) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-InspectorWidget::InspectorWidget(QWidget* parent) : QWidget(parent), tree_(new QTreeWidget(this))
+InspectorWidget::InspectorWidget(QWidget* parent)
+    : QWidget(parent), tree_(new QTreeWidget(this)), userCaptionWidth_(kFirstCaptionWidth)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +157,12 @@ InspectorWidget::InspectorWidget(QWidget* parent) : QWidget(parent), tree_(new Q
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->header()->setStretchLastSection(true);
-    tree_->setColumnWidth(0, 150);
+    tree_->setColumnWidth(0, kFirstCaptionWidth);
+    tree_->setWordWrap(true);
+    connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0)
+            wrapCaptions();
+    });
     tree_->viewport()->installEventFilter(this);
     tree_->viewport()->setMouseTracking(true);
 }
@@ -158,7 +174,51 @@ int InspectorWidget::captionWidth() const
 
 void InspectorWidget::setCaptionWidth(int width)
 {
-    tree_->setColumnWidth(0, std::max(width, kMinimumColumn));
+    userCaptionWidth_ = std::max(width, kMinimumColumn);
+    tree_->setColumnWidth(0, userCaptionWidth_);
+}
+
+int InspectorWidget::captionIndent(const QTreeWidgetItem& item) const
+{
+    // As the grid lays a caption out: indented by its depth (and the root's
+    // branch mark), with the item's text margins on both sides.
+    int depth = tree_->rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* parent = item.parent(); parent; parent = parent->parent())
+        ++depth;
+    const int margin = tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1;
+    return depth * tree_->indentation() + 2 * margin + 1;
+}
+
+void InspectorWidget::fitCaption(QTreeWidgetItem& item)
+{
+    const int needed = captionIndent(item) + QFontMetrics(item.font(0)).horizontalAdvance(item.text(0));
+    const int room = isVisible() ? std::max(width() - kValueRoom, userCaptionWidth_) : needed;
+    const int wanted = std::min(needed, room);
+    if (wanted > captionWidth())
+        tree_->setColumnWidth(0, wanted);  // wraps the captions again
+    else
+        wrapCaption(item);
+}
+
+void InspectorWidget::wrapCaption(QTreeWidgetItem& item)
+{
+    // A caption longer than its column runs on over as many lines as it
+    // needs, the row growing with it, instead of being cut.
+    const int room = std::max(captionWidth() - captionIndent(item), 1);
+    const QFontMetrics metrics(item.font(0));
+    QSize size;
+    if (metrics.horizontalAdvance(item.text(0)) > room) {
+        const int height = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, item.text(0)).height();
+        size = QSize(0, height + 4);  // a width below 0 would not be kept
+    }
+    if (item.sizeHint(0) != size)
+        item.setSizeHint(0, size);
+}
+
+void InspectorWidget::wrapCaptions()
+{
+    for (Entry& entry : rows_)
+        wrapCaption(*entry.item);
 }
 
 bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
@@ -192,10 +252,22 @@ bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            selectOnPress_ = lineEditOf(widget);
+        break;
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        QLineEdit* const select = std::exchange(selectOnPress_, nullptr);
         if (mouse->button() == Qt::LeftButton && onSplit(mouse)) {
             draggingSplit_ = true;
+            return true;
+        }
+        // The click that begins an edit (it brings the focus into the row, or
+        // comes after the last edit of the row ended) selects the whole value,
+        // so what is typed next replaces it; a second click places the caret.
+        if (mouse->button() == Qt::LeftButton && select && widget == select) {
+            select->selectAll();
             return true;
         }
         break;
@@ -235,13 +307,17 @@ InspectorWidget::Filling::~Filling()
 void InspectorWidget::Associate(TObjectBase& object)
 {
     object_ = &object;
-    for (int i = 0; i < rowCount(); ++i)
+    for (int i = 0; i < rowCount(); ++i) {
+        rows_[static_cast<std::size_t>(i)].beforeEdit.reset();
         load(i);
+    }
 }
 
 int InspectorWidget::AddRow(const InspectorRow& spec)
 {
     const int index = rowCount();
+    if (index == 0)
+        tree_->setColumnWidth(0, userCaptionWidth_);  // a new page starts at the user's width
     Entry entry;
     entry.spec = spec;
     auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(spec.caption)});
@@ -260,6 +336,7 @@ int InspectorWidget::AddRow(const InspectorRow& spec)
     }
     entry.item = item;
     rows_.push_back(std::move(entry));
+    fitCaption(*item);
 
     if (!spec.property.empty()) {
         QWidget* editor = makeEditor(index);
@@ -354,15 +431,48 @@ QString InspectorWidget::valueText(int index) const
     return {};
 }
 
-void InspectorWidget::load(int index)
+QLineEdit* InspectorWidget::lineEditOf(const QWidget* widget) const
+{
+    for (const Entry& entry : rows_) {
+        if (!entry.editor || (entry.editor != widget && !entry.editor->isAncestorOf(widget)))
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(entry.editor))
+            return edit;
+        if (auto* number = qobject_cast<NumberEdit*>(entry.editor))
+            return number->editor();
+        if (auto* combo = qobject_cast<QComboBox*>(entry.editor))
+            return combo->lineEdit();
+    }
+    return nullptr;
+}
+
+bool InspectorWidget::isBeingEdited(const Entry& entry) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return entry.editor && focus && (focus == entry.editor || entry.editor->isAncestorOf(focus));
+}
+
+void InspectorWidget::load(int index, bool keepTyped)
 {
     Entry& entry = rows_[static_cast<std::size_t>(index)];
     if (!entry.editor)
         return;
     QString text;
+    std::optional<PropertyValue> value;
     if (object_) {
-        if (std::optional<PropertyValue> value = GetProperty(*object_, entry.spec.property))
+        value = GetProperty(*object_, entry.spec.property);
+        if (value)
             text = displayText(*value);
+    }
+    // A row shown again while the user types in it keeps the typed text (and
+    // the caret) when it reads as the value shown: "5,5" is not swapped for
+    // "5.5" under the user's fingers.
+    if (keepTyped && value && isBeingEdited(entry)) {
+        QString ignored;
+        if (parse(entry, valueText(index), ignored) == value) {
+            setRejected(index, false);
+            return;
+        }
     }
     loading_ = true;
     if (auto* edit = qobject_cast<QLineEdit*>(entry.editor))
@@ -372,7 +482,6 @@ void InspectorWidget::load(int index)
     else if (auto* combo = qobject_cast<QComboBox*>(entry.editor))
         combo->setEditText(text);
     loading_ = false;
-    entry.beforeEdit.reset();
     setRejected(index, false);
 }
 
@@ -391,25 +500,24 @@ std::optional<PropertyValue> InspectorWidget::parse(const Entry& entry, const QS
     if (current && text.trimmed() == displayText(*current))
         return current;
     const QString caption = QString::fromStdString(entry.spec.caption);
+    const QString typed = text.trimmed();
     const std::optional<double> number = parseNumber(text);
     if (!number) {
-        if (text.trimmed().isEmpty())
+        if (typed.isEmpty())
             reason = QStringLiteral("%1 needs a number%2").arg(caption, rangeText(entry.spec));
-        else if (text.contains(QLatin1Char(',')))
-            reason = QStringLiteral("%1: \"%2\" is not a number; use a point as the decimal separator")
-                         .arg(caption, text.trimmed());
         else
-            reason = QStringLiteral("%1: \"%2\" is not a number").arg(caption, text.trimmed());
+            reason = QStringLiteral("%1: \"%2\" is not a number").arg(caption, typed);
         return std::nullopt;
     }
     if ((entry.spec.min && *number < *entry.spec.min) || (entry.spec.max && *number > *entry.spec.max)) {
-        reason = QStringLiteral("%1 must be a number%2").arg(caption, rangeText(entry.spec));
+        reason = QStringLiteral("%1 must be a number%2: %3 was not taken").arg(caption, rangeText(entry.spec), typed);
         return std::nullopt;
     }
     if (info->type == PropertyType::Integer) {
         if (*number != std::trunc(*number) || *number < std::numeric_limits<std::int32_t>::min() ||
             *number > std::numeric_limits<std::int32_t>::max()) {
-            reason = QStringLiteral("%1 must be a whole number%2").arg(caption, rangeText(entry.spec));
+            reason = QStringLiteral("%1 must be a whole number%2: %3 was not taken")
+                         .arg(caption, rangeText(entry.spec), typed);
             return std::nullopt;
         }
         return PropertyValue(static_cast<std::int32_t>(*number));
@@ -425,25 +533,51 @@ void InspectorWidget::commit(int index, const QString& text, bool finished)
     QString reason;
     const std::optional<PropertyValue> value = parse(entry, text, reason);
     if (!value) {
-        // Partial numbers are normal while typing; only a finished edit is marked.
-        if (finished && !reason.isEmpty()) {
-            restoreBeforeEdit(index);
-            // The edit handler may have shown the row's value again; the mark stays.
-            if (index < rowCount())
-                setRejected(index, true, reason);
-        }
+        // Partial numbers are normal while typing; only a finished edit is refused.
+        if (finished && !reason.isEmpty())
+            refuse(index, reason);
         return;
     }
     setRejected(index, false);
-    if (finished)
-        rows_[static_cast<std::size_t>(index)].beforeEdit.reset();
     const std::optional<PropertyValue> current = GetProperty(*object_, entry.spec.property);
-    if (current == value)
-        return;
-    if (!finished && !entry.beforeEdit)
-        rows_[static_cast<std::size_t>(index)].beforeEdit = current;
-    if (write(index, *value))
+    if (current != value) {
+        if (!finished && !entry.beforeEdit)
+            rows_[static_cast<std::size_t>(index)].beforeEdit = current;
+        if (!write(index, *value))
+            return;
         emit edited(QString::fromStdString(entry.spec.property));
+    }
+    // The edit handler may have built the page again.
+    if (!finished || index >= rowCount())
+        return;
+    rows_[static_cast<std::size_t>(index)].beforeEdit.reset();
+    // A finished edit shows the value as it is stored ("5,5" as 5.5).
+    load(index, false);
+    endEdit(index);
+}
+
+void InspectorWidget::endEdit(int index)
+{
+    const Entry& entry = rows_[static_cast<std::size_t>(index)];
+    if (isBeingEdited(entry))
+        selectOnPress_ = lineEditOf(entry.editor);
+}
+
+void InspectorWidget::refuse(int index, const QString& reason)
+{
+    // The row goes back to what the object held before the edit: a row that
+    // writes while typed in has written the numbers on the way ("150" wrote
+    // 1 and 15), and none of them was meant.
+    restoreBeforeEdit(index);
+    if (index >= rowCount())
+        return;  // the edit handler built the page again
+    load(index, false);
+    const Entry& entry = rows_[static_cast<std::size_t>(index)];
+    const std::optional<PropertyValue> kept = GetProperty(*object_, entry.spec.property);
+    const QString why = kept ? QStringLiteral("%1; it stays %2").arg(reason, displayText(*kept)) : reason;
+    setRejected(index, true, why);
+    endEdit(index);
+    emit refused(why);
 }
 
 bool InspectorWidget::write(int index, const PropertyValue& value)
@@ -452,7 +586,9 @@ bool InspectorWidget::write(int index, const PropertyValue& value)
     try {
         SetProperty(*object_, entry.spec.property, value);
     } catch (const std::exception& error) {
-        setRejected(index, true, QString::fromUtf8(error.what()));
+        const QString why = QString::fromUtf8(error.what());
+        setRejected(index, true, why);
+        emit refused(why);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QString>
 #include <QTreeWidget>
 
@@ -103,9 +104,12 @@ public:
     // True while the row holds typed text that could not be written.
     bool isRejected(int index) const { return rows_[static_cast<std::size_t>(index)].rejected; }
 
-    // The width of the caption column; the user drags the line between the
-    // captions and the values to change it.
+    // The width of the caption column. The user drags the line between the
+    // captions and the values to change it; that width is the user's, and a
+    // page whose captions need more opens wider (never past the room the
+    // values need) and goes back to the user's width with the next page.
     int captionWidth() const;
+    int userCaptionWidth() const { return userCaptionWidth_; }
     void setCaptionWidth(int width);
 
     // The first row with this caption, or -1.
@@ -118,6 +122,8 @@ signals:
     void edited(const QString& property);
     // The user has dragged the caption column to this width.
     void captionWidthChanged(int width);
+    // A finished edit was not taken; the text says why and what the row keeps.
+    void refused(const QString& why);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,24 +134,41 @@ private:
         QTreeWidgetItem* item = nullptr;
         QWidget* editor = nullptr;
         bool rejected = false;
-        // The value the object held when a row that writes while typing took
-        // the first keystroke of the current edit.
+        // The value the object held when a row that writes while typing
+        // wrote the first value of the current edit; kept until the edit
+        // ends, whatever the page shows again meanwhile.
         std::optional<PropertyValue> beforeEdit;
     };
 
     QWidget* makeEditor(int index);
-    void load(int index);
+    // Shows the row's stored value; with keepTyped, a row the user is typing
+    // in keeps its text while that reads as the stored value.
+    void load(int index, bool keepTyped = true);
     void commit(int index, const QString& text, bool finished);
+    void refuse(int index, const QString& reason);
+    // The row's edit has ended while the row keeps the focus: the next click
+    // into it begins a new one.
+    void endEdit(int index);
     void setRejected(int index, bool rejected, const QString& reason = {});
     bool write(int index, const PropertyValue& value);
     void restoreBeforeEdit(int index);
     std::optional<PropertyValue> parse(const Entry& entry, const QString& text, QString& reason) const;
+    bool isBeingEdited(const Entry& entry) const;
+    QLineEdit* lineEditOf(const QWidget* widget) const;
+    int captionIndent(const QTreeWidgetItem& item) const;
+    void fitCaption(QTreeWidgetItem& item);
+    void wrapCaption(QTreeWidgetItem& item);
+    void wrapCaptions();
 
     QTreeWidget* tree_;
     TObjectBase* object_ = nullptr;
     std::vector<Entry> rows_;
     bool loading_ = false;
     bool draggingSplit_ = false;
+    int userCaptionWidth_;
+    // The editor whose next press begins an edit: it selects the whole value
+    // instead of placing the caret.
+    QPointer<QLineEdit> selectOnPress_;
 };
 
 } // namespace platform

@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -325,7 +326,8 @@ TEST(ObjectTreeCommands, DeleteSelectedAndDeleteAll)
     t.menu(t.root(), "dx_btnTreeDeleteSelected");
     EXPECT_EQ(t.window.FTree->nodeCount(), 5);
 
-    // The shown object lies in the branch: the inspector lets go of it first.
+    // The shown object lies in the branch: the inspector lets go of it first
+    // and shows the study area, the current node afterwards.
     // The selection goes up to the scenario with the arrow keys, which leave
     // the page as it was; the menu opens below the nodes, where the right
     // click keeps the selection.
@@ -344,8 +346,7 @@ TEST(ObjectTreeCommands, DeleteSelectedAndDeleteAll)
     ASSERT_EQ(t.root()->children.size(), 1u);
     EXPECT_EQ(t.root()->children[0].get(), s2);
     EXPECT_EQ(t.window.FNode, t.root());
-    EXPECT_EQ(t.inspector().rowCount(), 0);
-    EXPECT_EQ(t.inspector().object(), nullptr);
+    EXPECT_EQ(t.inspector().object(), t.root()->object.get());
 
     // Delete All: a fresh root, selected, no current node, nothing shown.
     t.dialogs().expectYesNo(QStringLiteral("Are you sure you want to delete all nodes?"), false);
@@ -360,6 +361,75 @@ TEST(ObjectTreeCommands, DeleteSelectedAndDeleteAll)
     EXPECT_EQ(t.inspector().object(), nullptr);
     EXPECT_TRUE(t.window.vstTree->selectionModel()->isSelected(t.window.FTree->indexFromNode(t.root())));
     EXPECT_TRUE(t.dialogs().allAnswered());
+}
+
+// After Delete Selected the study area is the current node and the one
+// highlighted, with its page: the menu and a second Delete Selected act on
+// what the user sees highlighted, not on the next unit the tree moved to.
+TEST(ObjectTreeCommands, AfterDeleteSelectedTheHighlightedNodeIsTheCurrentOne)
+{
+    TreeWindow t;
+    const QString deleteOne = QStringLiteral("Are you sure you want to delete the node?");
+    tree::Node *first = nullptr, *second = nullptr;
+    t.add(t.root(), okScenario, "S1", &first);
+    t.add(t.root(), okScenario, "S2", &second);
+    tree::Node* const scenario = t.root();
+    const auto highlighted = [&t] {
+        const QModelIndexList selected = t.window.vstTree->selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? t.window.FTree->nodeFromIndex(selected.front()) : nullptr;
+    };
+
+    t.dialogs().expectYesNo(deleteOne, true);
+    t.menu(first, "dx_btnTreeDeleteSelected");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scenario->children.size(), 1u);
+    EXPECT_EQ(t.window.FNode, t.root());
+    EXPECT_EQ(highlighted(), t.root());
+    EXPECT_EQ(t.window.FTree->nodeFromIndex(t.window.vstTree->currentIndex()), t.root());
+    EXPECT_EQ(t.inspector().object(), t.root()->object.get());
+
+    // The menu opened where no node lies offers the study area's commands,
+    // and a second Delete Selected deletes nothing.
+    t.openMenuBelowTheNodes();
+    EXPECT_TRUE(t.enabled("dx_btnTreeScenario"));
+    EXPECT_FALSE(t.enabled("dx_btnTreeDelineateQuat"));
+    t.dialogs().expectYesNo(deleteOne, true);
+    t.menuBelowTheNodes("dx_btnTreeDeleteSelected");
+    EXPECT_EQ(scenario->children.size(), 1u);
+    EXPECT_EQ(scenario->children.front().get(), second);
+    EXPECT_TRUE(t.dialogs().allAnswered());
+}
+
+// A name typed into the inspector is the node's caption on the screen at
+// once, for a scenario as for any object.
+TEST(ObjectTreeEdit, ANameTypedInTheInspectorIsTheNodesCaptionAtOnce)
+{
+    TreeWindow t;
+    t.dialogs().expectText(QStringLiteral("Please enter scenario name..."), QStringLiteral("S1"));
+    t.menu(t.root(), "dx_btnTreeScenario");
+    ASSERT_EQ(t.root()->children.size(), 1u);
+    tree::Node* unit = nullptr;
+    tree::Node* scenario = t.root()->children.front().get();
+    t.add(scenario, okUnit, "U", &unit);
+    for (tree::Node* node : {scenario, unit}) {
+        t.click(node);
+        QCoreApplication::processEvents();
+        clicks::ClickIntoInspector(t.window, QStringLiteral("Name"));
+        clicks::TypeAtPace(QStringLiteral("Wet season"));
+        EXPECT_EQ(node->object->ObjName, "Wet season");
+        // What the screen shows of the node is what the tree paints for it now.
+        QWidget* viewport = t.window.vstTree->viewport();
+        const QRect place = t.window.vstTree->visualRect(t.window.FTree->indexFromNode(node));
+        const QImage onScreen = viewport->screen()
+                                    ->grabWindow(t.window.winId(), viewport->mapTo(&t.window, place.topLeft()).x(),
+                                                 viewport->mapTo(&t.window, place.topLeft()).y(), place.width(),
+                                                 place.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage painted = viewport->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(onScreen, painted) << node->object->ObjName << ": the tree still shows the name before";
+        clicks::PressReturn();
+    }
 }
 
 TEST(ObjectTreeTicks, ShapesOfMapBoundObjectsFollowTheirTick)

@@ -206,7 +206,10 @@ TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
         // On the row "Name" of the study area's page, which has an editor.
         const QTreeWidget* rows = inspector.tree();
         ASSERT_GE(rows->topLevelItemCount(), 2);
-        const int y = rows->visualItemRect(rows->topLevelItem(1)).center().y();
+        // Read again after each drag: a caption narrower than its text runs
+        // over two lines, and the rows below move down.
+        const auto nameRow = [rows] { return rows->visualItemRect(rows->topLevelItem(1)).center().y(); };
+        int y = nameRow();
         // A press away from the line between the columns drags nothing.
         QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(start - 30, y));
         QTest::mouseMove(grid, QPoint(start + 50, y));
@@ -219,6 +222,7 @@ TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
         } drags[] = {{start + 60, start + 60}, {grid->width() + 100, grid->width() - 40}, {2, 40}, {start + 40, start + 40}};
         for (const auto& d : drags) {
             // Taken just right of the line, where the row's editor starts.
+            y = nameRow();
             const int from = inspector.captionWidth();
             QWidget* target = grid->childAt(QPoint(from + 2, y));
             ASSERT_NE(target, nullptr) << "no editor beside the line";
@@ -230,6 +234,7 @@ TEST(ToolbarLayout, InspectorCaptionColumnDraggedWiderSurvivesARestart)
             QCoreApplication::processEvents();  // the editors follow the line
         }
         for (const auto& d : drags) {
+            y = nameRow();
             const int from = inspector.captionWidth();
             QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(from - 1, y));
             QTest::mouseMove(grid, QPoint(d.to, y));

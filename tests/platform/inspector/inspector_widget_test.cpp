@@ -1,5 +1,6 @@
 #include "platform/inspector/inspector_widget.h"
 
+#include "base/number_format.h"
 #include "model/object_borehole.h"
 #include "model/object_kinds.h"
 #include "model/object_unit.h"
@@ -235,7 +236,8 @@ TEST(InspectorWidget, EditsABoreholeThroughItsPage)
 
 // A row that writes while it is typed in takes a finished number whole or
 // not at all: a refused one leaves the value the object held before the
-// edit (not the partial numbers written on the way), and says why.
+// edit (not the partial numbers written on the way), shows it again, and
+// says why. A decimal comma reads as the point.
 TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
 {
     TObjectUnit unit;
@@ -243,7 +245,9 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
     unit.ET_Riparian = 2;
     InspectorWidget widget;
     QStringList emitted;
+    QStringList refusals;
     QObject::connect(&widget, &InspectorWidget::edited, [&](const QString& name) { emitted << name; });
+    QObject::connect(&widget, &InspectorWidget::refused, [&](const QString& why) { refusals << why; });
     ProcessObject(unit, widget);
     const int row = widget.findRow("Effective Area (%)");
     ASSERT_TRUE(widget.row(row).autoApply);
@@ -256,12 +260,11 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
     };
     const Case cases[] = {
         {"12.5", 12.5, ""},
-        {"1,5", 12.5, "Effective Area (%): \"1,5\" is not a number; use a point as the decimal separator"},
-        {"1,500", 12.5, "Effective Area (%): \"1,500\" is not a number; use a point as the decimal separator"},
-        {"150", 12.5, "Effective Area (%) must be a number (from 0 to 100)"},
-        {"1e400", 12.5, "Effective Area (%): \"1e400\" is not a number"},
-        {"-3", 12.5, "Effective Area (%) must be a number (from 0 to 100)"},
-        {"", 12.5, "Effective Area (%) needs a number (from 0 to 100)"},
+        {"1,5", 1.5, ""},
+        {"150", 1.5, "Effective Area (%) must be a number (from 0 to 100): 150 was not taken; it stays 1.5"},
+        {"1e400", 1.5, "Effective Area (%): \"1e400\" is not a number; it stays 1.5"},
+        {"-3", 1.5, "Effective Area (%) must be a number (from 0 to 100): -3 was not taken; it stays 1.5"},
+        {"", 1.5, "Effective Area (%) needs a number (from 0 to 100); it stays 1.5"},
         {" 7 ", 7, ""},
     };
     for (const Case& c : cases) {
@@ -270,11 +273,13 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
         QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(editor, &erase);
         emitted.clear();
+        refusals.clear();
         TypeAndReturn(editor, c.typed);
-        EXPECT_EQ(widget.valueText(row), QString::fromLatin1(c.typed));  // shown as typed, never altered
         EXPECT_EQ(unit.ET_Riparian, c.stored);
+        EXPECT_EQ(widget.valueText(row).toStdString(), FormatGeneral(c.stored));  // the value kept, as stored
         EXPECT_EQ(widget.isRejected(row), *c.reason != '\0');
         EXPECT_EQ(editor->parentWidget()->toolTip(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(refusals, *c.reason ? QStringList{QString::fromLatin1(c.reason)} : QStringList{});
         // Whatever was written on the way, the last edit event leaves the stored value.
         if (!emitted.isEmpty()) {
             EXPECT_EQ(emitted.back(), "ET_Riparian");
