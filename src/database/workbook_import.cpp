@@ -247,9 +247,13 @@ private:
             }
             for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
                 workbook::Cell& cell = row.cells[static_cast<size_t>(c)];
+                const int f = target[static_cast<size_t>(c)];
+                if (cell.doubtfulResult && f >= 0) {
+                    ++sheetReport.doubtfulFormulas;
+                    AddOnce(sheetReport.doubtfulFormulaColumns, header[c].trimmed());
+                }
                 if (cell.kind == workbook::CellKind::Empty)
                     continue;
-                const int f = target[static_cast<size_t>(c)];
                 if (f < 0) {
                     if (unnamed[static_cast<size_t>(c)])
                         AddOnce(sheetReport.unnamedColumns, workbook::ColumnLetters(c));
@@ -389,6 +393,15 @@ QStringList WorkbookImportReport::lines(const QString& workbook) const
         if (!s.filledRanges.isEmpty())
             out << QStringLiteral("    merged cells, every cell given the value of the first: %1")
                        .arg(Unquoted(s.filledRanges));
+        if (s.doubtfulFormulas > 0)
+            out << QStringLiteral("    \"%1\": %2 formula cells in the columns %3 were imported as the workbook stores "
+                                  "them, which may not be what the spreadsheet shows: the program that wrote this "
+                                  ".xls stores the result of a formula that gives a text as the number 0, or no "
+                                  "result. Save the workbook as .xlsx from the spreadsheet program and connect it "
+                                  "again.")
+                       .arg(s.sheet)
+                       .arg(s.doubtfulFormulas)
+                       .arg(Listed(s.doubtfulFormulaColumns));
     }
     if (!missingSheets.isEmpty())
         out << QStringLiteral("  Sheets missing, tables left empty: %1").arg(Listed(missingSheets));

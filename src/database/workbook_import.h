@@ -29,6 +29,8 @@ struct SheetImportReport {
     QString lastIgnoredColumn;
     qint64 trimmedTexts = 0;    // text cells that had blanks around them
     QStringList filledRanges;   // merged ranges whose value went to all their cells, such as "A2:A4"
+    qint64 doubtfulFormulas = 0;        // formula cells imported with a stored result that may not be what is shown
+    QStringList doubtfulFormulaColumns; // their columns
 };
 
 struct WorkbookImportReport {

@@ -114,6 +114,76 @@ TEST_P(XlsImport, A1904WorkbookStoresTheDatesItShows)
     EXPECT_NEAR(levels[2][1].toDouble(), At(2101, 6, 30, 23, 59, 59), 1e-9);
 }
 
+// LibreOffice stores the result of a formula that gives a text as the number
+// 0, without the text; Gnumeric stores the text.
+TEST_P(XlsImport, FormulaCellsAreImportedAsStoredAndTheLogNamesThoseThatMayNotHoldWhatIsShown)
+{
+    const bool zeros = QString::fromLatin1(GetParam()) == QStringLiteral("libreoffice");
+    const QString workbook = copy(QStringLiteral("text_formulas_%1.xls").arg(GetParam()));
+    dm.ImportWorkbook(workbook);
+
+    const std::vector<QVariantList> levels =
+        rows("SELECT SiteName, DateTimeMeas, [WaterLevel mbgl], Flag, Comment FROM [Time Waterlevel] ORDER BY rowid");
+    const std::vector<QVariantList> shown = {
+        {"BH1", At(2015, 1, 1, 9), 1.5, "O", "row 2"},
+        {"BH1", At(2015, 2, 1, 9), 0.75, "E", "row 3"},
+        {"BH2", At(2015, 3, 1, 9), 2.25, "O", "typed"},
+        {"BH2", At(2015, 4, 1, 9), 0.0, "E", "typed too"},
+    };
+    ASSERT_EQ(levels.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(levels[i][0], shown[i][0]);
+        EXPECT_NEAR(levels[i][1].toDouble(), shown[i][1].toDouble(), 1e-9);
+        EXPECT_DOUBLE_EQ(levels[i][2].toDouble(), shown[i][2].toDouble());
+        // No value is guessed: the stored number, as the column's text.
+        EXPECT_EQ(levels[i][3].toString(), zeros ? QStringLiteral("0") : shown[i][3].toString());
+        EXPECT_EQ(levels[i][4].toString(), zeros && i < 2 ? QStringLiteral("0") : shown[i][4].toString());
+    }
+
+    const QStringList lines = dm.LastImport().lines(workbook);
+    const QString doubtful = QStringLiteral(
+        "    \"Time Waterlevel\": 7 formula cells in the columns \"Flag\", \"Comment\", \"WaterLevel mbgl\" were "
+        "imported as the workbook stores them, which may not be what the spreadsheet shows: the program that wrote "
+        "this .xls stores the result of a formula that gives a text as the number 0, or no result. Save the workbook "
+        "as .xlsx from the spreadsheet program and connect it again.");
+    if (zeros)
+        EXPECT_TRUE(lines.contains(doubtful)) << lines.join(QLatin1Char('\n')).toStdString();
+    else
+        EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("formula cells"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A formula whose text result is not stored (its STRING record gone): the
+// cell stays empty and the Log counts it.
+TEST(XlsImportFormulas, AFormulaWithoutItsStoredTextIsLeftEmptyAndCounted)
+{
+    QTemporaryDir dir;
+    auto dialogs = MakeScriptedDialogs();
+    TdmMain dm(*dialogs);
+    QFile source(kFixtures + QStringLiteral("text_formulas_gnumeric.xls"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The texts "O" of rows 2 and 4, their records made ones no reader knows.
+    const QByteArray text("\x07\x02\x04\x00\x01\x00\x00O", 8);
+    ASSERT_EQ(bytes.count(text), 2);
+    bytes.replace(text, QByteArray("\xEF\x00\x04\x00\x01\x00\x00O", 8));
+    const QString workbook = dir.filePath(QStringLiteral("no_texts.xls"));
+    QFile out(workbook);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    dm.ImportWorkbook(workbook);
+    QSqlQuery q(dm.adoAccess.database());
+    ASSERT_TRUE(q.exec("SELECT Flag FROM [Time Waterlevel] ORDER BY rowid"));
+    QStringList flags;
+    while (q.next())
+        flags.append(q.value(0).isNull() ? QStringLiteral("(none)") : q.value(0).toString());
+    EXPECT_EQ(flags, QStringList({"(none)", "E", "(none)", "E"}));
+    EXPECT_EQ(dm.LastImport().sheets[0].doubtfulFormulas, 2);
+    EXPECT_EQ(dm.LastImport().sheets[0].doubtfulFormulaColumns, QStringList{"Flag"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, XlsImport, ::testing::Values("libreoffice", "gnumeric"));
 
 } // namespace

@@ -31,6 +31,9 @@ struct Cell {
     double number = 0;
     // Text; Error: the error's code, such as "#N/A".
     QString text;
+    // A formula's cell whose stored result may not be what the spreadsheet
+    // shows: a result its writer stores as the number 0 for a text, or none.
+    bool doubtfulResult = false;
 };
 
 struct Row {
@@ -51,6 +54,7 @@ struct Row {
         for (Cell& cell : cells) {
             cell.kind = CellKind::Empty;
             cell.text.clear();
+            cell.doubtfulResult = false;
         }
         ignoredCells = 0;
         lastIgnoredColumn = -1;

@@ -15,6 +15,12 @@ constexpr std::uint16_t kBiff5 = 0x0500;
 constexpr std::uint16_t kGlobals = 0x0005;
 constexpr std::uint16_t kChartSheet = 0x0020;
 constexpr int kVisualBasicModule = 6;
+// The build and year of Excel 97 in a workbook's first record. LibreOffice
+// (and other writers that compute no formulas) stamp their workbooks so, and
+// store the result of a formula that gives a text as the number 0, without
+// the text.
+constexpr std::uint16_t kExcel97Build = 0x0DBB;
+constexpr std::uint16_t kExcel97Year = 0x07CC;
 
 // Fixed bounds, so that no workbook can take the reader past them. The
 // shared texts of a real workbook are a few megabytes.
@@ -159,11 +165,13 @@ private:
                 continue;
             }
             if (type == biff::kEof) {
+                noStoredText(row);
                 ended_ = true;
                 return !row.isEmpty() || row.ignoredCells > 0;
             }
             if (!IsCell(type))
                 continue;
+            noStoredText(row);
             Need(records_, 6, "cell");
             const int number = records_.u16(0) + 1;
             recordRow_ = number;
@@ -179,7 +187,6 @@ private:
                 row.clear();
                 row.number = lastRow_ = number;
             }
-            pendingColumn_ = -1;
             readCell(row, width);
         }
         throw ReadFailure(QStringLiteral("the file is cut short before the sheet's end"));
@@ -263,7 +270,10 @@ private:
         case biff::kFormula: {
             Need(records_, 14, "formula");
             if (records_.u16(12) != 0xFFFF) {
-                setNumber(row, width, column, style, records_.f64(6));
+                const double value = records_.f64(6);
+                setNumber(row, width, column, style, value);
+                if (value == 0 && book_.textResultsAsZero_ && (width < 0 || column < width))
+                    row.cells[static_cast<size_t>(column)].doubtfulResult = true;
                 break;
             }
             switch (records_.data()[6]) {
@@ -295,6 +305,14 @@ private:
             cell.kind = CellKind::Boolean;
             cell.number = value != 0;
         }
+    }
+
+    // A formula said its result is a text, and no text followed it.
+    void noStoredText(Row& row)
+    {
+        if (pendingColumn_ >= 0)
+            row.cells[static_cast<size_t>(pendingColumn_)].doubtfulResult = true;
+        pendingColumn_ = -1;
     }
 
     void setFormulaText(Row& row)
@@ -358,6 +376,7 @@ void XlsBook::readGlobals(BiffRecords& records)
                         .arg(path_)
                         .arg(version, 4, 16, QLatin1Char('0')));
     biff8_ = version == kBiff8;
+    textResultsAsZero_ = records.size() >= 8 && records.u16(4) == kExcel97Build && records.u16(6) == kExcel97Year;
     NumberFormats formats;
     std::vector<std::uint16_t> styleFormats;
     std::vector<std::pair<qint64, QString>> places; // every sheet's place, VB modules too

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<CompoundFile> file_;
     std::unique_ptr<CodePage> codePage_;
     bool biff8_ = true;
+    bool textResultsAsZero_ = false; // its writer stores a formula's text result as the number 0
     bool date1904_ = false;
     Progress progress_;
     qint64 globalsEnd_ = 0; // where the first sheet starts
