@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -408,6 +409,18 @@ inline void ClickButton(QAbstractButton& button)
     ASSERT_TRUE(button.isEnabled()) << button.text().toStdString() << " is disabled";
     const bool box = qobject_cast<QRadioButton*>(&button) || qobject_cast<QCheckBox*>(&button);
     QTest::mouseClick(&button, Qt::LeftButton, {}, box ? QPoint(6, button.height() / 2) : button.rect().center());
+}
+
+// A click on a button delivered as the window system delivers it, to the
+// window under the pointer: an open popup (a completion list) sees it first,
+// as it does for a user.
+inline void ClickThroughWindow(QAbstractButton& button)
+{
+    ASSERT_TRUE(button.isVisible()) << button.text().toStdString() << " is not shown";
+    ASSERT_TRUE(button.isEnabled()) << button.text().toStdString() << " is disabled";
+    QWindow* window = button.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, button.mapTo(button.window(), button.rect().center()));
 }
 
 // The item of this caption clicked in a list (scrolled into view): it

@@ -7,6 +7,7 @@
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
 #include "platform/archive/zip_archive.h"
+#include "platform/widgets/completion_clicks.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -420,6 +421,9 @@ void PreparePreviewWindow(QPrintPreviewDialog& window)
     window.setWindowState(Qt::WindowMaximized);
     if (auto* pages = window.findChild<QPrintPreviewWidget*>())
         pages->setZoomMode(QPrintPreviewWidget::FitInView);
+    // Its print dialog's "Print" acts on the first click after a file name
+    // was typed, also while the name's suggestions are open.
+    platform::PassClicksPastCompletionsOfDialogs(window);
 }
 
 PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)

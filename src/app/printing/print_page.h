@@ -109,8 +109,9 @@ private:
 };
 
 // Readies the preview window: caption "Print Preview", nearly the whole of the
-// screen's free area even where no window manager maximises it, and the page
-// fitted to the window.
+// screen's free area even where no window manager maximises it, the page
+// fitted to the window, and its print dialog's buttons acting on the first
+// click after typing.
 void PreparePreviewWindow(QPrintPreviewDialog& window);
 
 // The separate preview window (caption "Print Preview", maximised) from which

@@ -21,7 +21,10 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QCompleter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QToolBar>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QFontDialog>
@@ -475,6 +478,64 @@ TEST_F(PrintDialogTest, PrintsToAPdfFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll() == before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
+}
+
+// "Preview", the preview window's "Print", a PDF file's name typed while its
+// folder holds a name it begins (its suggestion list is open), then one click
+// on the print dialog's "Print": the page is printed to the name as typed.
+TEST_F(PrintDialogTest, FirstClickOnPrintAfterTypingTheFileNamePrints)
+{
+    PrintPreviewSimple window;
+    window.failed = [](const QString& reason) { ADD_FAILURE() << reason.toStdString(); };
+    form.gisPrintPreviewSimple->open = window.open;
+    {
+        QFile earlier(dir.filePath(QStringLiteral("page.pdf.old")));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    }
+    const QString typed = dir.filePath(QStringLiteral("page.pdf"));
+    Show();
+
+    clicks::WhenModal<QPrintDialog> print([&](QPrintDialog& dialog) {
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            printers && printers->currentText() != QStringLiteral("Print to File (PDF)"))
+            clicks::PickFromList(*printers, QStringLiteral("Print to File (PDF)"));
+        auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(file->completer(), nullptr);
+        QWidget* suggestions = file->completer()->popup();
+        // Typed at a person's pace: the names of each folder come in the
+        // background while the path is typed.
+        clicks::TypeOver(*file, QString(), false);
+        for (const QChar letter : typed) {
+            QTest::keyClicks(file, QString(letter));
+            QTest::qWait(30);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->isVisible(); }, 2000)) << "no suggestion list opened";
+        ASSERT_EQ(file->text(), typed);
+        QPushButton* printButton = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        clicks::ClickThroughWindow(*printButton);
+        EXPECT_FALSE(dialog.isVisible()) << "the first click on Print did nothing";
+        if (dialog.isVisible())
+            clicks::ClickThroughWindow(*printButton);
+    });
+    clicks::WhenModal<QPrintPreviewDialog> preview([&](QPrintPreviewDialog& shown) {
+        QAction* printAction = nullptr;
+        for (QAction* action : shown.findChild<QToolBar*>()->actions())
+            if (action->text() == QStringLiteral("Print"))
+                printAction = action;
+        ASSERT_NE(printAction, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(shown.findChild<QToolBar*>()->widgetForAction(printAction));
+        ASSERT_NE(button, nullptr);
+        clicks::ClickButton(*button);
+        ASSERT_EQ(print.answered(), 1);
+    });
+    Click(*form.btnPreview);
+    ASSERT_EQ(preview.answered(), 1);
+
+    QFile pdf(typed);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "nothing printed to " << typed.toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("page.pdf.old"))).size(), 0) << "the suggestion was taken";
 }
 
 // The catchments the program starts with, half transparent and labelled with
