@@ -282,8 +282,15 @@ TEST_F(MapView, ThreeDShowsTheMapInPerspectiveAndTheWheelMovesTheCamera)
 {
     gis.btnMiniAdd->trigger();
     map->setVisibleExtent(gis::Extent(2, 2, 8, 8));
+    const gis::Extent flat = map->visibleExtent();
     gis.btnView3D->trigger();
     ASSERT_TRUE(map->view3D());
+    // The first view shows the flat view's width across its centre.
+    const std::optional<QPointF> west = map->project3D({flat.xmin, flat.center().y});
+    const std::optional<QPointF> east = map->project3D({flat.xmax, flat.center().y});
+    ASSERT_TRUE(west && east);
+    EXPECT_NEAR(west->x(), 0, 1e-6);
+    EXPECT_NEAR(east->x(), map->width(), 1e-6);
     EXPECT_TRUE(status->isHidden());
     EXPECT_TRUE(toolbar->isHidden());
     EXPECT_TRUE(attrib->isHidden());

@@ -427,13 +427,12 @@ void Viewer::paintEvent(QPaintEvent*)
 void Viewer::setView3D(bool on)
 {
     if (on && !view3D_) {
+        // As far from the view's centre as shows the flat view's width across it.
         const Extent visible = visibleExtent();
-        double height = std::max(visible.width(), visible.height());
-        if (!(height > 0) || !std::isfinite(height))
-            height = 1;
-        const Point c = visible.center();
-        firstCamera_ = Camera{c.x, c.y - height * std::tan(kFirstTilt * std::numbers::pi / 180), height, 0,
-                              kFirstTilt};
+        double distance = visible.width() / 2 / std::tan(Perspective::kHalfFovDegrees * std::numbers::pi / 180);
+        if (!(distance > 0) || !std::isfinite(distance))
+            distance = 1;
+        firstCamera_ = Camera::Looking(visible.center(), distance, 0, kFirstTilt);
         camera_ = firstCamera_;
     }
     view3D_ = on;

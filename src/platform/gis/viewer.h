@@ -115,7 +115,8 @@ public:
     using Camera = gis::Camera;
     bool view3D() const { return view3D_; }
     // Switching on places the camera (the first 3D view) looking north, 45
-    // degrees down, so that the visible extent fills the view. While on, the
+    // degrees down at the visible extent's centre, from where the view shows
+    // the extent's width across its centre. While on, the
     // built-in zoom and drag modes and the editor's mouse rest; a left drag
     // turns and tilts the camera, and keys work it (see keyPressEvent).
     void setView3D(bool on);
