@@ -489,7 +489,14 @@ void ReplaceTogether(const QString& folder, const FileSet& given)
         CompleteJournalsLocked(each, locks);
 
     static QAtomicInt counter;
-    const QString first = set.renames.empty() ? QStringLiteral("set") : QFileInfo(set.renames.front().second).fileName();
+    // Named after the set's first file in the journal's folder (a project's
+    // journal after the project), so a user who sees it knows whose it is.
+    QString first = set.renames.empty() ? QStringLiteral("set") : QFileInfo(set.renames.front().second).fileName();
+    for (const auto& [staged, target] : set.renames)
+        if (FolderKey(FolderOf(target)) == FolderKey(home)) {
+            first = QFileInfo(target).fileName();
+            break;
+        }
     const QString name = QStringLiteral(".%1.karvelin-%2-%3.renames")
                              .arg(first)
                              .arg(QCoreApplication::applicationPid())

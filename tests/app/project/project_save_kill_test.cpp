@@ -150,22 +150,29 @@ TEST(ProjectSaveKill, TheTreeAndALayerElsewhereAreAlwaysFromOneSave)
     const FolderState versionA = p.state();
     ASSERT_NE(versionA, versionB);
     ASSERT_EQ(Names(versionA), Names(versionB));
-    // Kill moments spread over about two saves.
+    // Kill moments spread over a save and the start of the next, so that
+    // they fall while files are written, while they are put in place and
+    // between two saves.
     const long oneSave = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<long> delay(1, 2 * oneSave + 1);
-    int seen[2] = {0, 0};
+    std::uniform_int_distribution<long> delay(1, oneSave + oneSave / 4 + 1);
+    // Each round's saves start with the version the disk does not hold, so
+    // that a kill in the first save shows as the old version or the new one.
+    char onDisk = 'A';
+    int kept = 0;
     for (int round = 0; round < kRounds; ++round) {
         const long microseconds = delay(random);
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << microseconds << " µs");
+        const char first = onDisk == 'A' ? 'B' : 'A';
         int saves = 0;
         ASSERT_TRUE(kill_child::RunUntilKilled(microseconds, [&] {
-            p.makeVersion(++saves % 2 ? 'B' : 'A');
+            p.makeVersion(saves++ % 2 ? onDisk : first);
             p.window->ProjectSave();
         }));
         p.age();
+        char now = '?';
         if (round % 2 == 0) {
             // The next start, which opens nothing, completes or clears what
             // the killed save left in both folders.
@@ -174,18 +181,20 @@ TEST(ProjectSaveKill, TheTreeAndALayerElsewhereAreAlwaysFromOneSave)
                           return 0;
                       }),
                       0);
-            const FolderState now = p.state();
-            ASSERT_TRUE(now == versionA || now == versionB) << Names(now).join(QLatin1Char(' ')).toStdString();
-            ++seen[now == versionB];
+            const FolderState state = p.state();
+            ASSERT_TRUE(state == versionA || state == versionB) << Names(state).join(QLatin1Char(' ')).toStdString();
+            now = state == versionA ? 'A' : 'B';
         } else {
             const int opened = kill_child::InNewProcess([&] { return p.opened(); });
             ASSERT_TRUE(opened == 10 || opened == 11) << "opened " << opened;
-            EXPECT_EQ(p.state(), opened == 10 ? versionA : versionB);
-            ++seen[opened - 10];
+            now = opened == 10 ? 'A' : 'B';
+            EXPECT_EQ(p.state(), now == 'A' ? versionA : versionB);
         }
+        kept += now == onDisk;
+        onDisk = now;
     }
-    RecordProperty("previous_save", seen[0]);
-    RecordProperty("new_save", seen[1]);
+    // How often the kill kept the old version (recorded for the benchmark notes).
+    RecordProperty("old_version_kept", kept);
 }
 
 TEST(ProjectSaveKill, StartUpCompletesASaveCutOffInARecentProjectBeforeAnythingOpens)
