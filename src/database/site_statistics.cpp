@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -16,6 +17,44 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+namespace {
+
+// A value of the parameter's column stored as a text that is not a number
+// (a path, a remark): no statistic can be had from the column.
+struct NotANumber {
+    std::string site;
+    std::string text;
+};
+
+// True for a text that reads whole as a number, as SQLite turns it into one.
+bool IsNumberText(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty())
+        return false;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+QString Shortened(const QString& text) { return text.size() > 60 ? text.left(60) + QStringLiteral("...") : text; }
+
+[[noreturn]] void ThrowNotNumbers(const QString& table, const QString& column, const QString& site, const QString& text)
+{
+    throw db::Error(QStringLiteral("The column \"%1\" of \"%2\" does not hold numbers (%3\"%4\"): no statistics "
+                                   "can be had from it. Choose a column of numbers as the parameter.")
+                        .arg(column, table,
+                             site.isEmpty() ? QString() : QStringLiteral("the site \"%1\" has ").arg(site),
+                             Shortened(text)));
+}
+
+} // namespace
 
 SiteStatistics::SiteStatistics(db::Connection& connection) : connection_(connection) {}
 
@@ -137,6 +176,15 @@ double SiteStatistics::valueQuery(const QString& function, const QString& alias,
     query.setParameter(QStringLiteral("StartDate"), window.StartDate);
     query.setParameter(QStringLiteral("StopDate"), window.StopDate);
     query.open();
+    // The smallest, largest or last of a text column is a text.
+    if (!query.eof()) {
+        const QVariant value = query.value(0);
+        if (!value.isNull() && value.typeId() == QMetaType::QString &&
+            !IsNumberText(value.toString().toStdString())) {
+            query.close();
+            ThrowNotNumbers(table, param, site, value.toString());
+        }
+    }
     const double result = query.eof() ? 0.0 : query.asFloat(0);
     query.close();
     return result;
@@ -267,6 +315,15 @@ PartScan ScanPart(sqlite3* h, const QByteArray& sql, const DateWindow* window, l
     while ((step = sqlite3_step(s)) == SQLITE_ROW) {
         if (tick && (++rows & 0xFFFF) == 0)
             tick();
+        // Asked before any reading as a number, which changes the type it reports.
+        if (sqlite3_column_type(s, 2) == SQLITE_TEXT) {
+            const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                                        static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+            if (!IsNumberText(text)) {
+                const char* site = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                throw NotANumber{site ? site : "", std::string(text)};
+            }
+        }
         if (!window) {
             // The whole series: its span, and every value in it.
             const double day = sqlite3_column_double(s, 1);
@@ -356,27 +413,32 @@ SiteStatistics::SiteScan SiteStatistics::DataSiteValues(const QString& ATable, c
     const bool split = readers > 1 && file && *file && sqlite3_get_autocommit(h);
 
     std::vector<PartScan> parts;
-    if (!split) {
-        parts.push_back(ScanPart(h, text, AWindow, firstRow, lastRow, ATick));
-    } else {
-        const std::string path(file);
-        std::vector<std::future<PartScan>> running;
-        const long long each = (rows + readers - 1) / readers;
-        for (int i = 0; i < readers; ++i) {
-            const long long from = firstRow + i * each;
-            const long long to = std::min(lastRow, from + each - 1);
-            running.push_back(std::async(std::launch::async, [path, text, AWindow, from, to] {
-                const ReaderConnection reader(path.c_str());
-                return ScanPart(reader.handle, text, AWindow, from, to, {}); ScanPart(reader.handle, text, AWindow, from, to, {});
-            }));
+    try {
+        if (!split) {
+            parts.push_back(ScanPart(h, text, AWindow, firstRow, lastRow, ATick));
+        } else {
+            const std::string path(file);
+            std::vector<std::future<PartScan>> running;
+            const long long each = (rows + readers - 1) / readers;
+            for (int i = 0; i < readers; ++i) {
+                const long long from = firstRow + i * each;
+                const long long to = std::min(lastRow, from + each - 1);
+                running.push_back(std::async(std::launch::async, [path, text, AWindow, from, to] {
+                    const ReaderConnection reader(path.c_str());
+                    return ScanPart(reader.handle, text, AWindow, from, to, {});
+                }));
+            }
+            for (auto& part : running) {
+                while (part.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+                    if (ATick)
+                        ATick();
+            }
+            for (auto& part : running)
+                parts.push_back(part.get());  // rethrows a reader's failure
         }
-        for (auto& part : running) {
-            while (part.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
-                if (ATick)
-                    ATick();
-        }
-        for (auto& part : running)
-            parts.push_back(part.get());  // rethrows a reader's failure
+    } catch (const NotANumber& value) {
+        ThrowNotNumbers(ATable, db::FindName(columns, AParam), QString::fromStdString(value.site),
+                        QString::fromStdString(value.text));
     }
 
     SiteScan scan;

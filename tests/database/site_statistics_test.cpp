@@ -121,6 +121,23 @@ TEST_F(SiteStatisticsTest, DatesSeriesAndFailures)
     // A text column whose values are not numbers fails.
     connection.exec("INSERT INTO [Time Waterlevel] ([SiteName],[DateTimeMeas],[Comment]) VALUES ('BH1', 42064, 'dry')");
     EXPECT_THROW(stats.DataMaxValue("Time Waterlevel", "Comment", "BH1", kMarch), db::Error);
+    // The pass of every site fails too, naming the column, with the window and without.
+    for (const DateWindow* window : {&kMarch, static_cast<const DateWindow*>(nullptr)}) {
+        try {
+            stats.DataSiteValues("Time Waterlevel", "comment", window);
+            ADD_FAILURE() << "no failure";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), "The column \"Comment\" of \"Time Waterlevel\" does not hold numbers (the site "
+                                   "\"BH1\" has \"dry\"): no statistics can be had from it. Choose a column of "
+                                   "numbers as the parameter.");
+        }
+    }
+    // Texts that are numbers (a TEXT(4) column of yields) count as their numbers.
+    connection.exec("INSERT INTO [BH Yield] ([SiteName],[DateTimeMeas],[Yield L/s]) VALUES ('BH1', 42065, '2.5'), "
+                    "('BH1', 42066, '1.5')");
+    EXPECT_EQ(stats.DataSiteValues("BH Yield", "Yield L/s", &kMarch).values.value("bh1").Max, 2.5);
+    EXPECT_EQ(stats.DataSiteValues("BH Yield", "Yield L/s", &kMarch).values.value("bh1").Avg, 2);
+    EXPECT_EQ(stats.DataMaxValue("BH Yield", "Yield L/s", "BH1", kMarch), 2.5);
 }
 
 // A pass split between readers of their own joins its parts as one pass

@@ -61,12 +61,23 @@ bool TfrmMain::ParamSelect(QString& ATable, QString& AField)
     frmParam->SetSelection(ATable, AField);
     if (ModalExec(*frmParam) != QDialog::Accepted)
         return false;
+    const QString tableBefore = ATable;
+    const QString fieldBefore = AField;
     if (frmParam->cx_rgpTables->itemIndex() >= 0 && frmParam->cx_rgpFields->itemIndex() >= 0) {
         ATable = frmParam->cx_rgpTables->selectedCaption();
         AField = frmParam->cx_rgpFields->selectedCaption();
     }
     if (ATable == FPriTable && !ATable.isEmpty() && !AField.isEmpty()) {
-        SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+        try {
+            SitesFollow(FRibbon->value(QStringLiteral("cx_cbxDateFilter")).toBool());
+        } catch (...) {
+            // A parameter without statistics (a column of texts) ends the
+            // refresh: the sites keep the parameter they show.
+            ATable = tableBefore;
+            AField = fieldBefore;
+            FRibbon->setGroupCaption(QStringLiteral("dx_barMonitorParams"), QStringLiteral("Parameter:") + FPriField);
+            throw;
+        }
         return true;
     }
     return false;

@@ -324,6 +324,46 @@ TEST(MonitoringTab, SelectChoosesThePrimaryParameterAndRefreshesTheSites)
     EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
+// "Path" of "Time File" holds texts: taken as the parameter, the refresh
+// fails naming the column, and the sites keep the parameter they showed.
+TEST(MonitoringTab, AParameterWhoseValuesAreNotNumbersEndsTheRefreshNamingTheColumn)
+{
+    Window w([](db::Connection& c) {
+        FillChemistry(c);
+        for (const char* site : {"A", "B"}) {
+            db::Query q(&c);
+            q.addLine(QStringLiteral("INSERT INTO [Time File] ([SiteName],[DateTimeMeas],[Title],[Path]) "
+                                     "VALUES (:S,:D,'log',:P)"));
+            q.setParameter(QStringLiteral("S"), QString::fromLatin1(site));
+            q.setParameter(QStringLiteral("D"), D(2015, 3, 2));
+            q.setParameter(QStringLiteral("P"), QStringLiteral("/data/logs/%1.pdf").arg(QLatin1String(site)));
+            q.execSql();
+        }
+    });
+    TfrmMain& m = *w.window;
+    w.select("Time Chemistry", "EC mS/m");
+    ASSERT_EQ(w.number("A", "Maximum"), 50);
+
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "the date filter on" : "the date filter off");
+        clicks::ClickTab(w.ribbon(), QStringLiteral("Monitoring"));
+        clicks::SetDown(w.ribbon(), "cx_cbxDateFilter", filtered);
+        w.dialogs().expectMessage(MessageIcon::Error,
+                                  QStringLiteral("db::Error: ") +
+                                      QStringLiteral("The column \"Path\" of \"Time File\" does not hold numbers (the "
+                                                     "site \"A\" has \"/data/logs/A.pdf\"): no statistics can be had "
+                                                     "from it. Choose a column of numbers as the parameter."));
+        w.select("Time File", "Path");
+        EXPECT_TRUE(w.dialogs().allAnswered());
+        EXPECT_EQ(m.FPriTable, QStringLiteral("Time Chemistry"));
+        EXPECT_EQ(m.FPriField, QStringLiteral("EC mS/m"));
+        EXPECT_EQ(m.Ribbon()->groupCaption(QStringLiteral("dx_barMonitorParams")), QStringLiteral("Parameter:EC mS/m"));
+        EXPECT_EQ(w.attribute("A", "Parameter"), QStringLiteral("EC mS/m"));
+        EXPECT_EQ(w.number("A", "Minimum"), 5);
+        EXPECT_EQ(w.number("A", "Maximum"), 50);
+    }
+}
+
 TEST(MonitoringTab, StatisticTogglesKeepOneDownAndRepaintWithTheirStatistic)
 {
     Window w(FillChemistry);
