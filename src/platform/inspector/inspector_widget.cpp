@@ -156,12 +156,18 @@ InspectorWidget::InspectorWidget(QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_->header()->setStretchLastSection(true);
+    // The values fill the grid beside the captions. The header's own
+    // stretching is not used: a hidden header is never told the grid's
+    // width, so its last column kept 100 pixels and ran past a narrow dock.
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setMinimumSectionSize(kMinimumColumn);
     tree_->setColumnWidth(0, kFirstCaptionWidth);
     tree_->setWordWrap(true);
     connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int section) {
-        if (section == 0)
-            wrapCaptions();
+        if (section != 0)
+            return;
+        wrapCaptions();
+        fitValues();
     });
     tree_->viewport()->installEventFilter(this);
     tree_->viewport()->setMouseTracking(true);
@@ -192,7 +198,11 @@ int InspectorWidget::captionIndent(const QTreeWidgetItem& item) const
 void InspectorWidget::fitCaption(QTreeWidgetItem& item)
 {
     const int needed = captionIndent(item) + QFontMetrics(item.font(0)).horizontalAdvance(item.text(0));
-    const int room = isVisible() ? std::max(width() - kValueRoom, userCaptionWidth_) : needed;
+    // The values' room is kept beside a vertical scroll bar, whether or not
+    // the page will need one.
+    const int grid = tree_->width() - 2 * tree_->frameWidth() -
+                     tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree_);
+    const int room = isVisible() ? std::max(grid - kValueRoom, userCaptionWidth_) : needed;
     const int wanted = std::min(needed, room);
     if (wanted > captionWidth())
         tree_->setColumnWidth(0, wanted);  // wraps the captions again
@@ -213,6 +223,13 @@ void InspectorWidget::wrapCaption(QTreeWidgetItem& item)
     }
     if (item.sizeHint(0) != size)
         item.setSizeHint(0, size);
+}
+
+void InspectorWidget::fitValues()
+{
+    const int values = std::max(tree_->viewport()->width() - captionWidth(), kMinimumColumn);
+    if (tree_->columnWidth(1) != values)
+        tree_->setColumnWidth(1, values);
 }
 
 void InspectorWidget::wrapCaptions()
@@ -282,6 +299,10 @@ bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         if (!draggingSplit_ && widget == viewport)
             viewport->unsetCursor();
+        break;
+    case QEvent::Resize:
+        if (widget == viewport)
+            fitValues();
         break;
     default:
         break;

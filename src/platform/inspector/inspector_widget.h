@@ -159,6 +159,7 @@ private:
     void fitCaption(QTreeWidgetItem& item);
     void wrapCaption(QTreeWidgetItem& item);
     void wrapCaptions();
+    void fitValues();
 
     QTreeWidget* tree_;
     TObjectBase* object_ = nullptr;

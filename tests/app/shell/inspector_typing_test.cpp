@@ -16,6 +16,7 @@
 
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -221,8 +222,8 @@ TEST(InspectorTyping, ARowNotShownAgainKeepsOnlyAWholeTypedNumber)
 
 // Every caption of a page shows whole when the page opens: the caption
 // column widens for it as far as leaves the values their room, and a caption
-// still longer runs over two lines. A page of short captions goes back to the
-// width the user gave the column.
+// still longer runs over two lines; the values fill the rest of the grid. A
+// page of short captions goes back to the width the user gave the column.
 TEST(InspectorTyping, EveryCaptionOfAPageShowsWhole)
 {
     InspectorWindow w;
@@ -236,6 +237,8 @@ TEST(InspectorTyping, EveryCaptionOfAPageShowsWhole)
         QCoreApplication::processEvents();
         EXPECT_EQ(captionsNotWhole(grid), "") << node->object->ObjName;
         EXPECT_GT(w.inspector().captionWidth(), first) << node->object->ObjName;
+        // The values fill the rest of the grid and no further: it does not scroll sideways.
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible()) << node->object->ObjName;
     }
     clicks::ClickTreeNode(w.window, w.window.FTree->topLevel().front().get());
     EXPECT_EQ(w.inspector().captionWidth(), first);
