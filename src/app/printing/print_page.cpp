@@ -3,13 +3,17 @@
 #include "map/map_controls.h"
 #include "platform/gis/layer.h"
 #include "platform/gis/markers.h"
+#include "platform/gis/render.h"
 #include "platform/gis/shape.h"
 #include "platform/gis/view_transform.h"
 #include "platform/gis/viewer.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/widgets/completion_clicks.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,7 +25,9 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -181,7 +187,12 @@ void DrawMapInBox(const gis::Viewer& viewer, QPainter& painter, const gis::Exten
         painter.save();
         painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.translate(box.topLeft());
-        viewer.render(painter, extent, box.size().toSize());
+        // Without the viewer's kept coordinates and label pictures, which
+        // belong to the window's thread: a page is drawn on a worker.
+        const QPaintDevice* device = painter.device();
+        gis::RenderOptions options = viewer.renderOptions(device ? device->logicalDpiX() : dpi);
+        options.cache = nullptr;
+        gis::RenderLayers(painter, viewer.layers(), extent, box.size().toSize(), options);
         painter.restore();
     }
     painter.save();
@@ -346,6 +357,55 @@ QString PrintPage(QPrinter& printer, const PageDrawer& draw)
     return {};
 }
 
+namespace {
+
+// Keeps the user's clicks and keys from every window while a page is drawn
+// (a second print could start on the same printer); painting goes on.
+class InputHold : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+QString PrintPageAwayFromTheWindow(QPrinter& printer, const PageDrawer& draw, QWidget* over)
+{
+    InputHold hold;
+    QCoreApplication::instance()->installEventFilter(&hold);
+    QProgressDialog progress(QStringLiteral("Drawing the page..."), QString(), 0, 0, over);
+    progress.setWindowTitle(QStringLiteral("Print"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setCancelButton(nullptr);
+    // Shown only when the page takes long.
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    QEventLoop loop;
+    QString reason;
+    std::thread worker([&] {
+        reason = PrintPage(printer, draw);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    QCoreApplication::instance()->removeEventFilter(&hold);
+    return reason;
+}
+
 // ---------------------------------------------------------------- page preview
 
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
@@ -433,8 +493,17 @@ PrintPreviewSimple::PrintPreviewSimple(QObject* parent) : QObject(parent)
         printer.setPageLayout(DefaultPageLayout());
         QPrintPreviewDialog window(&printer);
         PreparePreviewWindow(window);
-        QObject::connect(&window, &QPrintPreviewDialog::paintRequested, [this, &drawer](QPrinter* target) {
-            const QString reason = PrintPage(*target, drawer);
+        QObject::connect(&window, &QPrintPreviewDialog::paintRequested, [this, &drawer, &window](QPrinter* target) {
+            // Meanwhile the map shows its last picture, and the preview, whose
+            // earlier pages the printer drops as it starts anew, is not painted.
+            const QPointer<gis::Viewer> map = viewer_;
+            if (map)
+                map->lock();
+            window.setUpdatesEnabled(false);
+            const QString reason = PrintPageAwayFromTheWindow(*target, drawer, &window);
+            window.setUpdatesEnabled(true);
+            if (map)
+                map->unlock();
             if (!reason.isEmpty() && failed)
                 failed(reason);
         });

@@ -74,6 +74,11 @@ QImage RenderPageImage(const PageDrawer& draw, const QPageLayout& layout, double
 // reason when the page could not be printed, else empty.
 QString PrintPage(QPrinter& printer, const PageDrawer& draw);
 
+// The same with the page drawn on a worker thread while the windows repaint,
+// the user's input held, and a progress window over `over` when it takes
+// long. Whatever the drawer reads must not change meanwhile.
+QString PrintPageAwayFromTheWindow(QPrinter& printer, const PageDrawer& draw, QWidget* over);
+
 // The page preview shown in a window's client area: the sheet on grey.
 // Each call to preview draws the page once; the picture stays until the next.
 class PagePreview : public QWidget {

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QCompleter>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPrintPreviewDialog>
 #include <QToolBar>
 #include <QPrintPreviewWidget>
@@ -36,7 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <set>
 
@@ -176,6 +180,53 @@ TEST(PrintPreviewWindow, OpensOnItsScreenWithThePageFitted)
     EXPECT_GT(view->zoomFactor(), fitted * 0.8);
     EXPECT_LE(view->zoomFactor(), fitted * 1.01);
     window.close();
+}
+
+// A page that takes long is drawn while the window's events go on (a timer
+// keeps ticking, so windows repaint) under a progress window, and prints.
+TEST(PrintPageAwayFromTheWindow, ShowsProgressAndKeepsTheWindowAliveWhileALongPageIsDrawn)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("long.pdf")));
+    printer.setPageLayout(DefaultPageLayout());
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    std::atomic<bool> release{false};
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    bool progressShown = false;
+    int ticksWhileDrawing = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (progressShown || !qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+            return;
+        progressShown = true;
+        ticksWhileDrawing = ticks;
+        release = true;
+    });
+    watch.start(20);
+
+    const QString reason = PrintPageAwayFromTheWindow(
+        printer,
+        [&release](QPainter& painter, const QRectF& area, double) {
+            for (int waited = 0; !release && waited < 500; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            painter.drawRect(area);
+        },
+        &window);
+    EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+    EXPECT_TRUE(progressShown) << "no progress window while the page was drawn";
+    EXPECT_GT(ticksWhileDrawing, 20) << "the window's events stood still";
+    EXPECT_TRUE(release) << "the page was drawn before its progress showed";
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
 }
 
 // The dialog as the main window binds it: a viewer showing (0, 0) - (100, 75)
