@@ -520,25 +520,24 @@ std::optional<PropertyValue> InspectorWidget::parse(const Entry& entry, const QS
     const std::optional<PropertyValue> current = GetProperty(*object_, entry.spec.property);
     if (current && text.trimmed() == displayText(*current))
         return current;
-    const QString caption = QString::fromStdString(entry.spec.caption);
+    // The reason follows the row's caption and the value it keeps.
     const QString typed = text.trimmed();
     const std::optional<double> number = parseNumber(text);
     if (!number) {
         if (typed.isEmpty())
-            reason = QStringLiteral("%1 needs a number%2").arg(caption, rangeText(entry.spec));
+            reason = QStringLiteral("it needs a number%1").arg(rangeText(entry.spec));
         else
-            reason = QStringLiteral("%1: \"%2\" is not a number").arg(caption, typed);
+            reason = QStringLiteral("\"%1\" is not a number").arg(typed);
         return std::nullopt;
     }
     if ((entry.spec.min && *number < *entry.spec.min) || (entry.spec.max && *number > *entry.spec.max)) {
-        reason = QStringLiteral("%1 must be a number%2: %3 was not taken").arg(caption, rangeText(entry.spec), typed);
+        reason = QStringLiteral("%1 is outside its range%2").arg(typed, rangeText(entry.spec));
         return std::nullopt;
     }
     if (info->type == PropertyType::Integer) {
         if (*number != std::trunc(*number) || *number < std::numeric_limits<std::int32_t>::min() ||
             *number > std::numeric_limits<std::int32_t>::max()) {
-            reason = QStringLiteral("%1 must be a whole number%2: %3 was not taken")
-                         .arg(caption, rangeText(entry.spec), typed);
+            reason = QStringLiteral("%1 is not a whole number").arg(typed);
             return std::nullopt;
         }
         return PropertyValue(static_cast<std::int32_t>(*number));
@@ -595,7 +594,10 @@ void InspectorWidget::refuse(int index, const QString& reason)
     load(index, false);
     const Entry& entry = rows_[static_cast<std::size_t>(index)];
     const std::optional<PropertyValue> kept = GetProperty(*object_, entry.spec.property);
-    const QString why = kept ? QStringLiteral("%1; it stays %2").arg(reason, displayText(*kept)) : reason;
+    // What matters first, since a narrow status bar cuts the end.
+    const QString caption = QString::fromStdString(entry.spec.caption);
+    const QString why = kept ? QStringLiteral("%1 stays %2: %3").arg(caption, displayText(*kept), reason)
+                             : QStringLiteral("%1: %2").arg(caption, reason);
     setRejected(index, true, why);
     endEdit(index);
     emit refused(why);

@@ -99,8 +99,7 @@ struct InspectorWindow {
         EXPECT_EQ(shown(caption), expected);
         EXPECT_EQ(marked(caption), refused);
         if (refused) {
-            EXPECT_TRUE(window.StatusMessage().startsWith(caption)) << window.StatusMessage().toStdString();
-            EXPECT_TRUE(window.StatusMessage().endsWith(QStringLiteral("it stays ") + expected))
+            EXPECT_TRUE(window.StatusMessage().startsWith(caption + QStringLiteral(" stays ") + expected + ':'))
                 << window.StatusMessage().toStdString();
         }
     }
@@ -208,7 +207,9 @@ TEST(InspectorTyping, ARowNotShownAgainKeepsOnlyAWholeTypedNumber)
     const QString steps = QStringLiteral("Pump Steps");
     w.typeInto(steps, QStringLiteral("150"), QStringLiteral("150"), false);
     w.typeInto(steps, QStringLiteral("1500"), QStringLiteral("150"), true);  // 1 to 1000
-    w.typeInto(steps, QStringLiteral("2,5"), QStringLiteral("150"), true);   // not whole
+    EXPECT_EQ(w.window.StatusMessage(), "Pump Steps stays 150: 1500 is outside its range (from 1 to 1000)");
+    w.typeInto(steps, QStringLiteral("2,5"), QStringLiteral("150"), true);
+    EXPECT_EQ(w.window.StatusMessage(), "Pump Steps stays 150: 2,5 is not a whole number");
     w.typeInto(steps, QStringLiteral("3"), QStringLiteral("3"), false);
 
     clicks::ClickTreeNode(w.window, chloride);

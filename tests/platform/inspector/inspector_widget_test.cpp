@@ -261,10 +261,10 @@ TEST(InspectorWidget, TypedNumbersAreTakenWholeOrNotAtAll)
     const Case cases[] = {
         {"12.5", 12.5, ""},
         {"1,5", 1.5, ""},
-        {"150", 1.5, "Effective Area (%) must be a number (from 0 to 100): 150 was not taken; it stays 1.5"},
-        {"1e400", 1.5, "Effective Area (%): \"1e400\" is not a number; it stays 1.5"},
-        {"-3", 1.5, "Effective Area (%) must be a number (from 0 to 100): -3 was not taken; it stays 1.5"},
-        {"", 1.5, "Effective Area (%) needs a number (from 0 to 100); it stays 1.5"},
+        {"150", 1.5, "Effective Area (%) stays 1.5: 150 is outside its range (from 0 to 100)"},
+        {"1e400", 1.5, "Effective Area (%) stays 1.5: \"1e400\" is not a number"},
+        {"-3", 1.5, "Effective Area (%) stays 1.5: -3 is outside its range (from 0 to 100)"},
+        {"", 1.5, "Effective Area (%) stays 1.5: it needs a number (from 0 to 100)"},
         {" 7 ", 7, ""},
     };
     for (const Case& c : cases) {
