@@ -72,6 +72,7 @@ TEST_F(View3D, TheControlTakesTheAttributesPlaceAndEachCommandChangesTheView)
     EXPECT_FALSE(window.gisAttributes->isVisible());
     EXPECT_TRUE(AttributesDock()->isVisible());
     EXPECT_TRUE(AttributesDock()->isAncestorOf(control));
+    EXPECT_EQ(AttributesDock()->windowTitle(), QStringLiteral("3D View"));
     EXPECT_GT(control->height(), 100);
     const QImage first = Picture();
     EXPECT_NE(first, flat);
@@ -103,6 +104,7 @@ TEST_F(View3D, TheControlTakesTheAttributesPlaceAndEachCommandChangesTheView)
     ASSERT_FALSE(window.gisMap->view3D());
     EXPECT_TRUE(window.gisAttributes->isVisible());
     EXPECT_FALSE(control->isVisible());
+    EXPECT_EQ(AttributesDock()->windowTitle(), QStringLiteral("Attributes"));
     EXPECT_EQ(Picture(), flat);
 }
 

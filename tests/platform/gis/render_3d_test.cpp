@@ -46,7 +46,7 @@ protected:
         viewer.resize(400, 300);
         LayerVector& ground = addVector("ground");
         addSquare(ground, -3000, -3000, 3000, 3000, kBlue);
-        addSquare(ground, 55, 30, 65, 40, kGreen);
+        plot = &addSquare(ground, 55, 30, 65, 40, kGreen);
         addSquare(ground, 70, 60, 80, 70, kGreen).setSelected(true);
         LayerVector& river = addVector("river");
         Shape& line = river.createShape(ShapeType::Arc);
@@ -92,6 +92,7 @@ protected:
     }
 
     Viewer viewer;
+    Shape* plot = nullptr;
 };
 
 const Turned kCameras[] = {{0, 0}, {0, 45}, {90, 30}, {135, 60}, {200, 10}, {200, 45}, {270, 70}, {315, 80}};
@@ -117,6 +118,17 @@ TEST_F(Render3D, EveryLayerMarkerLabelAndTheSelectionShowWhereTheCameraSeesThem)
                     ++black;
         EXPECT_GT(black, 15);
     }
+}
+
+TEST_F(Render3D, AFlashedShapeShowsWhereTheCameraSeesIt)
+{
+    look({135, 60});
+    viewer.flash(plot->id(), kFuchsia);
+    const QImage flashing = viewer.grab().toImage();
+    EXPECT_COLOR(at(flashing, {60, 35}), kFuchsia);
+    EXPECT_COLOR(at(flashing, {40, 50}), kBlue);
+    viewer.stopFlash();
+    EXPECT_COLOR(at(viewer.grab().toImage(), {60, 35}), kGreen);
 }
 
 TEST_F(Render3D, ARasterLiesOnTheGroundWhereItsCellsAre)
