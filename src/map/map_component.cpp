@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStatusBar>
-#include <QToolBar>
 
 #include <cmath>
 #include <map>

@@ -26,7 +26,7 @@
 
 #include <QAction>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QWidget>
 
 class QActionGroup;
 
@@ -82,7 +82,7 @@ public:
     QPointer<gismap::NorthArrow> gisArrow;
     QPointer<gismap::Control3D> gis3D;
     QPointer<QStatusBar> stbMap;
-    QPointer<QToolBar> tlbMap;
+    QPointer<QWidget> tlbMap;
     QPointer<QAction> btnLayerClear, btnLayerAdd, btnLayerRemove, btnMiniAdd, btnMiniRemove;
     QPointer<QAction> btnModeZoom, btnModePan, btnModeDist, btnModeArea, btnModeInfo, btnModeSelect;
     QPointer<QAction> btnToolDeselect, btnToolSelect, btnToolRefresh;

@@ -11,6 +11,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/viewer.h"
 #include "platform/tree/object_tree.h"
+#include "platform/widgets/flow_toolbar.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
@@ -25,7 +26,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -51,16 +51,17 @@ inline void ClickLegend(TfrmMain& window, const char* layer)
 }
 
 // A click on a button of the map's toolbar (a mode, a layer command); one
-// the toolbar has no room for is reached through its extension arrow.
+// the toolbar has no room for is reached through its overflow arrow.
 inline void ClickMapToolbar(TfrmMain& window, QAction* action)
 {
     ASSERT_NE(action, nullptr);
-    QToolBar& bar = *window.pelGIS->tlbMap;
+    platform::FlowToolBar& bar = *window.dx_barSpatialToolbar;
+    ASSERT_EQ(window.pelGIS->tlbMap, &bar);
     QWidget* button = bar.widgetForAction(action);
     ASSERT_NE(button, nullptr) << action->text().toStdString();
     if (!button->isVisible()) {
-        auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-        ASSERT_TRUE(more && more->isVisible()) << action->text().toStdString() << " is out of reach";
+        QToolButton* more = bar.overflowButton();
+        ASSERT_TRUE(more->isVisible()) << action->text().toStdString() << " is out of reach";
         QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); })) << action->text().toStdString();
     }

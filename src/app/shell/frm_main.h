@@ -37,7 +37,6 @@ class QTabWidget;
 class QTreeView;
 
 
-class QToolBar;
 class QWheelEvent;
 class TpelTatukGISPlugin;
 class TfrmExport;
@@ -73,6 +72,7 @@ class ScaleBar;
 }
 namespace platform {
 class ElidedLabel;
+class FlowToolBar;
 class InspectorWidget;
 }
 namespace ribbon {
@@ -339,7 +339,7 @@ public:
     gismap::NorthArrow* gisArrow = nullptr;
     // Shown in the attributes panel's place while the map is in 3D.
     gismap::Control3D* gis3D = nullptr;
-    QToolBar* dx_barSpatialToolbar = nullptr;
+    platform::FlowToolBar* dx_barSpatialToolbar = nullptr;
 
     // ---- the Spatial tab and the map's events (frm_main_spatial.cpp)
     void dx_btnSystemCoordClick();

@@ -6,7 +6,7 @@
 
 #include "map/map_controls.h"
 #include "map/map_component.h"
-#include "platform/widgets/toolbar_fit.h"
+#include "platform/widgets/flow_toolbar.h"
 #include "platform/chart/series.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QMainWindow>
-#include <QToolBar>
 #include <QWheelEvent>
 
 namespace {
@@ -77,6 +76,26 @@ bool WiredInWindow(const TpelTatukGISPlugin::ButtonSpec& spec)
            spec.button != &TpelTatukGISPlugin::btnView3D;
 }
 
+// The first buttons of the toolbar's groups after the layer commands: the
+// minimap, the modes, the selection tools, the zooms and the editing tools.
+bool StartsGroup(const TpelTatukGISPlugin::ButtonSpec& spec)
+{
+    for (auto first : {&TpelTatukGISPlugin::btnMiniAdd, &TpelTatukGISPlugin::btnModeZoom,
+                       &TpelTatukGISPlugin::btnToolDeselect, &TpelTatukGISPlugin::btnZoomExtent,
+                       &TpelTatukGISPlugin::btnEditNew})
+        if (spec.button == first)
+            return true;
+    return false;
+}
+
+// What goes behind the overflow arrow first when the rows are full: the
+// minimap's commands (the ribbon's "Minimap" tick does as much), a refresh,
+// clearing every layer and the editor's rarer steps.
+constexpr QPointer<QAction> TpelTatukGISPlugin::*kSeldomUsed[] = {
+    &TpelTatukGISPlugin::btnMiniRemove, &TpelTatukGISPlugin::btnMiniAdd,    &TpelTatukGISPlugin::btnToolRefresh,
+    &TpelTatukGISPlugin::btnLayerClear, &TpelTatukGISPlugin::btnEditRevert, &TpelTatukGISPlugin::btnEditWinding,
+};
+
 
 } // namespace
 
@@ -98,10 +117,12 @@ QWidget* TfrmMain::BuildMapArea(QMainWindow* page)
     gisMini->setGeometry(miniFrame->contentsRect());
     new OverlayPlacer(gisMap, gisArrow, gisScale, miniFrame, gisMini);
 
-    dx_barSpatialToolbar = new QToolBar(QStringLiteral("Spatial Toolbar"), page);
+    // Across the page's top, above the map and its docks; it wraps into more
+    // rows as the page narrows, and the map starts below its last row.
+    dx_barSpatialToolbar = new platform::FlowToolBar(QStringLiteral("Spatial Toolbar"), page);
     dx_barSpatialToolbar->setObjectName(QStringLiteral("dx_barSpatialToolbar"));
-    dx_barSpatialToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    page->addToolBar(Qt::TopToolBarArea, dx_barSpatialToolbar);
+    dx_barSpatialToolbar->setMaxRows(3);
+    page->setMenuWidget(dx_barSpatialToolbar);
 
     pelGIS = new TpelTatukGISPlugin(this);
     pelGIS->setObjectName(QStringLiteral("pelGIS"));
@@ -110,14 +131,16 @@ QWidget* TfrmMain::BuildMapArea(QMainWindow* page)
             continue;
         auto* button = new QAction(QString::fromLatin1(spec.caption), dx_barSpatialToolbar);
         button->setObjectName(ButtonName(spec));
+        if (StartsGroup(spec))
+            dx_barSpatialToolbar->addSeparator();
         dx_barSpatialToolbar->addAction(button);
         // The window keeps the part buttons hidden.
         if (spec.button == &TpelTatukGISPlugin::btnEditPartAdd || spec.button == &TpelTatukGISPlugin::btnEditPartDel)
             button->setVisible(false);
         pelGIS->*spec.button = button;
     }
-    // More of the map's commands show before the overflow arrow.
-    platform::FitButtonsToText(*dx_barSpatialToolbar);
+    for (auto seldom : kSeldomUsed)
+        dx_barSpatialToolbar->markSeldomUsed(pelGIS->*seldom);
     return gisMap;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/tree/object_tree.h"
+#include "platform/widgets/flow_toolbar.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 

@@ -6,6 +6,7 @@
 #include "map/map_status_bar.h"
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/ribbon.h"
+#include "platform/widgets/flow_toolbar.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
 
@@ -87,7 +88,7 @@ TEST(WindowFit, EveryPageToolbarButtonIsOnTheScreen)
         }
         // The map toolbar's buttons that show carry their whole caption.
         w.clickPage(w.window.cx_tshSpatial);
-        QToolBar* map = w.window.dx_barSpatialToolbar;
+        platform::FlowToolBar* map = w.window.dx_barSpatialToolbar;
         for (QAction* action : map->actions()) {
             QWidget* button = map->widgetForAction(action);
             if (!button || !button->isVisible())

@@ -15,6 +15,7 @@
 #include "platform/gis/viewer.h"
 #include "platform/ribbon/file_picker.h"
 #include "platform/ribbon/ribbon.h"
+#include "platform/widgets/flow_toolbar.h"
 #include "platform/tree/object_tree.h"
 #include "app/map_window.h"
 #include "app/program_folder.h"
@@ -228,6 +229,10 @@ TEST_F(SpatialCommands, DocksKeepTheirWidthsWhenTheMapToolbarOverflowsOrTheStatu
 {
     AddWells();
     window.resize(1024, 700);
+    // Larger text, as a user's desktop may set it: the toolbar's rows are full.
+    QFont larger = window.dx_barSpatialToolbar->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    window.dx_barSpatialToolbar->setFont(larger);
     QCoreApplication::processEvents();
     // What the pages ask for decides how far the window squeezes its docks.
     const auto state = [this] {
@@ -237,8 +242,7 @@ TEST_F(SpatialCommands, DocksKeepTheirWidthsWhenTheMapToolbarOverflowsOrTheStatu
         return result;
     };
     const std::vector<int> before = state();
-    auto* overflow = window.dx_barSpatialToolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-    ASSERT_NE(overflow, nullptr);
+    QToolButton* overflow = window.dx_barSpatialToolbar->overflowButton();
     ASSERT_TRUE(overflow->isVisible()) << "the toolbar must overflow at this width";
     for (int round = 0; round < 3; ++round) {
         QTest::mouseClick(overflow, Qt::LeftButton, {}, overflow->rect().center());  // opens, closes, opens
