@@ -368,7 +368,8 @@ private:
     gis::Viewer::Mode ModeOfButtonsDown() const;
     // Puts the temporary select mode of a held Ctrl in step with the modifiers.
     void FollowCtrl(Qt::KeyboardModifiers shift);
-    bool SelectsInSelectMode() const;
+    // A band is drawn only where a button down makes the select mode its own.
+    bool BandsInSelectMode() const;
 
     // --- hooks of the view commands (map_view.cpp) ---
     bool MapIn3D() const;

@@ -259,7 +259,7 @@ void TpelTatukGISPlugin::MapMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     case gis::Viewer::Mode::Select:
         if (IsDown(btnModeInfo))
             ShowShapeInfo(at);
-        if (SelectsInSelectMode())
+        if (IsDown(btnModeSelect))
             SelectAtPress(at, shift.testFlag(Qt::ControlModifier), x, y);
         break;
     case gis::Viewer::Mode::Edit: AddMeasurePoint(at, true); break;
@@ -276,7 +276,7 @@ void TpelTatukGISPlugin::MapMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     const gis::Viewer::Mode mode = gisMap->mode();
     if (button == Qt::LeftButton && mode == gis::Viewer::Mode::Select) {
         EditorEndEdit();
-        if (SelectsInSelectMode())
+        if (IsDown(btnModeSelect))
             SelectByRectangle(x, y);
         if (IsDown(btnEditSelect))
             EditShapeAtPoint(at);
@@ -303,7 +303,7 @@ void TpelTatukGISPlugin::MapMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
         ShowShapeHint(at, x, y);
         ControlRefresh();
     }
-    if (gisMap->mode() == gis::Viewer::Mode::Select)
+    if (gisMap->mode() == gis::Viewer::Mode::Select && BandsInSelectMode())
         DrawSelectionRectangle(buttons, x, y);
     UpdateStatusBar(at);
 }
@@ -537,11 +537,12 @@ void TpelTatukGISPlugin::FollowCtrl(Qt::KeyboardModifiers shift)
         MapKeyUp(ctrl, shift);
 }
 
-bool TpelTatukGISPlugin::SelectsInSelectMode() const
+bool TpelTatukGISPlugin::BandsInSelectMode() const
 {
-    // A held Ctrl selects whichever mode button is down, except where the
-    // select mode itself means showing or editing a feature.
-    return IsDown(btnModeSelect) || (FVKControl && !IsDown(btnModeInfo) && !IsDown(btnEditSelect));
+    // A held Ctrl puts the viewer in select mode whatever button is down, yet
+    // it selects only with "Select mode" down: in the other modes a band would
+    // promise a selection that the release does not make.
+    return IsDown(btnModeSelect) || IsDown(btnModeInfo) || IsDown(btnEditSelect);
 }
 
 gis::Viewer::Mode TpelTatukGISPlugin::ModeOfButtonsDown() const

@@ -164,15 +164,19 @@ struct MapWindow {
     }
 
     // A press at one map point, the mouse moved with the button held, and the
-    // release at the other.
-    void dragMap(gis::Point from, gis::Point to)
+    // release at the other (with Ctrl: held as a key on the map throughout).
+    void dragMap(gis::Point from, gis::Point to, Qt::KeyboardModifiers keys = {})
     {
         const QPoint start = screenOf(from);
         const QPoint end = screenOf(to);
-        QTest::mousePress(window.gisMap, Qt::LeftButton, {}, start);
+        if (keys.testFlag(Qt::ControlModifier))
+            QTest::keyPress(window.gisMap, Qt::Key_Control);
+        QTest::mousePress(window.gisMap, Qt::LeftButton, keys, start);
         QTest::mouseMove(window.gisMap, (start + end) / 2);
         QTest::mouseMove(window.gisMap, end);
-        QTest::mouseRelease(window.gisMap, Qt::LeftButton, {}, end);
+        QTest::mouseRelease(window.gisMap, Qt::LeftButton, keys, end);
+        if (keys.testFlag(Qt::ControlModifier))
+            QTest::keyRelease(window.gisMap, Qt::Key_Control, keys);
     }
 
     // The legend row of a layer (fails the test when there is none).

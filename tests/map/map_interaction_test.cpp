@@ -370,26 +370,36 @@ TEST_F(MapInteraction, CtrlSelectsForAWhileAndDeleteLeavesEditMode)
     EXPECT_FALSE(InfoLayer()->shapeAt(0).isEmpty());
 
     // A Ctrl held while the map lacks the keyboard focus shows only in the
-    // mouse's modifiers: the click selects instead of zooming or panning, and
-    // the next move without Ctrl gives the button's mode back.
+    // mouse's modifiers: the viewer is in select mode meanwhile, so the click
+    // neither zooms nor pans, yet it selects only with "Select mode" down; the
+    // next move without Ctrl gives the button's mode back.
     const auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift) {
         QMouseEvent event(type, QPointF(at), map->mapToGlobal(QPointF(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, shift);
         QApplication::sendEvent(map, &event);
     };
-    for (auto button : {&TpelTatukGISPlugin::btnModeZoom, &TpelTatukGISPlugin::btnModePan}) {
-        SCOPED_TRACE((gis.*button)->text().toStdString());
-        (gis.*button)->trigger();
+    const struct {
+        QPointer<QAction> TpelTatukGISPlugin::*button;
+        QStringList selected;
+        Mode after;
+    } held[] = {
+        {&TpelTatukGISPlugin::btnModeZoom, {}, Mode::Zoom},
+        {&TpelTatukGISPlugin::btnModePan, {}, Mode::Drag},
+        {&TpelTatukGISPlugin::btnModeSelect, {"B"}, Mode::Select},
+    };
+    for (const auto& c : held) {
+        SCOPED_TRACE((gis.*c.button)->text().toStdString());
+        (gis.*c.button)->trigger();
         layer->deselectAll();
         const gis::Extent view = map->visibleExtent();
         const QPoint b = Screen(0.5, 0.2);
         mouse(QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::ControlModifier);
         mouse(QEvent::MouseButtonRelease, b, Qt::NoButton, Qt::ControlModifier);
         EXPECT_EQ(map->visibleExtent(), view);
-        EXPECT_EQ(Selected(), QStringList{"B"});
+        EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(map->mode(), Mode::Select);
         mouse(QEvent::MouseMove, b + QPoint(5, 5), Qt::NoButton, Qt::NoModifier);
-        EXPECT_EQ(map->mode(), button == &TpelTatukGISPlugin::btnModeZoom ? Mode::Zoom : Mode::Drag);
+        EXPECT_EQ(map->mode(), c.after);
     }
 
     // After Delete, clicks in distance mode measure nothing.

@@ -1,8 +1,11 @@
 // The map toolbar as the user reaches it at the window's sizes (every command
 // one click away from 1280 px on, the drawing and editing tools at the least
-// size, the map below its rows).
+// size, the map below its rows), and what a held Ctrl does with the mode
+// buttons down.
 #include "app/shell/frm_main.h"
 #include "map/map_component.h"
+#include "platform/gis/layer.h"
+#include "platform/gis/shape.h"
 #include "platform/gis/viewer.h"
 #include "platform/widgets/flow_toolbar.h"
 #include "app/map_window.h"
@@ -134,6 +137,50 @@ TEST_F(MapToolbar, AtTheLeastSizeTheToolsStayOnTheBarAndGrowingShowsEverythingAt
     for (QAction* command : Commands(window))
         EXPECT_TRUE(OneClickAway(window, command)) << "after growing";
     EXPECT_FALSE(more.isVisible());
+}
+
+TEST_F(MapToolbar, CtrlDragSelectsOnlyInSelectMode)
+{
+    window.resize(1400, 900);
+    showWindow();
+    // Three unit squares at x = 0, 10 and 20, chosen in the legend and shown whole.
+    auto owned = std::make_unique<gis::LayerVector>("squares");
+    for (int i = 0; i < 3; ++i) {
+        gis::Shape& square = owned->createShape(gis::ShapeType::Polygon);
+        const double x = 10.0 * i;
+        for (gis::Point p : {gis::Point{x, 0}, gis::Point{x + 1, 0}, gis::Point{x + 1, 1}, gis::Point{x, 1}})
+            square.addPoint(p);
+    }
+    auto& squares = static_cast<gis::LayerVector&>(window.gisMap->addLayer(std::move(owned)));
+    window.gisLegend->refresh();
+    clickLegend("squares");
+    clickToolbar(window.pelGIS->btnZoomLayer);
+
+    // Ctrl held on the map over a drag from the first square to the last.
+    const struct {
+        QAction* mode;
+        std::size_t selected;
+    } cases[] = {
+        {window.pelGIS->btnModePan, 0},
+        {window.pelGIS->btnModeZoom, 0},
+        {window.pelGIS->btnModeSelect, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode->text().toStdString());
+        clickToolbar(window.pelGIS->btnToolDeselect);
+        clickToolbar(c.mode);
+        const gis::Extent view = window.gisMap->visibleExtent();
+        dragMap({0.5, 0.5}, {20.5, 0.7}, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(squares.selectedIds().size(), c.selected);
+        EXPECT_EQ(window.gisMap->visibleExtent(), view) << "the map moved";
+        EXPECT_TRUE(c.mode->isChecked());
+    }
+    // The mode of the button down comes back with the release of Ctrl.
+    EXPECT_EQ(window.gisMap->mode(), gis::Viewer::Mode::Select);
+    clickToolbar(window.pelGIS->btnModePan);
+    dragMap({0.5, 0.5}, {20.5, 0.7}, Qt::ControlModifier);
+    EXPECT_EQ(window.gisMap->mode(), gis::Viewer::Mode::Drag);
 }
 
 } // namespace
