@@ -338,6 +338,11 @@ private:
 
 } // namespace
 
+bool WorkbookImportReport::needsAction() const
+{
+    return std::any_of(sheets.cbegin(), sheets.cend(), [](const SheetImportReport& s) { return s.doubtfulFormulas > 0; });
+}
+
 qint64 WorkbookImportReport::rowsImported() const
 {
     qint64 n = 0;

@@ -42,6 +42,9 @@ struct WorkbookImportReport {
     qint64 namelessSites = 0;      // "Site Info" rows without a SiteName
     bool fromDatabase = false;     // the sheets were a database's tables
 
+    // Values were imported that may not be what the spreadsheet shows: the
+    // user must act (the Log says how).
+    bool needsAction() const;
     qint64 rowsImported() const;
     qint64 rowsSkipped() const;
     // The lines written on the Log page, the totals last.

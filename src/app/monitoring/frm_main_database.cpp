@@ -100,6 +100,7 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
     // Until the new database is connected, a failure leaves the one before
     // connected and shown.
     bool switched = false;
+    bool logToRead = false; // the import's report holds what the user must act on
     try {
         QString reason;
         const DataSourceKind kind = DataSourceKindOf(chosen, &reason);
@@ -120,6 +121,7 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
             }
             for (const QString& line : FContext.dm->LastImport().lines(chosen))
                 memLogPri->appendPlainText(line);
+            logToRead = FContext.dm->LastImport().needsAction();
         } else if (kind == DataSourceKind::Database) {
             FContext.dm->CheckMonitoringDatabase(chosen);
             FContext.dm->DatabaseConnectAccess(chosen);
@@ -149,6 +151,8 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
         MapZoomLayer(index);
         MonitoringFollowConnect();
         FRibbon->setActiveTab(QString::fromLatin1(kTabMonitoring));
+        if (logToRead)
+            cx_pctMain->setCurrentWidget(cx_tshLog);
     } catch (const std::exception& e) {
         ShowError(ExceptionClassName(e) + QStringLiteral(" error raised:") + QChar(10) + QString::fromUtf8(e.what()));
         if (!switched && !connectedBefore.isEmpty() && FContext.dm->adoAccess.connected() &&

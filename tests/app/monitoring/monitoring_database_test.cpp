@@ -213,6 +213,44 @@ TEST(MonitoringDatabase, AFileThatIsNoDatabaseIsReportedAndLeavesTheOneOpen)
     EXPECT_EQ(w.window->StatusPanel(3), good);
     EXPECT_TRUE(QFile::exists(notes));
     EXPECT_TRUE(w.dialogs().allAnswered());
+
+    // An empty file says it is empty.
+    const QString empty = w.folder.file(QStringLiteral("levels.xlsx"));
+    w.folder.write(QStringLiteral("levels.xlsx"), QByteArray());
+    w.dialogs()
+        .expectOpenFile(kCaption, empty, kDatabaseEntry)
+        .expectMessage(platform::MessageIcon::None, QStringLiteral("Unable to connect to database ") + empty)
+        .expectMessage(platform::MessageIcon::Error,
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) + empty +
+                           QStringLiteral(" is empty (0 bytes): there is nothing in it to connect"));
+    clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
+    EXPECT_EQ(w.dm().adoAccess.path(), good);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+// An .xls whose writer stored text formulas as the number 0 connects, and the
+// Log, brought forward, says where and what to do.
+TEST(MonitoringDatabase, AWorkbookWhoseFormulasMayNotHoldTheirValuesBringsTheLogForward)
+{
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("levels.xls"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVELIN_TEST_FIXTURES "/xls/text_formulas_libreoffice.xls"), workbook));
+    w.connect(workbook, kWorkbookEntry);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_TRUE(w.dm().adoAccess.connected());
+    EXPECT_EQ(w.window->cx_pctMain->currentWidget(), w.window->cx_tshLog);
+    EXPECT_TRUE(w.window->memLogPri->toPlainText().contains(
+        QStringLiteral("\"Time Waterlevel\": 7 formula cells in the columns \"Flag\", \"Comment\", \"WaterLevel mbgl\" "
+                       "were imported as the workbook stores them")))
+        << w.window->memLogPri->toPlainText().toStdString();
+
+    // A workbook whose values are all as shown leaves the pages as they were.
+    clicks::ClickPage(*w.window->cx_pctMain, w.window->cx_tshSpatial);
+    const QString kept = w.folder.file(QStringLiteral("kept.xls"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVELIN_TEST_FIXTURES "/xls/text_formulas_gnumeric.xls"), kept));
+    w.connect(kept, kWorkbookEntry);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(w.window->cx_pctMain->currentWidget(), w.window->cx_tshSpatial);
 }
 
 TEST(MonitoringDatabase, EvaluationAgainstStandardsPaintsEachSite)
