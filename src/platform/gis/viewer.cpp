@@ -435,6 +435,9 @@ void Viewer::setView3D(bool on)
         firstCamera_ = Camera::Looking(visible.center(), distance, 0, kFirstTilt);
         camera_ = firstCamera_;
     }
+    // The 3D pieces are not kept for the next time: the camera starts afresh then.
+    if (!on)
+        picture3D_.clear();
     view3D_ = on;
     pressAt_.reset();
     zoomRect_.reset();
