@@ -4,7 +4,9 @@
 // coordinate system. Then 25,000 named places labelled at the whole extent
 // (under 100 ms), and what the viewer redraws when the selection changes
 // (under 20 ms), a small layer is added (under 30 ms) or the map is panned;
-// and a page of the labelled places printed at 1200 dpi, with and without halos.
+// the places' first frame (every label drawn afresh) and a page of them
+// printed at 1200 dpi, each with and without halos: a haloed label may cost
+// at most about three times a plain one.
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_list.h"
 #include "platform/gis/map_picture.h"
@@ -215,6 +217,30 @@ void BM_RenderPlacesLabelled(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderPlacesLabelled)->Unit(benchmark::kMillisecond);
+
+// The first frame of the places at the whole extent, every label's picture
+// made afresh (as after a zoom): with their halo (1) and without (0).
+void BM_RenderPlacesLabelledFirstFrame(benchmark::State& state)
+{
+    LayerVector& places = *Places().at(0).asVector();
+    const QColor halo = places.params().labels.halo;
+    if (state.range(0) == 0)
+        places.editParams().labels.halo = QColor();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const Extent all = Places().extent();
+    for (auto _ : state) {
+        RenderCache cache;
+        RenderOptions options;
+        options.cache = &cache;
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RenderLayers(painter, Places(), all, image.size(), options);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    places.editParams().labels.halo = halo;
+}
+BENCHMARK(BM_RenderPlacesLabelledFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The places printed on an A4 page at 1200 dpi, as the printer draws them into
 // a PDF: with their halo (1), without (0) and unlabelled (2, the markers

@@ -1,16 +1,15 @@
 #include "platform/gis/label_drawing.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gis {
 
@@ -27,77 +26,88 @@ bool StampsMatchDrawing(const QPainter& painter)
 
 namespace {
 
-// The outline of the letters on the baseline, for a picture kept and stamped:
-// each glyph where the line's layout puts it (as the letters are drawn), its
-// shape taken from a fresh copy of the font at a large size and scaled down.
-// The font engine gives a small size's shapes a 64th of a pixel differently
-// from one call to the next (as its caches fill), which would shade a halo's
-// soft edge differently in a picture than in a later fresh drawing.
-QPainterPath SteadyOutline(const QFont& letters, QPointF baseline, const QString& text)
+// The line in the middle of the box, its baseline on a whole pixel: the glyph
+// cache draws letters between pixels a shade differently the first time, and
+// a picture must match every later drawing.
+QPointF BaselineIn(const QRectF& box, const QFont& font)
 {
-    constexpr double kShapeSize = 1024;
-    QTextLayout layout(text, letters);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    QPainterPath outline;
-    if (!line.isValid())
-        return outline;
-    const QPointF origin = baseline - QPointF(0, line.ascent());
-    for (const QGlyphRun& run : line.glyphRuns()) {
-        QRawFont shapes = run.rawFont();
-        const double scale = shapes.pixelSize() / kShapeSize;
-        shapes.setPixelSize(kShapeSize);
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            QTransform place;
-            place.translate(origin.x() + positions[i].x(), origin.y() + positions[i].y());
-            place.scale(scale, scale);
-            outline.addPath(place.map(shapes.pathForGlyph(glyphs[i])));
+    const QFontMetricsF metrics(font);
+    return {box.left(), box.top() + std::round((box.height() - metrics.height()) / 2 + metrics.ascent())};
+}
+
+bool HasHalo(const LabelLook& look)
+{
+    return look.halo.isValid() && look.haloWidth > 0;
+}
+
+// The coverage grown by `radius` pixels in every direction (a disc, each of
+// its rows a run of the row's width): row runs are widened a pixel at a time
+// and each taken into the rows it reaches.
+QImage Grown(const QImage& coverage, double radius)
+{
+    const int w = coverage.width();
+    const int h = coverage.height();
+    const int reach = static_cast<int>(std::floor(radius));
+    // Half the run of each row of the disc, from its middle row out.
+    std::vector<int> halfRun(static_cast<std::size_t>(reach) + 1);
+    for (int dy = 0; dy <= reach; ++dy)
+        halfRun[static_cast<std::size_t>(dy)] =
+            static_cast<int>(std::floor(std::sqrt(std::max(0.0, (radius + 0.5) * (radius + 0.5) - dy * dy))));
+    QImage grown(w, h, QImage::Format_Alpha8);
+    grown.fill(0);
+    QImage runs = coverage.convertToFormat(QImage::Format_Alpha8);
+    QImage wider(w, h, QImage::Format_Alpha8);
+    for (int half = 0; half <= halfRun[0]; ++half) {
+        if (half > 0) {
+            for (int y = 0; y < h; ++y) {
+                const uchar* from = runs.constScanLine(y);
+                uchar* to = wider.scanLine(y);
+                for (int x = 0; x < w; ++x)
+                    to[x] = std::max({from[x], x > 0 ? from[x - 1] : uchar(0), x + 1 < w ? from[x + 1] : uchar(0)});
+            }
+            std::swap(runs, wider);
+        }
+        for (int dy = 0; dy <= reach; ++dy) {
+            if (halfRun[static_cast<std::size_t>(dy)] != half)
+                continue;
+            for (const int sign : {1, -1}) {
+                if (dy == 0 && sign < 0)
+                    continue;
+                for (int y = 0; y < h; ++y) {
+                    const int source = y + sign * dy;
+                    if (source < 0 || source >= h)
+                        continue;
+                    const uchar* from = runs.constScanLine(source);
+                    uchar* to = grown.scanLine(y);
+                    for (int x = 0; x < w; ++x)
+                        to[x] = std::max(to[x], from[x]);
+                }
+            }
         }
     }
-    return outline;
-}
-
-QPainterPath PlainOutline(const QFont& letters, QPointF baseline, const QString& text)
-{
-    QPainterPath outline;
-    outline.addText(baseline, letters, text);
-    return outline;
-}
-
-using OutlineMaker = QPainterPath (*)(const QFont&, QPointF, const QString&);
-
-void DrawLetters(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look,
-                 OutlineMaker outlineOf)
-{
-    // The line in the middle of the box, its baseline on a whole pixel: the
-    // glyph cache draws letters between pixels a shade differently the
-    // first time, and a picture must match every later drawing.
-    const QFontMetricsF metrics(look.font);
-    const QPointF baseline(box.left(),
-                           box.top() + std::round((box.height() - metrics.height()) / 2 + metrics.ascent()));
-    if (look.halo.isValid() && look.haloWidth > 0) {
-        // The letters' outline stroked as wide as the halo reaches on either
-        // side, round at every corner: one path whatever the resolution, and
-        // the letters over it cover its inner half.
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.strokePath(outlineOf(look.font, baseline, text),
-                           QPen(look.halo, 2 * look.haloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.restore();
-    }
-    painter.setFont(look.font);
-    painter.setPen(look.color);
-    painter.drawText(baseline, text);
+    return grown;
 }
 
 }  // namespace
 
 void DrawLabelText(QPainter& painter, const QRectF& box, const QString& text, const LabelLook& look)
 {
-    DrawLetters(painter, box, text, look, PlainOutline);
+    const QPointF baseline = BaselineIn(box, look.font);
+    if (HasHalo(look)) {
+        // The letters' outline stroked as wide as the halo reaches on either
+        // side, round at every corner: one path whatever the resolution (a
+        // printer keeps it as a path), and the letters over it cover its
+        // inner half.
+        QPainterPath outline;
+        outline.addText(baseline, look.font, text);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.strokePath(outline, QPen(look.halo, 2 * look.haloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.restore();
+    }
+    painter.setFont(look.font);
+    painter.setPen(look.color);
+    painter.drawText(baseline, text);
 }
 
 QSizeF LabelTextCache::measure(const QFont& font, const QString& text)
@@ -136,9 +146,33 @@ const LabelTextCache::Picture& LabelTextCache::picture(const QString& text, cons
     made.image = QImage(static_cast<int>(std::ceil(size.width() + 2 * margin)),
                         static_cast<int>(std::ceil(size.height() + 2 * margin)), QImage::Format_ARGB32_Premultiplied);
     made.image.fill(Qt::transparent);
+    const QPointF baseline = BaselineIn(QRectF(made.origin, size), look.font);
+    if (halo) {
+        // On pixels the halo is the letters' own coverage grown by its width:
+        // the same band a stroked outline gives, at a fraction of its cost.
+        QImage coverage(made.image.size(), QImage::Format_Alpha8);
+        coverage.fill(0);
+        {
+            QPainter p(&coverage);
+            p.setFont(look.font);
+            p.drawText(baseline, text);
+        }
+        const QImage grown = Grown(coverage, look.haloWidth);
+        const QRgb colour = look.halo.rgba();
+        for (int y = 0; y < grown.height(); ++y) {
+            const uchar* alpha = grown.constScanLine(y);
+            auto* line = reinterpret_cast<QRgb*>(made.image.scanLine(y));
+            for (int x = 0; x < grown.width(); ++x)
+                if (alpha[x])
+                    line[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                 qAlpha(colour) * alpha[x] / 255));
+        }
+    }
     {
         QPainter p(&made.image);
-        DrawLetters(p, QRectF(made.origin, size), text, look, SteadyOutline);
+        p.setFont(look.font);
+        p.setPen(look.color);
+        p.drawText(baseline, text);
     }
     pictureBytes_ += made.image.sizeInBytes();
     return *pictures_.insert(key, std::move(made));

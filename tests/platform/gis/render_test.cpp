@@ -272,11 +272,18 @@ TEST_F(RenderTest, HaloIsABandAsWideAsTheHaloAroundTheLettersAtEveryResolution)
     site.editParams().labels.halo = Qt::black;
     site.editParams().labels.haloWidth = -3;
 
-    for (const double dpi : {96.0, 1200.0}) {
-        SCOPED_TRACE(dpi);
+    // On pixels (kept pictures) at the screen's and a printer's resolution,
+    // and through a painter that scales (the letters drawn directly).
+    const struct {
+        double dpi;
+        double scale;
+    } targets[] = {{96, 1}, {1200, 1}, {600, 2}};
+    for (const auto& target : targets) {
+        const double dpi = target.dpi;
+        SCOPED_TRACE(dpi * target.scale);
         // The map around the label at 4 pixels a unit on the screen, more on a printer.
         const Extent around(15, 40, 45, 60);
-        const double scale = 4 * dpi / 96;
+        const double scale = 4 * dpi * target.scale / 96;
         QImage image(QSize(static_cast<int>(around.width() * scale), static_cast<int>(around.height() * scale)),
                      QImage::Format_ARGB32);
         image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
@@ -285,7 +292,8 @@ TEST_F(RenderTest, HaloIsABandAsWideAsTheHaloAroundTheLettersAtEveryResolution)
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            viewer.render(painter, around, image.size());
+            painter.scale(target.scale, target.scale);
+            viewer.render(painter, around, (QSizeF(image.size()) / target.scale).toSize());
         }
         // The leftmost pixel of the letters (the stem of the "B"), then the
         // halo's band to the left of it, as wide as the halo, and the map beyond.
@@ -297,7 +305,7 @@ TEST_F(RenderTest, HaloIsABandAsWideAsTheHaloAroundTheLettersAtEveryResolution)
                     break;
                 }
         ASSERT_LT(left.x(), image.width()) << "no letters";
-        const int width = static_cast<int>(std::lround(SizeToPixels(-3, dpi)));
+        const int width = static_cast<int>(std::lround(SizeToPixels(-3, dpi) * target.scale));
         for (int x = left.x() - width + 1; x < left.x() - 1; ++x)
             EXPECT_PRED3(nearColor, image.pixelColor(x, left.y()), Qt::black, 40) << x - left.x();
         EXPECT_PRED3(nearColor, image.pixelColor(left.x() - width - 3, left.y()), grey, 2);
