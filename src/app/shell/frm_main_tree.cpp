@@ -26,6 +26,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -134,7 +135,17 @@ void TfrmMain::TreeConnect()
     connect(vstTree, &QWidget::customContextMenuRequested, this, &TfrmMain::vstTreeMouseDown);
     vstTree->viewport()->installEventFilter(new KeepSelectionOnRightClickOutsideNodes(vstTree));
     connect(nxtInspector, &platform::InspectorWidget::edited, this, &TfrmMain::nxtInspectorEdit);
-    connect(nxtInspector, &platform::InspectorWidget::refused, this, &TfrmMain::SetStatusMessage);
+    // A refusal stays in the status bar until the inspector next writes a value.
+    auto refusal = std::make_shared<QString>();
+    connect(nxtInspector, &platform::InspectorWidget::refused, this, [this, refusal](const QString& why) {
+        *refusal = why;
+        SetStatusMessage(why);
+    });
+    connect(nxtInspector, &platform::InspectorWidget::edited, this, [this, refusal] {
+        if (!refusal->isEmpty() && StatusMessage() == *refusal)
+            SetStatusMessage(QString());
+        refusal->clear();
+    });
     connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, vstTree->viewport(),
             qOverload<>(&QWidget::update));
     ObjectLayersConnect();

@@ -88,7 +88,7 @@ struct InspectorWindow {
     bool marked(const QString& caption) { return inspector().isRejected(inspector().findRow(caption)); }
 
     // What a typed text left: the stored value, the row's text, whether the row
-    // says it refused, and the status bar naming the row when it did.
+    // says it refused, and the status bar naming the row when it did (only then).
     void typeInto(const QString& caption, const QString& typed, const QString& expected, bool refused)
     {
         SCOPED_TRACE(caption.toStdString() + " <- " + typed.toStdString());
@@ -98,9 +98,12 @@ struct InspectorWindow {
         EXPECT_EQ(stored(caption), expected);
         EXPECT_EQ(shown(caption), expected);
         EXPECT_EQ(marked(caption), refused);
+        // A refusal is in the status bar until a value is taken again.
         if (refused) {
             EXPECT_TRUE(window.StatusMessage().startsWith(caption + QStringLiteral(" stays ") + expected + ':'))
                 << window.StatusMessage().toStdString();
+        } else {
+            EXPECT_FALSE(window.StatusMessage().contains(QStringLiteral(" stays "))) << window.StatusMessage().toStdString();
         }
     }
 };
