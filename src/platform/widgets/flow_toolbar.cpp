@@ -120,11 +120,6 @@ FlowPlan FlowToolBar::plan(int width) const
     return PlanFlow(items, seldom, metrics, panelOpen_);
 }
 
-int FlowToolBar::barRows() const
-{
-    return plan(width()).rows;
-}
-
 int FlowToolBar::heightForWidth(int width) const
 {
     const FlowPlan p = plan(width);

@@ -33,14 +33,11 @@ public:
     // Behind the arrow first, in the order marked, when the rows are full.
     void markSeldomUsed(QAction* action);
     void setMaxRows(int rows);
-    int maxRows() const { return maxRows_; }
 
     // The action's button (nullptr for a separator or an action not on the bar).
     QToolButton* widgetForAction(QAction* action) const;
     QToolButton* overflowButton() const { return more_; }
     bool isPanelOpen() const { return panelOpen_; }
-    // The bar's rows, not counting those of the open panel.
-    int barRows() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
