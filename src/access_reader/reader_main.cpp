@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -31,10 +32,29 @@ constexpr std::size_t kLibraryMessageBytes = 200;
 // otherwise land among the frames.
 FILE* wire = nullptr;
 
+// Frames written so far: the library repeating itself while none go out is
+// caught in a loop.
+std::atomic<unsigned long long> framesWritten{0};
+// The times the library may print one line over while no frame goes out.
+constexpr unsigned long long kEndlessRepeats = 1000000;
+
 void Write(const std::string& frame)
 {
     if (std::fwrite(frame.data(), 1, frame.size(), wire) != frame.size())
         std::exit(3); // the program has gone
+    ++framesWritten;
+}
+
+// Said from the thread that reads the library's output while the reading
+// thread is caught in the library: the frame goes out whole (the stream's
+// lock keeps it from a frame being written) and the reader ends.
+[[noreturn]] void FailFromAside(const std::string& text)
+{
+    const std::string frame = access_wire::FailureFrame({access_wire::FailureKind::Damaged, text});
+    flockfile(wire);
+    fwrite_unlocked(frame.data(), 1, frame.size(), wire);
+    fflush_unlocked(wire);
+    ::_exit(1);
 }
 
 // What the library prints (on the standard output and error) read off a pipe
@@ -91,7 +111,7 @@ private:
 
     void drain(int from)
     {
-        char chunk[4096];
+        char chunk[65536];
         std::string line;
         for (;;) {
             const ssize_t n = ::read(from, chunk, sizeof chunk);
@@ -110,6 +130,7 @@ private:
                     if (first_.empty())
                         first_ = line;
                     pastEnd_ = pastEnd_ || line.find("beyond EOF") != std::string::npos;
+                    noteRepeat(line);
                 }
                 line.clear();
             }
@@ -120,6 +141,22 @@ private:
         ended_ = true;
         seen_.notify_all();
     }
+    // A damaged page can send the library round one loop for ever, printing
+    // the same warning each time.
+    void noteRepeat(const std::string& line)
+    {
+        const unsigned long long frames = framesWritten;
+        if (line != repeated_ || frames != framesAtRepeat_) {
+            repeated_ = line;
+            framesAtRepeat_ = frames;
+            repeats_ = 0;
+        }
+        if (++repeats_ >= kEndlessRepeats)
+            FailFromAside("the Access library goes round without end, repeating \"" + line + "\"");
+    }
+    std::string repeated_;
+    unsigned long long framesAtRepeat_ = 0;
+    unsigned long long repeats_ = 0;
     std::mutex mutex_;
     std::condition_variable seen_;
     int marks_ = 0;

@@ -100,6 +100,10 @@ TEST(ConnectRefusal, EveryRefusalSaysWhatIsWrongAndWhere)
          "cut.mdb",
          QStringLiteral("The Access database %1 is damaged: it is cut short: parts of it that it refers to lie "
                         "beyond its end (the Access library said: \"offset ")},
+        {"an Access database on whose damaged page the library goes round without end",
+         [](const QString&) { return Bytes(AccessFixture(QStringLiteral("test2V2003.mdb"))).left(33 * 4096); },
+         "loops.mdb",
+         QStringLiteral("The Access database %1 is damaged: the Access library goes round without end, repeating \"")},
         {"an Access database cut inside a page",
          [](const QString&) { return Bytes(AccessFixture(QStringLiteral("testV1997.mdb"))).left(30000); },
          "cut_inside.mdb",
