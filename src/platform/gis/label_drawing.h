@@ -2,9 +2,10 @@
 // Drawing label texts: each distinct text is measured once per font, and on a
 // painter that only moves over pixels (a screen or an image, no scaling) each
 // distinct look (text, font, colour, halo) is drawn once into a small picture
-// that is then stamped wherever the label is placed. Other painters (scaled,
-// a printer, a PDF) get the letters drawn directly, the same way the pictures
-// are made, so that a printed page keeps its text and halos as vectors.
+// that is then stamped wherever the label is placed, its halo the letters'
+// coverage grown by the halo's width. Other painters (scaled, a printer, a
+// PDF) get the letters drawn directly over their stroked outline, so that a
+// printed page keeps its text and halos as vectors.
 
 #include <QColor>
 #include <QFont>
