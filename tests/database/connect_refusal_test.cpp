@@ -119,7 +119,9 @@ TEST(ConnectRefusal, EveryRefusalSaysWhatIsWrongAndWhere)
                                .arg(workbook::ColumnLetters(c) + QLatin1Char('1'), name);
              }
              const QString path = folder + QStringLiteral("/source.xlsx");
-             WriteRawWorkbook(path, {{{"Time Chemistry", "<row r=\"1\">" + header + "</row>"}}});
+             RawWorkbook book;
+             book.sheets.push_back({"Time Chemistry", "<row r=\"1\">" + header + "</row>"});
+             WriteRawWorkbook(path, book);
              const QByteArray bytes = Bytes(path);
              QFile::remove(path);
              return bytes;

@@ -875,9 +875,10 @@ TEST(MonitoringDatabase, AStaleDataPageRowIsNeverWrittenAndThePageSaysSo)
         // The whole grid, not the row alone, shows the file as it is now.
         const int shownColumn = GridColumn(page, QString::fromLatin1(k.shownColumn));
         EXPECT_EQ(GridTexts(page, shownColumn), FileTexts(first.dm().adoAccess, table, shownColumn));
-        if (!k.gone)
+        if (!k.gone) {
             EXPECT_EQ(page.model->data(page.model->index(k.row - 1, shownColumn)).toString(),
                       QString::fromLatin1(k.shown));
+        }
         EXPECT_TRUE(first.dialogs().allAnswered());
         if (k.gone) {
             EXPECT_LT(page.model->rowCount(), k.row);

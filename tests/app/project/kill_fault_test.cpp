@@ -13,6 +13,7 @@
 #include "platform/gis/layer.h"
 #include "platform/gis/layer_io.h"
 #include "platform/gis/viewer.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,9 @@
 
 namespace {
 
-constexpr int kRounds = 20;
+using test_files::fileBytes;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+constexpr int kRounds = 20;
 
 using kill_child::RunUntilKilled;
 

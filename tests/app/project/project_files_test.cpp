@@ -20,6 +20,7 @@
 #include "platform/tree/object_tree.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
+#include "test_files.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,6 +32,9 @@
 #include <map>
 
 namespace {
+
+using test_files::fileBytes;
+using test_files::writeFile;
 
 using platform::MessageIcon;
 
@@ -127,20 +131,6 @@ struct ProjectWindow {
         return names;
     }
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // The platform's error for a whole-file write to the path.
 QString writeError(const QString& path)
@@ -375,8 +365,9 @@ TEST(ProjectFiles, YesToConnectOpensTheChooserAtTheProjectsDatabase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.databaseGone)
+        if (c.databaseGone) {
             ASSERT_TRUE(QFile::remove(database));
+        }
         w.dialogs()
             .expectOpenFile(QStringLiteral("Open Project File..."), c.project)
             .expectYesNo(c.question, true)

@@ -13,6 +13,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using test_files::fileBytes;
+using test_files::writeFile;
 
 using platform::MessageIcon;
 
@@ -73,20 +77,6 @@ struct MapFileWindow {
         return names;
     }
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 }  // namespace
 

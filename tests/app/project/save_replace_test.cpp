@@ -11,6 +11,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "app/program_folder.h"
 #include "app/ribbon_clicks.h"
+#include "test_files.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -30,18 +31,8 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
+using test_files::fileBytes;
+using test_files::writeFile;
 
 struct SaveWindow {
     ProgramFolder folder;

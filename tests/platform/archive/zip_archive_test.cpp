@@ -2,6 +2,7 @@
 // failure leaves the old file as it was.
 #include "platform/archive/zip_archive.h"
 #include "fixtures/file_size_limit.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,7 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test_files::fileBytes;
 
 }  // namespace
 
