@@ -59,10 +59,8 @@ void CopyInto(const QString& built, const QString& target)
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED || finish == SQLITE_BUSY || finish == SQLITE_LOCKED)
-        throw db::Error(QStringLiteral("The database %1 is in use by another connection (another copy of the "
-                                       "program may have it open); it was not replaced. Close it there and "
-                                       "connect again.")
-                            .arg(target));
+        throw db::Error(db::InUseByAnotherConnection(target) +
+                        QStringLiteral("; it was not replaced. Close it there and connect again."));
     if (step != SQLITE_DONE || finish != SQLITE_OK)
         throw db::Error(QStringLiteral("Unable to replace %1: %2")
                             .arg(target, QString::fromUtf8(sqlite3_errmsg(destination.get()))));

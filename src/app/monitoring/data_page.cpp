@@ -2,6 +2,7 @@
 
 #include "platform/db/data_source.h"
 #include "platform/db/error.h"
+#include "platform/db/sql_names.h"
 #include "platform/db/table.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -148,6 +149,18 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
                             .arg(changed.message(), value.toString(), table_->field(index.column()).name,
                                  changed.gone() ? QStringLiteral(".")
                                                 : QStringLiteral("; type the value again to change it.")));
+        return false;
+    } catch (const db::DatabaseInUse& inUse) {
+        table_->cancel();
+        // Nothing was written: the grid keeps the row as read from the file.
+        if (dialogs_)
+            dialogs_->showMessage(platform::MessageIcon::Error,
+                                  inUse.message() +
+                                      QStringLiteral("; \"%1\" typed into \"%2\" of row %3 of \"%4\" was not "
+                                                     "written. Try again when the other program lets go of it.")
+                                          .arg(value.toString(), table_->field(index.column()).name)
+                                          .arg(index.row() + 1)
+                                          .arg(db::Unbracket(table_->tableName())));
         return false;
     } catch (const std::exception& e) {
         table_->cancel();

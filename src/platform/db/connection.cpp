@@ -26,6 +26,15 @@ namespace db {
 
 namespace {
 
+// Qt's own wait for a lock, kept as the program's.
+int gLockWaitMs = 5000;
+
+bool RefusedForLock(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 QString UriFor(const QString& path, const QString& mode)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -131,7 +140,7 @@ void Connection::open(const QString& path, Access access)
         readOnlyReason_ = QString::fromLocal8Bit(std::strerror(errno));
     }
     QSqlDatabase database = this->database();
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(gLockWaitMs));
     database.setDatabaseName(UriFor(path, readOnly_ ? QStringLiteral("ro") : QStringLiteral("rw")));
     if (!database.open())
         throw Error(QStringLiteral("%1: %2").arg(path, ErrorText(database.lastError())));
@@ -227,26 +236,46 @@ QStringList Connection::fieldNames(const QString& table) const
     return names;
 }
 
+void Connection::setLockWait(int milliseconds) { gLockWaitMs = milliseconds; }
+
+int Connection::lockWait() { return gLockWaitMs; }
+
 void Connection::exec(const QString& sql)
 {
     requireConnected();
     QSqlQuery query(database());
     if (!query.exec(sql))
-        throw Error(ErrorText(query.lastError()));
+        fail(query.lastError());
+}
+
+void Connection::fail(const QSqlError& error, const QString& prefix) const
+{
+    bool numbered = false;
+    const int code = error.nativeErrorCode().toInt(&numbered);
+    if (numbered && RefusedForLock(code))
+        throw DatabaseInUse(path_);
+    throw Error(prefix + ErrorText(error));
+}
+
+void Connection::fail(int sqliteCode, const QString& prefix) const
+{
+    if (RefusedForLock(sqliteCode))
+        throw DatabaseInUse(path_);
+    throw Error(prefix + QString::fromUtf8(connected_ ? sqlite3_errmsg(handle()) : sqlite3_errstr(sqliteCode)));
 }
 
 void Connection::beginTransaction()
 {
     requireWritable();
     if (!database().transaction())
-        throw Error(ErrorText(database().lastError()));
+        fail(database().lastError());
 }
 
 void Connection::commit()
 {
     requireConnected();
     if (!database().commit())
-        throw Error(ErrorText(database().lastError()));
+        fail(database().lastError());
 }
 
 void Connection::rollback()

@@ -6,6 +6,7 @@
 #include "platform/db/convert.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -70,8 +71,19 @@ public:
     std::vector<ColumnInfo> columns(const QString& table) const;
     QStringList fieldNames(const QString& table) const;
 
-    // Runs one statement without result; throws db::Error on failure.
+    // How long a statement waits for another connection's lock before it is
+    // refused with DatabaseInUse; taken by connections opened afterwards.
+    static void setLockWait(int milliseconds);
+    static int lockWait();
+
+    // Runs one statement without result; throws db::Error on failure
+    // (DatabaseInUse when another connection's lock refused it).
     void exec(const QString& sql);
+    // Throws the failure of a statement on this connection: DatabaseInUse
+    // when SQLite refused it for another connection's lock, else db::Error
+    // with prefix before SQLite's text.
+    [[noreturn]] void fail(const QSqlError& error, const QString& prefix = {}) const;
+    [[noreturn]] void fail(int sqliteCode, const QString& prefix = {}) const;
     void beginTransaction();
     void commit();
     void rollback();

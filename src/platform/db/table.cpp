@@ -500,7 +500,7 @@ void Table::post()
         const int rc = sqlite3_step(insertRow_);
         sqlite3_reset(insertRow_);
         if (rc != SQLITE_DONE)
-            throw Error(QStringLiteral("%1: %2").arg(tableName_, QString::fromUtf8(sqlite3_errmsg(h))));
+            connection()->fail(rc, tableName_ + QStringLiteral(": "));
         rowIds_.push_back(sqlite3_last_insert_rowid(h));
         position_ = static_cast<int>(rowIds_.size()) - 1;
         eof_ = bof_ = false;
@@ -582,7 +582,7 @@ void Table::postEdit()
             update.addBindValue(v);
         update.addBindValue(rowId);
         if (!update.exec())
-            throw Error(QStringLiteral("%1: %2").arg(tableName_, ErrorText(update)));
+            connection()->fail(update.lastError(), tableName_ + QStringLiteral(": "));
         update.finish();
         if (ownTransaction)
             connection()->exec(QStringLiteral("COMMIT"));

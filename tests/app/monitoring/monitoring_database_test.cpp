@@ -914,9 +914,9 @@ TEST(MonitoringDatabase, AnImportRefusedWhileAnotherCopyWritesLeavesTheDatabaseC
         .expectOpenFile(kCaption, workbook, kWorkbookEntry)
         .expectMessage(platform::MessageIcon::Error,
                        QStringLiteral("EDatabaseError error raised:") + QChar(10) +
-                           QStringLiteral("The database %1 is in use by another connection (another copy of the "
-                                          "program may have it open); it was not replaced. Close it there and "
-                                          "connect again.")
+                           QStringLiteral("The database %1 is in use by another connection (another program or "
+                                          "another copy of this one holds a write lock on it); it was not "
+                                          "replaced. Close it there and connect again.")
                                .arg(database));
     clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
     EXPECT_TRUE(w.dialogs().allAnswered());
@@ -934,6 +934,55 @@ TEST(MonitoringDatabase, AnImportRefusedWhileAnotherCopyWritesLeavesTheDatabaseC
     EXPECT_EQ(w.page().model->data(w.page().model->index(1, 0)).toString(), QStringLiteral("B"));
     w.type(1, GridColumn(w.page(), QStringLiteral("Zcoord")), QStringLiteral("1300"));
     EXPECT_EQ(RowsHolding(database, QStringLiteral("Site Info"), QStringLiteral("Zcoord"), 1300), 1);
+    EXPECT_TRUE(w.dialogs().allAnswered());
+}
+
+// An edit typed while another connection (sqlite3, another copy) holds the
+// database's write lock is refused naming the database, the cell and the row;
+// nothing is written, the grid shows the file's value, and once the lock is
+// let go the same edit is written.
+TEST(MonitoringDatabase, AnEditWhileAnotherConnectionHoldsTheLockIsRefusedSayingWhereAndWritesNothing)
+{
+    // Refused at once instead of after the usual wait.
+    struct LockWait {
+        int kept = db::Connection::lockWait();
+        LockWait() { db::Connection::setLockWait(50); }
+        ~LockWait() { db::Connection::setLockWait(kept); }
+    } lockWait;
+    Window w;
+    const QString workbook = w.folder.file(QStringLiteral("wells.xlsx"));
+    const QString database = w.folder.file(QStringLiteral("wells.sqlite"));
+    const QString table = QStringLiteral("Site Info");
+    WriteWorkbook(workbook, WellsWorkbook({QStringLiteral("A"), QStringLiteral("B")}));
+    w.connect(workbook, kWorkbookEntry);
+    w.chooseTable(table);
+    DataPage& page = w.page();
+    const int column = GridColumn(page, QStringLiteral("Zcoord"));
+    ASSERT_GE(column, 0);
+    ASSERT_EQ(page.model->rowCount(), 2);
+    const QStringList before = FileTexts(w.dm().adoAccess, table, column);
+
+    db::Connection other;
+    other.open(database);
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    w.dialogs().expectMessage(platform::MessageIcon::Error,
+                              QStringLiteral("The database %1 is in use by another connection (another program or "
+                                             "another copy of this one holds a write lock on it); \"1300\" typed "
+                                             "into \"Zcoord\" of row 2 of \"Site Info\" was not written. Try "
+                                             "again when the other program lets go of it.")
+                                  .arg(database));
+    w.type(1, column, QStringLiteral("1300"));
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_EQ(RowsHolding(database, table, QStringLiteral("Zcoord"), 1300), 0);
+    EXPECT_EQ(FileTexts(w.dm().adoAccess, table, column), before);
+    EXPECT_EQ(GridTexts(page, column), before);
+    EXPECT_TRUE(page.rowNotice()->isHidden());
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+
+    w.type(1, column, QStringLiteral("1300"));
+    EXPECT_EQ(RowsHolding(database, table, QStringLiteral("Zcoord"), 1300), 1);
+    EXPECT_EQ(page.model->data(page.model->index(1, column)).toString(), QStringLiteral("1300"));
     EXPECT_TRUE(w.dialogs().allAnswered());
 }
 
