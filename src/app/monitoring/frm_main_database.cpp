@@ -140,8 +140,15 @@ void TfrmMain::DatabaseConnectFile(const QString& chosen)
             if (connection.readOnly())
                 memLogPri->appendPlainText(QStringLiteral("%1 is read-only (%2): the discharges are not rebuilt.")
                                                .arg(connection.path(), connection.readOnlyReason()));
-            else
-                DischargeRebuild();
+            else {
+                try {
+                    DischargeRebuild();
+                } catch (const db::DatabaseInUse& inUse) {
+                    throw db::Error(inUse.message() + QStringLiteral("; the discharges were not rebuilt and the "
+                                                                     "database was not connected. Try again when "
+                                                                     "the other program lets go of it."));
+                }
+            }
         }
         // The list reads "Select Table" and the grid is empty until a table is chosen.
         FDataPage->setTableNames(FContext.dm->adoAccess.tableNames());

@@ -939,8 +939,9 @@ TEST(MonitoringDatabase, AnImportRefusedWhileAnotherCopyWritesLeavesTheDatabaseC
 
 // An edit typed while another connection (sqlite3, another copy) holds the
 // database's write lock is refused naming the database, the cell and the row;
-// nothing is written, the grid shows the file's value, and once the lock is
-// let go the same edit is written.
+// nothing is written and the grid shows the file's value. A connect then is
+// refused saying what was not done; once the lock is let go, connecting and
+// the same edit work.
 TEST(MonitoringDatabase, AnEditWhileAnotherConnectionHoldsTheLockIsRefusedSayingWhereAndWritesNothing)
 {
     // Refused at once instead of after the usual wait.
@@ -977,9 +978,25 @@ TEST(MonitoringDatabase, AnEditWhileAnotherConnectionHoldsTheLockIsRefusedSaying
     EXPECT_EQ(FileTexts(w.dm().adoAccess, table, column), before);
     EXPECT_EQ(GridTexts(page, column), before);
     EXPECT_TRUE(page.rowNotice()->isHidden());
+
+    // Connected again meanwhile, the discharge rebuild is refused the same way.
+    w.dialogs().expectOpenFile(kCaption, database, kDatabaseEntry)
+        .expectMessage(platform::MessageIcon::Error,
+                       QStringLiteral("EDatabaseError error raised:") + QChar(10) +
+                           QStringLiteral("The database %1 is in use by another connection (another program or "
+                                          "another copy of this one holds a write lock on it); the discharges were "
+                                          "not rebuilt and the database was not connected. Try again when the "
+                                          "other program lets go of it.")
+                               .arg(database));
+    clicks::Click(w.ribbon(), "dx_btnDatabaseConnect");
+    EXPECT_TRUE(w.dialogs().allAnswered());
+    EXPECT_FALSE(w.dm().adoAccess.connected());
     other.exec(QStringLiteral("ROLLBACK"));
     other.close();
 
+    w.connect(database, kDatabaseEntry);
+    w.chooseTable(table);
+    EXPECT_EQ(GridTexts(page, column), before);
     w.type(1, column, QStringLiteral("1300"));
     EXPECT_EQ(RowsHolding(database, table, QStringLiteral("Zcoord"), 1300), 1);
     EXPECT_EQ(page.model->data(page.model->index(1, column)).toString(), QStringLiteral("1300"));
