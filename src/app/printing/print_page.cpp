@@ -162,6 +162,12 @@ gis::Extent StandardPageExtent(const gis::Viewer& viewer)
 
 void DrawStandardPage(const gis::Viewer& viewer, QPainter& painter, const QRectF& area, double dpi)
 {
+    DrawStandardPage(viewer, painter, area, dpi, StandardPageExtent(viewer));
+}
+
+void DrawStandardPage(const gis::Viewer& viewer, QPainter& painter, const QRectF& area, double dpi,
+                      const gis::Extent& extent)
+{
     const gis::Viewer::PrintSettings& settings = viewer.printSettings();
     const StandardPageBoxes boxes = StandardPageLayout(viewer, area, dpi);
     painter.save();
@@ -175,7 +181,7 @@ void DrawStandardPage(const gis::Viewer& viewer, QPainter& painter, const QRectF
         painter.drawText(boxes.subtitle, Qt::AlignCenter, settings.subtitle);
     }
     painter.restore();
-    DrawMapInBox(viewer, painter, StandardPageExtent(viewer), boxes.map, dpi);
+    DrawMapInBox(viewer, painter, extent, boxes.map, dpi);
 }
 
 void DrawMapInBox(const gis::Viewer& viewer, QPainter& painter, const gis::Extent& extent, const QRectF& box,
@@ -516,9 +522,12 @@ void PrintPreviewSimple::preview()
     if (!viewer_ || !open)
         return;
     const QPointer<gis::Viewer> viewer = viewer_;
-    open([viewer](QPainter& painter, const QRectF& area, double dpi) {
+    // Taken here: the page is drawn on a worker, and the viewer's view is
+    // brought to its size by the window's thread as it paints.
+    const gis::Extent extent = StandardPageExtent(*viewer_);
+    open([viewer, extent](QPainter& painter, const QRectF& area, double dpi) {
         if (viewer)
-            DrawStandardPage(*viewer, painter, area, dpi);
+            DrawStandardPage(*viewer, painter, area, dpi, extent);
     });
 }
 

@@ -37,6 +37,10 @@ StandardPageBoxes StandardPageLayout(const gis::Viewer& viewer, const QRectF& ar
 // its full extent when the viewer has never been laid out.
 gis::Extent StandardPageExtent(const gis::Viewer& viewer);
 void DrawStandardPage(const gis::Viewer& viewer, QPainter& painter, const QRectF& area, double dpi);
+// The same showing the extent given (for a page drawn away from the window's
+// thread, which alone may ask the viewer for its view).
+void DrawStandardPage(const gis::Viewer& viewer, QPainter& painter, const QRectF& area, double dpi,
+                      const gis::Extent& extent);
 
 // Draws the layers showing the extent whole and centred in the box, clipped to it.
 void DrawMapInBox(const gis::Viewer& viewer, QPainter& painter, const gis::Extent& extent, const QRectF& box,

@@ -362,6 +362,25 @@ TEST_F(PrintDialogTest, StartsInTheStandardLayoutShowingTheMap)
     EXPECT_EQ(MapPixel(opened, printed.map, shown, {50, 37}), kBlue);
 }
 
+// The page "Preview" hands to the printing worker shows the map as it was
+// when pressed: the window's thread moving the view while the worker draws
+// reaches nothing the worker reads.
+TEST_F(PrintDialogTest, PreviewedPageKeepsTheViewItWasAskedFor)
+{
+    PageDrawer kept;
+    form.gisPrintPreviewSimple->open = [&kept](const PageDrawer& draw) { kept = draw; };
+    Show();
+    Click(*form.btnPreview);
+    ASSERT_TRUE(kept);
+
+    map.setVisibleExtent(gis::Extent(1000, 1000, 1100, 1075));
+    QImage page;
+    std::thread worker([&] { page = RenderPageImage(kept, DefaultPageLayout(), 60); });
+    worker.join();
+    const StandardPageBoxes boxes = StandardPageLayout(map, QRectF(DefaultPageLayout().paintRectPixels(60)), 60);
+    EXPECT_EQ(MapPixel(page, boxes.map, gis::Extent(0, 0, 100, 75), {50, 37}), kBlue);
+}
+
 TEST_F(PrintDialogTest, FontsReachThePageOnApplyOrAtTheNextRefresh)
 {
     Show();
