@@ -403,7 +403,12 @@ QString PrintPageAwayFromTheWindow(QPrinter& printer, const PageDrawer& draw, QW
     QEventLoop loop;
     QString reason;
     std::thread worker([&] {
-        reason = PrintPage(printer, draw);
+        // Escaping the worker it would end the program: it is this print's failure.
+        try {
+            reason = PrintPage(printer, draw);
+        } catch (const std::exception& e) {
+            reason = QStringLiteral("The page could not be drawn: %1").arg(QString::fromUtf8(e.what()));
+        }
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();

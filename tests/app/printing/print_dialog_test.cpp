@@ -43,6 +43,7 @@
 #include <thread>
 
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -227,6 +228,28 @@ TEST(PrintPageAwayFromTheWindow, ShowsProgressAndKeepsTheWindowAliveWhileALongPa
     QFile pdf(printer.outputFileName());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+}
+
+// A page whose drawing fails on the worker is a print that failed, with the
+// reason, not the end of the program; no file is left, and the user's input
+// reaches the windows again.
+TEST(PrintPageAwayFromTheWindow, APageThatCannotBeDrawnFailsWithItsReason)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("failed.pdf")));
+    QLineEdit window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString reason = PrintPageAwayFromTheWindow(
+        printer, [](QPainter&, const QRectF&, double) -> void { throw std::runtime_error("no room for the page"); },
+        &window);
+    EXPECT_TRUE(reason.contains(QStringLiteral("no room for the page"))) << reason.toStdString();
+    EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+    QTest::keyClicks(&window, QStringLiteral("ok"));
+    EXPECT_EQ(window.text(), QStringLiteral("ok"));
 }
 
 // The dialog as the main window binds it: a viewer showing (0, 0) - (100, 75)
