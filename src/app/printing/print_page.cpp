@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <thread>
 
