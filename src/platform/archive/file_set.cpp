@@ -360,6 +360,19 @@ int WriteWhole(const QString& path, const QByteArray& text)
     return error;
 }
 
+// After its set is in place: the journal goes, then its pointers (one whose
+// journal is gone is taken for a leftover), then the emptied stages.
+void Retire(const QString& path, const Journal& journal)
+{
+    QFile::remove(path);
+    SyncFolder(FolderOf(path));
+    for (const QString& pointer : journal.pointers) {
+        QFile::remove(pointer);
+        SyncFolder(FolderOf(pointer));
+    }
+    RemoveStages(journal.set);
+}
+
 // Carries out the journal when this process holds (or now gets) the locks
 // of all its folders; then the journal and its pointers go. True when done.
 bool CompleteJournal(const QString& path, FolderLocks& locks)
@@ -378,13 +391,7 @@ bool CompleteJournal(const QString& path, FolderLocks& locks)
     } catch (const ArchiveError&) {
         return false;  // tried again by the next reader
     }
-    QFile::remove(path);
-    SyncFolder(FolderOf(path));
-    for (const QString& pointer : journal->pointers) {
-        QFile::remove(pointer);
-        SyncFolder(FolderOf(pointer));
-    }
-    RemoveStages(journal->set);
+    Retire(path, *journal);
     return true;
 }
 
@@ -531,13 +538,7 @@ void ReplaceTogether(const QString& folder, const FileSet& given)
     if (DecidedHook())
         DecidedHook()();
     CarryOut(set);
-    QFile::remove(journalPath);
-    SyncFolder(home);
-    for (const QString& pointer : journal.pointers) {
-        QFile::remove(pointer);
-        SyncFolder(FolderOf(pointer));
-    }
-    RemoveStages(set);
+    Retire(journalPath, journal);
 }
 
 }  // namespace archive
