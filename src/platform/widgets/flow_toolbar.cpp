@@ -1,6 +1,7 @@
 #include "platform/widgets/flow_toolbar.h"
 
 #include "platform/widgets/flow_plan.h"
+#include "platform/widgets/toolbar_fit.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -15,9 +16,6 @@ namespace platform {
 
 namespace {
 
-// Four pixels each side of a caption: the style's own margins would wrap
-// rows sooner for no gain.
-constexpr int kTextMargin = 8;
 constexpr int kGroupGap = 9;
 
 } // namespace
@@ -154,8 +152,7 @@ QSize FlowToolBar::minimumSizeHint() const
 
 void FlowToolBar::fitButton(Entry& entry) const
 {
-    entry.button->setFixedWidth(entry.button->fontMetrics().horizontalAdvance(entry.action->iconText()) +
-                                kTextMargin);
+    FitButtonToText(*entry.button, entry.action->iconText());
 }
 
 void FlowToolBar::actionEvent(QActionEvent* event)

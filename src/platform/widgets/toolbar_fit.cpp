@@ -6,16 +6,20 @@
 
 namespace platform {
 
-void FitButtonsToText(QToolBar& bar)
+void FitButtonToText(QToolButton& button, const QString& text)
 {
     // Four pixels each side: the style's own margins would hide the Log
-    // page's last button at the window's least width.
+    // page's last button at the window's least width, and wrap a flowing
+    // bar's rows sooner for no gain.
     constexpr int kMargin = 8;
-    for (QAction* action : bar.actions()) {
-        auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
-        if (button)
-            button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + kMargin);
-    }
+    button.setFixedWidth(button.fontMetrics().horizontalAdvance(text) + kMargin);
+}
+
+void FitButtonsToText(QToolBar& bar)
+{
+    for (QAction* action : bar.actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action)))
+            FitButtonToText(*button, action->text());
 }
 
 } // namespace platform
