@@ -475,7 +475,18 @@ void SetDecidedHook(std::function<void()> hook)
 void ReplaceTogether(const QString& folder, const FileSet& given)
 {
     const FileSet set = Absolutes(given);
+    const QString home = Absolute(folder);
+    QStringList folders = FoldersOf(set);
+    folders.prepend(home);
+    FolderLocks locks;
+    locks.take(folders);
+    // A set a killed save left half in place goes first, or its renames
+    // would later be carried out over this one's files (also over a single
+    // file written now).
+    for (const QString& each : folders)
+        CompleteJournalsLocked(each, locks);
     if (set.renames.size() == 1 && set.removals.isEmpty()) {
+        // One rename is whole by itself: no journal needed.
         const auto& [staged, target] = set.renames.front();
         if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
             const int error = errno;
@@ -485,15 +496,6 @@ void ReplaceTogether(const QString& folder, const FileSet& given)
         RemoveStages(set);
         return;
     }
-    const QString home = Absolute(folder);
-    QStringList folders = FoldersOf(set);
-    folders.prepend(home);
-    FolderLocks locks;
-    locks.take(folders);
-    // A set a killed save left half in place goes first, or its renames
-    // would later be carried out over this one's files.
-    for (const QString& each : folders)
-        CompleteJournalsLocked(each, locks);
 
     static QAtomicInt counter;
     // Named after the set's first file in the journal's folder (a project's

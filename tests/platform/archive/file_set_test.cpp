@@ -119,6 +119,33 @@ TEST(FileSet, ASetStoppedOnceDecidedIsCompletedByAReaderOfEitherFolder)
     }
 }
 
+TEST(FileSet, AFileWrittenAloneAfterAStoppedSetIsNotReplacedByThatSetLater)
+{
+    TwoFolders f;
+    ASSERT_EQ(kill_child::InNewProcess([&] {
+                  archive::SetDecidedHook([] { ::_exit(7); });
+                  archive::ReplaceTogether(f.project, f.Stage());
+                  return 0;
+              }),
+              7);
+    kill_child::AgeEntries(f.project);
+    kill_child::AgeEntries(f.layers);
+    // The next program writes the project file alone, then a reader comes.
+    EXPECT_EQ(kill_child::InNewProcess([&] {
+                  archive::WriteFilesWhole({{f.kvn, "newest"}});
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(kill_child::InNewProcess([&] {
+                  archive::RemoveLeftovers(f.project);
+                  archive::RemoveLeftovers(f.layers);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(f.Contents(), (QList<QByteArray>{"newest", "new", "new", "new"}));
+    EXPECT_EQ(f.Entries(), kFiles);
+}
+
 TEST(FileSet, AJournalNeverMovesOrDeletesFilesThatAreNotItsOwn)
 {
     TwoFolders f;
