@@ -60,6 +60,19 @@ struct TwoFolders {
         set.stages << stage;
         return set;
     }
+    // A save whose process ends once its journal is in place, left as a
+    // later start finds it.
+    void StopOnceDecided()
+    {
+        ASSERT_EQ(kill_child::InNewProcess([&] {
+                      archive::SetDecidedHook([] { ::_exit(7); });
+                      archive::ReplaceTogether(project, Stage());
+                      return 0;
+                  }),
+                  7);
+        kill_child::AgeEntries(project);
+        kill_child::AgeEntries(layers);
+    }
     QList<QByteArray> Contents() const { return {Read(kvn), Read(twin), Read(shp), Read(dbf)}; }
     QStringList Entries() const
     {
@@ -91,16 +104,8 @@ TEST(FileSet, ASetStoppedOnceDecidedIsCompletedByAReaderOfEitherFolder)
     for (bool fromLayers : {false, true}) {
         SCOPED_TRACE(fromLayers ? "read from the layers' folder" : "read from the project's folder");
         TwoFolders f;
-        // The save stops (its process ends) once the journal is in place.
-        ASSERT_EQ(kill_child::InNewProcess([&] {
-                      archive::SetDecidedHook([] { ::_exit(7); });
-                      archive::ReplaceTogether(f.project, f.Stage());
-                      return 0;
-                  }),
-                  7);
+        ASSERT_NO_FATAL_FAILURE(f.StopOnceDecided());
         ASSERT_EQ(f.Contents(), kOld) << "stopped before the first rename";
-        kill_child::AgeEntries(f.project);
-        kill_child::AgeEntries(f.layers);
         // A reader of one folder only (a layer opened by another project,
         // or the project opened) completes the set in both, then clears up.
         EXPECT_EQ(kill_child::InNewProcess([&] {
@@ -122,14 +127,7 @@ TEST(FileSet, ASetStoppedOnceDecidedIsCompletedByAReaderOfEitherFolder)
 TEST(FileSet, AFileWrittenAloneAfterAStoppedSetIsNotReplacedByThatSetLater)
 {
     TwoFolders f;
-    ASSERT_EQ(kill_child::InNewProcess([&] {
-                  archive::SetDecidedHook([] { ::_exit(7); });
-                  archive::ReplaceTogether(f.project, f.Stage());
-                  return 0;
-              }),
-              7);
-    kill_child::AgeEntries(f.project);
-    kill_child::AgeEntries(f.layers);
+    ASSERT_NO_FATAL_FAILURE(f.StopOnceDecided());
     // The next program writes the project file alone, then a reader comes.
     EXPECT_EQ(kill_child::InNewProcess([&] {
                   archive::WriteFilesWhole({{f.kvn, "newest"}});
