@@ -584,13 +584,18 @@ inline void TypeAtPace(const QString& text)
     }
 }
 
-// Return pressed where the keyboard focus is, the window running afterwards.
-inline void PressReturn()
+// A key pressed where the keyboard focus is, the window running afterwards.
+inline void PressKey(Qt::Key key)
 {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
-    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClick(focus, key);
     QTest::qWait(5);
+}
+
+inline void PressReturn()
+{
+    PressKey(Qt::Key_Return);
 }
 
 }  // namespace clicks

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
@@ -289,6 +290,15 @@ bool InspectorWidget::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            const int index = rowOfEditor(widget);
+            if (index >= 0) {
+                cancelEdit(index);
+                return true;
+            }
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (draggingSplit_) {
             draggingSplit_ = false;
@@ -452,18 +462,28 @@ QString InspectorWidget::valueText(int index) const
     return {};
 }
 
+int InspectorWidget::rowOfEditor(const QWidget* widget) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QWidget* editor = rows_[i].editor;
+        if (editor && widget && (editor == widget || editor->isAncestorOf(widget)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QLineEdit* InspectorWidget::lineEditOf(const QWidget* widget) const
 {
-    for (const Entry& entry : rows_) {
-        if (!entry.editor || (entry.editor != widget && !entry.editor->isAncestorOf(widget)))
-            continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(entry.editor))
-            return edit;
-        if (auto* number = qobject_cast<NumberEdit*>(entry.editor))
-            return number->editor();
-        if (auto* combo = qobject_cast<QComboBox*>(entry.editor))
-            return combo->lineEdit();
-    }
+    const int index = rowOfEditor(widget);
+    if (index < 0)
+        return nullptr;
+    QWidget* editor = rows_[static_cast<std::size_t>(index)].editor;
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        return edit;
+    if (auto* number = qobject_cast<NumberEdit*>(editor))
+        return number->editor();
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return combo->lineEdit();
     return nullptr;
 }
 
@@ -628,6 +648,19 @@ void InspectorWidget::restoreBeforeEdit(int index)
         return;
     if (write(index, *before))
         emit edited(QString::fromStdString(entry.spec.property));
+}
+
+void InspectorWidget::cancelEdit(int index)
+{
+    const Entry& entry = rows_[static_cast<std::size_t>(index)];
+    if (!object_ || entry.spec.readOnly || entry.spec.property.empty())
+        return;
+    restoreBeforeEdit(index);
+    if (index >= rowCount())
+        return;  // the edit handler built the page again
+    setRejected(index, false);
+    load(index, false);
+    endEdit(index);
 }
 
 void InspectorWidget::setRejected(int index, bool rejected, const QString& reason)

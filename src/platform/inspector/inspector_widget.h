@@ -152,9 +152,13 @@ private:
     void setRejected(int index, bool rejected, const QString& reason = {});
     bool write(int index, const PropertyValue& value);
     void restoreBeforeEdit(int index);
+    // Esc in a row: the edit is given up, the row shows what it held before.
+    void cancelEdit(int index);
     std::optional<PropertyValue> parse(const Entry& entry, const QString& text, QString& reason) const;
     bool isBeingEdited(const Entry& entry) const;
     QLineEdit* lineEditOf(const QWidget* widget) const;
+    // The row whose editor holds the widget, or -1.
+    int rowOfEditor(const QWidget* widget) const;
     int captionIndent(const QTreeWidgetItem& item) const;
     void fitCaption(QTreeWidgetItem& item);
     void wrapCaption(QTreeWidgetItem& item);

@@ -224,6 +224,42 @@ TEST(InspectorTyping, ARowNotShownAgainKeepsOnlyAWholeTypedNumber)
     EXPECT_EQ(w.shown(QStringLiteral("Recharge (%)")), QString::fromStdString(FormatGeneral(cl.RechCL)));
 }
 
+// Esc gives the edit up: the row, and the object behind it, hold what they
+// held before the first key (a resyncing row has written the digits on the
+// way), and the next click selects the value, so typing replaces it.
+TEST(InspectorTyping, EscGivesTheEditUpAndTheNextClickReplacesTheValue)
+{
+    InspectorWindow w;
+    tree::Node *earthNode = nullptr, *field = nullptr;
+    auto& earth = w.method<TObjectEarth>(okEarth, "E", &earthNode);
+    earth.RechERH = 10, earth.Resistance = 5, earth.SYield = 0.01;
+    w.add<TObjectWellfield>(w.unit, okWellfield, "WF", &field);
+
+    const struct {
+        tree::Node* node;
+        QString caption;
+    } cases[] = {
+        {earthNode, QStringLiteral("Recharge (%)")},  // shown again after each key
+        {field, QStringLiteral("Pump Steps")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        clicks::ClickTreeNode(w.window, c.node);
+        const QString before = w.stored(c.caption);
+        const double fitBefore = c.node == earthNode ? fitEnd(*c.node->object) : 0;
+        clicks::ClickIntoInspector(w.window, c.caption);
+        clicks::TypeAtPace(QStringLiteral("30"));
+        clicks::PressKey(Qt::Key_Escape);
+        EXPECT_EQ(w.stored(c.caption), before);
+        EXPECT_EQ(w.shown(c.caption), before);
+        if (c.node == earthNode) {
+            EXPECT_EQ(fitEnd(*c.node->object), fitBefore);
+        }
+        // The row still has the focus; a click there begins a new edit.
+        w.typeInto(c.caption, QStringLiteral("4"), QStringLiteral("4"), false);
+    }
+}
+
 // Every caption of a page shows whole when the page opens: the caption
 // column widens for it as far as leaves the values their room, and a caption
 // still longer runs over two lines; the values fill the rest of the grid. A
